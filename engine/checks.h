@@ -1,0 +1,72 @@
+// Value checks and date checks: the small fixed set of tests that rule
+// functions build their rules from.  Every check answers 1 (passes) or 0
+// (fails) unless said otherwise, and has no other effect.  A field is given by
+// its 0-based index in the record's field table; "the value" of a field is its
+// field_value, "the text" its field_text.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record_definition.h"
+
+// A compiled-in table of codes of at most five characters in six-byte slots,
+// ended by a slot whose first byte is zero.  `index` is built on first use so
+// that a lookup costs O(1); the answers are those of a linear search.
+struct CodeTable {
+    const char (*slots)[6];
+    mutable TextSet* index = nullptr;
+};
+
+int rule_ignored(unsigned rule_number);
+int is_valid_entry(int field);
+int in_value_list(const ValueList& list, std::string_view text);
+int is_subjcode(std::string_view text);
+int field_is_subjcode(int field);
+int in_code_table(std::string_view text, const CodeTable& table);
+int is_numeric_in_range(int field, uint32_t low, uint32_t high);
+int is_decimal_in_range(int field, uint32_t low, uint32_t high);
+double field_real_number(int field);
+int value_equals(int field, std::string_view text, int exact);
+int is_empty(int field);
+int is_printable_length(int field, uint32_t min, uint32_t max);
+int matches_pattern(std::string_view text, std::string_view pattern);
+int field_matches_pattern(int field, std::string_view pattern);
+int chars_in_class(int field, int position, int length, std::string_view class_name);
+int has_valid_check_digit(int field);
+int field_applies(int field);
+
+// The longest prefix of `text` that field_real_number reads as a number
+// (white space, sign, digits, point, digits, exponent), or an empty view when
+// no number stands in front.  Lets a caller do exact decimal arithmetic on the
+// same text that field_real_number converts.
+std::string_view real_number_prefix(std::string_view text);
+
+// Dates ----------------------------------------------------------------------
+
+struct Date {
+    unsigned year = 0;
+    unsigned month = 0;
+    unsigned day = 0;
+};
+
+// 1 if the field's value is a valid date in one of the accepted written forms;
+// the date is stored in *date when given (see the date rules in checks.cpp).
+int field_date(int field, Date* date);
+// 1 if the field's value is eight digits and a valid date.
+int field_is_date8(int field);
+// The canonical text dd/mm/yyyy of the field's date, "99/99/9999" for the
+// special date, or the empty text when the value is not a valid date.
+const char* field_date_text(int field);
+// Days from the second canonical date text to the first (negative: first is
+// earlier).  "99/99/9999" counts as 31/12/9999; the empty text is earlier than
+// every date and never equal to one.
+int compare_date_texts(const char* first, const char* second);
+// Days from 1 January 1900 (day 0) to the date.
+int32_t day_number(unsigned year, unsigned month, unsigned day);
+int is_leap_year(unsigned year);
+// The field's text read as a signed decimal integer (white space, sign, digits).
+int32_t field_number(int field);
+// The field's text (date text for a date field) left-justified and padded with
+// blanks to the field's width.
+const char* field_display_text(int field);

@@ -1,0 +1,36 @@
+// Code lists: the valid entries of each field, the SUBJCODE list and the
+// POSTCODE list, read at start from comma-separated lookup files, and the
+// string pool their texts live in.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record_definition.h"
+
+// The two list holders besides the fields' own lists.
+extern ValueList subjcode_list;
+extern ValueList postcode_list;
+
+// Loads, in this order: the error text store (when error texts are enabled),
+// postcode.csv, subjcode.csv and the record's valid-entries file.  Returns only
+// when every load succeeded; a failure ends the run.
+void list_loader();
+
+// A copy of the text in the string pool (never freed).
+const char* stralloc(std::string_view text);
+
+// Adds a pool copy of the text as the list's last entry and indexes it.
+void append_to_list(ValueList& list, std::string_view text);
+
+// 1 when the text equals one entry of the list (exact, whole text).
+int value_list_contains(const ValueList& list, std::string_view text);
+
+// Hash index over texts: O(1) membership whatever the number of texts.
+TextSet* text_set_new();
+// Adds the text (a pooled copy that outlives the set) unless it is present.
+void text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
+int text_set_contains(const TextSet* set, std::string_view text);
+
+// Empties a list (tests): count 0, no entries, no index.
+void reset_value_list(ValueList& list);

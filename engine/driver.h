@@ -1,0 +1,11 @@
+// The driver: start-up, the line loop over the data file and the end of run.
+#pragma once
+
+#include <string_view>
+
+// Runs the program and ends the process with the run's exit status.
+[[noreturn]] void engine_main(int argc, char** argv);
+
+// Writes the text with "%s\n" to standard output when the level is at most
+// the diagnostic level (-d<n>).
+void diagnostic_print(std::string_view text, unsigned level);

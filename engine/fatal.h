@@ -1,0 +1,36 @@
+// Fatal errors and data structure errors.
+//
+// internal_error ends the run for a fault of the set-up (command line, a file
+// that cannot be opened, read or written, memory); data_structure_error
+// reports a fault in the shape of a data line and ends the run unless -y.
+#pragma once
+
+#include <string_view>
+
+enum InternalErrorCode : unsigned {
+    IERR_USAGE = 1,
+    IERR_MINPUT = 2,
+    IERR_SWITCH = 3,
+    IERR_FINPUT = 4,
+    IERR_FOUTPUT = 5,
+    IERR_MEMORY = 6,
+};
+
+// The name the status file records for a code ("IERR_FINPUT" ...).
+const char* internal_error_name(unsigned code);
+
+// Ends the process: exit status -1 in a normal run, the code in database mode.
+[[noreturn]] void internal_error(unsigned code);
+
+// Reports a data structure error with the message (which may hold any byte).
+// Returns only when -y is in force.
+void data_structure_error(std::string_view message);
+
+// Flushes every open output stream; called before the process ends.
+void flush_all_outputs();
+
+// Ends the process with the status after flushing every output.
+[[noreturn]] void end_process(int status);
+
+// With -b: flushes the outputs and reads one character from standard input.
+void wait_for_key_if_asked();

@@ -1,0 +1,53 @@
+// The record reader and field access.
+//
+// The splitters cut the current line in the line buffer into fields in place
+// (NUL where a field ends) and record where each field starts in its FLD.
+// The getters give the text of a field of the current line.  The *_view forms
+// return views into the line buffer (no copy), valid until the next line is
+// read; the plain forms copy into a buffer of their own that the next call of
+// the same getter overwrites.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "record_definition.h"
+
+// Splits a comma-separated line over `count` entries of `fields`.  Returns the
+// number of fields found (1 to count), or -1 for a misplaced double quote.
+// Entries the line does not reach start at kEmptyFieldOffset (read as empty).
+int split_comma_separated(FLD* fields, int count, char* line);
+
+// Splits a tab-separated line over the record's field table.  Once the count
+// reaches the field count, later tabs are data of the last field.
+int split_tab_separated(char* line);
+
+// Fixed-length input: trims the trailing white space of every leading field
+// that lies wholly within the line and returns how many there are.
+int count_full_fields(char* line);
+
+// The field's text cut to its width.
+std::string_view field_text_view(int index);
+// The field's whole value: fixed-length input as field_text; separated input
+// up to the NUL that ends the field, at most 1024 characters.
+std::string_view field_value_view(int index);
+// Up to `length` characters from position `start` of the field (stops at NUL).
+std::string_view field_part_view(int index, int start, int length);
+
+const char* field_text(int index);
+const char* field_value(int index);
+const char* field_part(int index, int start, int length);
+
+// The 0-based index of the field with that name (exact comparison), or 0.
+int field_index(std::string_view name);
+
+// 1 if -g (or -l) gave the country number n (1 to 6), else 0.
+int country_selected(int n);
+
+// Maximum length of a field value in separated input.
+constexpr int kMaxFieldValue = 1024;
+
+// Puts the text into the line buffer as the current line (no line-end
+// handling, no character check) and splits it by the input type of the
+// settings.  Returns the splitter's count.  For tests and fuzzing.
+int load_current_line(std::string_view text);

@@ -1,0 +1,40 @@
+// Reading text files as the Windows text mode does: a carriage return directly
+// before a line feed is dropped and a Ctrl-Z byte ends the input.  Lines are
+// delivered in pieces of at most a given size, as a line read of that size
+// would deliver them; a piece keeps its line feed.  The file is read in large
+// blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+struct LineReader {
+    FILE* file = nullptr;
+    std::string name;
+    char* block = nullptr;    // translated bytes not yet delivered: [pos, end)
+    size_t pos = 0;
+    size_t end = 0;
+    size_t capacity = 0;
+    bool held_cr = false;     // a CR ended the last block read; its fate waits for the next byte
+    bool at_end = false;      // end of file or Ctrl-Z seen
+    bool failed = false;      // a read failed (a directory, an I/O error)
+};
+
+enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
+
+// Opens the file for reading; 0 when it cannot be opened.
+int reader_open(LineReader& reader, const std::string& name);
+// Uses an already open file (standard input, tests).
+void reader_attach(LineReader& reader, FILE* file, const std::string& name);
+void reader_close(LineReader& reader);
+// Moves back to the start of the file.
+void reader_rewind(LineReader& reader);
+
+// Copies the next piece of at most `max_piece` characters into `dst` (which
+// holds max_piece + 1 bytes), NUL-terminated, and stores its length in
+// *length.  Returns kReadLine, kReadEnd when nothing is left, or kReadFailed.
+ReadResult reader_next(LineReader& reader, char* dst, size_t max_piece, size_t* length);
+
+// Reads the whole (translated) rest of the file into `text`.
+ReadResult reader_read_all(LineReader& reader, std::string& text);

@@ -1,0 +1,80 @@
+// Buffered output streams with printf-style formatting.
+//
+// Files the engine writes get CR LF line ends (every "\n" is written as
+// "\r\n"); standard output and standard error are written with plain "\n".
+// A stream remembers whether any write to it failed, so that the caller can
+// report it when the stream is closed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct OutStream {
+    FILE* file = nullptr;
+    bool crlf = false;        // translate "\n" into "\r\n"
+    bool failed = false;      // a write or the close failed
+    bool unbuffered = false;  // flush after every write (console messages)
+    std::string name;         // for "Can't write: %s"
+    char* buffer = nullptr;
+    size_t used = 0;
+    size_t capacity = 0;
+};
+
+// Console streams.
+extern OutStream out_stdout;
+extern OutStream out_stderr;
+
+// Opens a file for writing (created or truncated).  Returns 0 when it cannot.
+int out_open(OutStream& stream, const std::string& name);
+// Flushes the buffer to the file; notes a failure.
+void out_flush(OutStream& stream);
+// Flushes and closes; returns 1 when every write and the close succeeded.
+int out_close(OutStream& stream);
+int out_is_open(const OutStream& stream);
+
+void out_write(OutStream& stream, std::string_view text);
+void out_char(OutStream& stream, char c);
+
+// One argument of out_format: a number, a text or a character.
+struct FormatArg {
+    enum Kind { kUnsigned, kSigned, kText, kChar } kind;
+    uint64_t u = 0;
+    int64_t i = 0;
+    std::string_view s;
+    FormatArg(unsigned v) : kind(kUnsigned), u(v) {}
+    FormatArg(unsigned long v) : kind(kUnsigned), u(v) {}
+    FormatArg(unsigned long long v) : kind(kUnsigned), u(v) {}
+    FormatArg(int v) : kind(kSigned), i(v) {}
+    FormatArg(long v) : kind(kSigned), i(v) {}
+    FormatArg(long long v) : kind(kSigned), i(v) {}
+    FormatArg(char c) : kind(kChar), u(static_cast<unsigned char>(c)) {}
+    FormatArg(const char* v) : kind(kText), s(v ? v : "") {}
+    FormatArg(std::string_view v) : kind(kText), s(v) {}
+    FormatArg(const std::string& v) : kind(kText), s(v) {}
+};
+
+// Formats into `dst` (cleared first) by a printf format: flags "-" and "0",
+// a width, the length modifiers l/ll/h (ignored), and the conversions
+// s, u, d, i, c, x, X and "%%".  Numbers are taken as the C promotion of the
+// argument would give them (%u of a negative int prints its 32-bit pattern).
+// A "%c" of NUL puts a NUL byte into the text.
+void format_into(std::string& dst, const char* format, const FormatArg* args, size_t count);
+
+void out_format_args(OutStream& stream, const char* format, const FormatArg* args, size_t count);
+
+template <typename... Args>
+void out_format(OutStream& stream, const char* format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+    out_format_args(stream, format, list, sizeof...(Args));
+}
+
+template <typename... Args>
+std::string format_text(const char* format, const Args&... args) {
+    const FormatArg list[] = {FormatArg(args)..., FormatArg(0)};
+    std::string text;
+    format_into(text, format, list, sizeof...(Args));
+    return text;
+}

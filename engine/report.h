@@ -1,0 +1,41 @@
+// Field validation, error lines, report headers, the rules summary, the end
+// of run and the database-input output form.
+#pragma once
+
+#include <cstdint>
+
+#include "output.h"
+#include "record_definition.h"
+
+// The streams of a run, opened by the driver.
+struct ReportStreams {
+    OutStream* report = nullptr;   // the error file, or standard error in database mode
+    OutStream errors;              // database mode: NNNNNNNN.ERRORS
+    OutStream warnings;            // database mode: NNNNNNNN.WARNINGS
+    OutStream summary;             // database mode: NNNNNNNN.SUMMARY
+    OutStream database_output;     // database mode: the -o file
+    OutStream error_file;          // normal run: 71040.err / 71030.err
+};
+
+extern ReportStreams streams;
+
+// Validates field `index` of the current line: runs its rule function, writes
+// the error lines of the chosen layout and counts the broken rule.  Returns
+// the rule number when an error (severity above 9) was broken, else 0.
+unsigned validate_field(int index, RuleEntry* rules);
+
+// Writes the column titles once, before the first line.
+void write_report_header();
+
+// Database mode, after the last line: the .SUMMARY file and the endings of the
+// .ERRORS and .WARNINGS files.
+void write_rules_summary(RuleEntry* rules, FLD* fields);
+
+// The last step of a run: totals, status keys, control file, action notes.
+void finish_run(int argc, char** argv);
+
+// Database mode: writes the piece of the database output line for a field.
+int write_database_field(unsigned result, int index, OutStream& output);
+
+// A text of n copies of c (n of 0: empty), in a shared buffer.
+const char* fill_text(int n, char c);

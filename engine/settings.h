@@ -1,0 +1,56 @@
+// The settings of a run: the value of every switch of the command line.
+//
+// Written only by read_command_line and by the database-mode set-up of the
+// driver; every other module only reads `settings`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum InputType : uint32_t { kCommaSeparated = 1, kTabSeparated = 2, kFixedLength = 3 };
+enum OutputFormat : uint32_t { kOutputNone = 0, kOutputComma = 1, kOutputTab = 2, kOutputFixed = 3 };
+
+constexpr int kMaxIgnoredRules = 64;
+
+struct Settings {
+    uint32_t allocation_step = 128;   // -a<n>: only the figures of the loading messages use it
+    bool wait_for_key = false;        // -b
+    bool update_control_file = false; // -c
+    uint32_t diagnostic_level = 0;    // -d<n>
+    uint32_t max_errors = 1000;       // -e<n>; 0 means no limit
+    uint32_t warning_limit = 1000;    // -e<n> too: caps the .WARNINGS file
+    bool database_mode = false;       // -f<n>
+    uint32_t batch_number = 0;        // -f<n>
+    bool country[7] = {};             // -g<n> / -l<n>, n from 1 to 6
+    bool database_input_report = false;  // -h
+    bool only_marked_fields = false;  // -n
+    std::string database_output_name; // -o<file>
+    std::string lookup_directory = "../";  // -p<dir>, a plain prefix
+    bool quiet = false;               // -q
+    bool raw_output = false;          // -r
+    InputType input_type = kCommaSeparated;  // -tc, -tt, -tf
+    OutputFormat output_format = kOutputNone;  // -uc, -ut, -uf
+    bool verbose = false;             // -v
+    uint32_t warning_level = 10;      // -w<nn>
+    bool error_texts = false;         // -x (forced on in database mode)
+    bool allow_structure_errors = false;  // -y
+    bool validate_nothing = false;    // -z
+    uint32_t ignored_rules[kMaxIgnoredRules] = {};  // -j<nnn>, in command-line order
+    int ignored_rule_count = 0;
+    std::string data_file_name;       // the one file argument
+    std::string program_name;         // the first word of the command line
+};
+
+extern Settings settings;
+
+// Reads the command line into `settings` (and the -i marks of the field table).
+// Returns only when the command line is acceptable; ends the program otherwise.
+void read_command_line(int argc, char** argv);
+
+// Writes the usage text to standard error (outside database mode) and ends the
+// program with exit status -1.
+[[noreturn]] void print_usage();
+
+// Reads a number of a switch: leading white space, an optional sign, digits up
+// to the first other character, wrapping modulo 2^32; no digits give 0.
+uint32_t read_switch_number(const char* text);

@@ -1,0 +1,35 @@
+// The rule functions of the contract record, one per field.
+#pragma once
+
+unsigned rule_recid();
+unsigned rule_instid();
+unsigned rule_campid();
+unsigned rule_staffid();
+unsigned rule_contid();
+unsigned rule_terms();
+unsigned rule_moemp();
+unsigned rule_acempfun();
+unsigned rule_confte();
+unsigned rule_tchwlh();
+unsigned rule_grade();
+unsigned rule_smph();
+unsigned rule_sobs();
+unsigned rule_pscag();
+unsigned rule_ssobs();
+unsigned rule_spoint();
+unsigned rule_salref();
+unsigned rule_nhscon();
+unsigned rule_nhscongr();
+unsigned rule_hspec();
+unsigned rule_heijoint();
+unsigned rule_startcon();
+unsigned rule_endcon();
+unsigned rule_act1();
+unsigned rule_ccentre1();
+unsigned rule_ccprop1();
+unsigned rule_act2();
+unsigned rule_ccentre2();
+unsigned rule_ccprop2();
+unsigned rule_act3();
+unsigned rule_ccentre3();
+unsigned rule_ccprop3();

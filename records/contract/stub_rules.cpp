@@ -1,0 +1,35 @@
+// Placeholder rule functions: report nothing.
+#include "contract_rules.h"
+
+unsigned rule_recid() { return 0; }
+unsigned rule_instid() { return 0; }
+unsigned rule_campid() { return 0; }
+unsigned rule_staffid() { return 0; }
+unsigned rule_contid() { return 0; }
+unsigned rule_terms() { return 0; }
+unsigned rule_moemp() { return 0; }
+unsigned rule_acempfun() { return 0; }
+unsigned rule_confte() { return 0; }
+unsigned rule_tchwlh() { return 0; }
+unsigned rule_grade() { return 0; }
+unsigned rule_smph() { return 0; }
+unsigned rule_sobs() { return 0; }
+unsigned rule_pscag() { return 0; }
+unsigned rule_ssobs() { return 0; }
+unsigned rule_spoint() { return 0; }
+unsigned rule_salref() { return 0; }
+unsigned rule_nhscon() { return 0; }
+unsigned rule_nhscongr() { return 0; }
+unsigned rule_hspec() { return 0; }
+unsigned rule_heijoint() { return 0; }
+unsigned rule_startcon() { return 0; }
+unsigned rule_endcon() { return 0; }
+unsigned rule_act1() { return 0; }
+unsigned rule_ccentre1() { return 0; }
+unsigned rule_ccprop1() { return 0; }
+unsigned rule_act2() { return 0; }
+unsigned rule_ccentre2() { return 0; }
+unsigned rule_ccprop2() { return 0; }
+unsigned rule_act3() { return 0; }
+unsigned rule_ccentre3() { return 0; }
+unsigned rule_ccprop3() { return 0; }

@@ -1,0 +1,121 @@
+// The person record definition: the RecordDefinition, its field table and
+// its rule table (rows in the order of the rules summary).
+#include "person_rules.h"
+
+#include <iterator>
+
+#include "engine/record_definition.h"
+
+namespace {
+
+// ORDER FIELDS: one row per field, in field order.
+FLD person_fields[] = {
+    // number, name, kind, width, start offset, g5 visible, rule function, applicability
+    {1, "RECID", 1, 5, 0, 1, rule_recid, applies_for_flag_zero, {}, 0},
+    {2, "INSTID", 1, 4, 5, 1, rule_instid, applies_for_flag_zero, {}, 0},
+    {3, "STAFFID", 1, 13, 9, 1, rule_staffid, applies_for_flag_zero, {}, 0},
+    {4, "BIRTHDTE", 1, 8, 22, 1, rule_birthdte, applies_for_flag_zero, {}, 0},
+    {5, "GENDER", 1, 1, 30, 1, rule_gender, applies_for_flag_zero, {}, 0},
+    {6, "NATION", 1, 4, 31, 1, rule_nation, applies_for_flag_zero, {}, 0},
+    {7, "ETHNIC", 0, 2, 35, 1, rule_ethnic, applies_for_flag_zero, {}, 0},
+    {8, "NATID1", 1, 1, 37, 1, rule_natid1, applies_for_flag_zero, {}, 0},
+    {9, "NATID2", 1, 1, 38, 1, rule_natid2, applies_for_flag_zero, {}, 0},
+    {10, "DISABLED", 1, 1, 39, 1, rule_disabled, applies_for_flag_zero, {}, 0},
+    {11, "DATEFHEI", 1, 8, 40, 1, rule_datefhei, applies_for_flag_zero, {}, 0},
+    {12, "PREVEMP", 1, 2, 48, 1, rule_prevemp, applies_for_flag_zero, {}, 0},
+    {13, "PREVHEI", 1, 4, 50, 1, rule_prevhei, applies_for_flag_zero, {}, 0},
+    {14, "HQHELD", 1, 2, 54, 1, rule_hqheld, applies_for_flag_zero, {}, 0},
+    {15, "ACCDIS1", 1, 4, 56, 1, rule_accdis1, applies_for_flag_zero, {}, 0},
+    {16, "ACCDIS2", 1, 4, 60, 1, rule_accdis2, applies_for_flag_zero, {}, 0},
+    {17, "REGBODY", 1, 2, 64, 1, rule_regbody, applies_for_flag_zero, {}, 0},
+    {18, "ABLWELSH", 1, 1, 66, 1, rule_ablwelsh, applies_for_flag_zero, {}, 0},
+    {19, "DATELEFT", 1, 8, 67, 1, rule_dateleft, applies_for_flag_zero, {}, 0},
+    {20, "LEDEST", 1, 2, 75, 1, rule_ledest, applies_for_flag_zero, {}, 0},
+    {21, "RESACT", 1, 1, 77, 1, rule_resact, applies_for_flag_zero, {}, 0},
+    {22, "UOA", 1, 3, 78, 1, rule_uoa, applies_for_flag_zero, {}, 0},
+    {23, "TOTSAL", 1, 7, 81, 1, rule_totsal, applies_for_flag_zero, {}, 0},
+};
+
+// ORDER RULES: one row per rule, grouped by field, in summary order.
+RuleEntry person_rules[] = {
+    // field number, rule number, severity, hit count
+    {1, 29002, 99, 0},  // RECID
+    {2, 29003, 99, 0},  // INSTID
+    {3, 29004, 99, 0},  // STAFFID
+    {3, 29007, 99, 0},  // STAFFID
+    {3, 29006, 99, 0},  // STAFFID
+    {3, 29008, 99, 0},  // STAFFID
+    {3, 29005, 99, 0},  // STAFFID
+    {4, 29009, 99, 0},  // BIRTHDTE
+    {4, 29010, 99, 0},  // BIRTHDTE
+    {4, 29011, 99, 0},  // BIRTHDTE
+    {5, 29012, 99, 0},  // GENDER
+    {6, 29013, 99, 0},  // NATION
+    {7, 29015, 99, 0},  // ETHNIC
+    {7, 28967, 99, 0},  // ETHNIC
+    {7, 29014, 99, 0},  // ETHNIC
+    {8, 28969, 99, 0},  // NATID1
+    {8, 28970, 99, 0},  // NATID1
+    {8, 28971, 99, 0},  // NATID1
+    {8, 28968, 99, 0},  // NATID1
+    {9, 28972, 99, 0},  // NATID2
+    {9, 28973, 99, 0},  // NATID2
+    {9, 28974, 99, 0},  // NATID2
+    {10, 28975, 99, 0},  // DISABLED
+    {11, 28977, 99, 0},  // DATEFHEI
+    {11, 28976, 99, 0},  // DATEFHEI
+    {11, 28978, 99, 0},  // DATEFHEI
+    {12, 28979, 99, 0},  // PREVEMP
+    {12, 29000, 99, 0},  // PREVEMP
+    {13, 28980, 99, 0},  // PREVHEI
+    {13, 29001, 99, 0},  // PREVHEI
+    {14, 28981, 99, 0},  // HQHELD
+    {15, 28982, 99, 0},  // ACCDIS1
+    {15, 28983, 99, 0},  // ACCDIS1
+    {16, 28984, 99, 0},  // ACCDIS2
+    {16, 28985, 99, 0},  // ACCDIS2
+    {16, 28986, 99, 0},  // ACCDIS2
+    {17, 28987, 99, 0},  // REGBODY
+    {18, 28988, 99, 0},  // ABLWELSH
+    {18, 28989, 99, 0},  // ABLWELSH
+    {19, 28990, 99, 0},  // DATELEFT
+    {19, 28993, 99, 0},  // DATELEFT
+    {19, 28991, 99, 0},  // DATELEFT
+    {19, 28992, 99, 0},  // DATELEFT
+    {20, 28994, 98, 0},  // LEDEST
+    {21, 28995, 98, 0},  // RESACT
+    {22, 28996, 99, 0},  // UOA
+    {22, 28997, 99, 0},  // UOA
+    {23, 28999, 99, 0},  // TOTSAL
+};
+
+static_assert(std::size(person_fields) == 23);
+static_assert(std::size(person_rules) == 48);
+
+}  // namespace
+
+RecordDefinition record = {
+    30,             // record number
+    "71030",        // record type code
+    88,            // record length
+    23,             // field count
+    48,             // rule count
+    "71030va.csv",  // valid-entries file
+    "71030.err",    // error file
+    "71030.bin",    // error text store
+    ".ERRORS",
+    ".RULES",
+    ".WARNINGS",
+    ".SUMMARY",
+    ".INF",
+    "71030rl.csv",  // rule text file
+    2,              // ID field index (STAFFID)
+    1,              // Ownstu field index
+    1,              // OwnPsd field index
+    1,              // load POSTCODEs
+    1,              // load SUBJCODEs
+    "1.2",          // rules version
+    "2007-01-11 12:32:23",  // date written
+    person_fields,
+    person_rules,
+};
