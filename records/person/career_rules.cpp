@@ -1,0 +1,121 @@
+// Person rules of the career in higher education: DATEFHEI, PREVEMP, PREVHEI,
+// HQHELD, ACCDIS1, ACCDIS2 and REGBODY.
+#include "engine/checks.h"
+#include "engine/field_access.h"
+#include "person_fields.h"
+#include "person_rules.h"
+
+namespace {
+
+constexpr const char* kSubjOrXxxx = "This field must contain a valid SUBJ code or XXXX.";
+constexpr const char* kHqheldXxxx =
+    "If HQHELD is 31,32,97,98,99 or XX then this field must be XXXX.";
+
+// HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX.
+bool hqheld_wants_xxxx() {
+    return is_one_of(field_value_view(kHqheld), {"31", "32", "97", "98", "99", "XX"});
+}
+
+}  // namespace
+
+unsigned rule_datefhei() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const char* date = field_date_text(f);
+    const bool open = compare_date_texts(date, "31/12/9999") == 0;
+    const bool before_august_2006 = compare_date_texts(date, "01/08/2006") < 0;
+    // 28976: not a valid YYYYMMDD date, and not 31/12/9999.
+    if (!field_is_date8(f) && !open && !rule_ignored(28976))
+        return report_rule(28976, 99,
+                           "This field must contain a date in the format YYYYMMDD, or be "
+                           "99991231.");
+    // 28977: not 31/12/9999 and not before 01/08/2006.
+    if (!open && !before_august_2006 && !rule_ignored(28977))
+        return report_rule(28977, 99,
+                           "If this field<>99991231 then the date in this field must be before or "
+                           "equal to 31st July of the reporting period.");
+    // 28978: neither date is 31/12/9999, and the number of BIRTHDTE is not less
+    // than this field's (signed 32-bit numbers).
+    if (!open) {
+        const bool birth_open = compare_date_texts(field_date_text(kBirthdte), "31/12/9999") == 0;
+        if (!birth_open && !(field_number(kBirthdte) < field_number(f)) && !rule_ignored(28978))
+            return report_rule(28978, 99,
+                               "If this field<>99991231 (and BIRTHDTE<>99991231) then the date in "
+                               "this field must be after the date returned in BIRTHDTE.");
+    }
+    return 0;
+}
+
+unsigned rule_prevemp() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    // 28979: the value is not one of PREVEMP's valid entries.
+    if (!is_valid_entry(f) && !rule_ignored(28979))
+        return report_rule(28979, 99, "This field must contain a valid code.");
+    // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
+    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(field_value_view(f), {"01", "21"}) &&
+        !rule_ignored(29000))
+        return report_rule(29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21.");
+    return 0;
+}
+
+unsigned rule_prevhei() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const std::string_view value = field_value_view(f);
+    // 28980: not a valid entry, and neither "XXXX" nor "4001".
+    if (!is_valid_entry(f) && !is_one_of(value, {"XXXX", "4001"}) && !rule_ignored(28980))
+        return report_rule(28980, 99,
+                           "This field must contain a valid code or XXXX or 4001 (see Appendix 3)");
+    // 29001: PREVEMP is 02 to 15, 99 or XX, and the value is not "XXXX".
+    if (is_one_of(field_value_view(kPrevemp), {"02", "03", "04", "05", "06", "07", "08", "09", "10",
+                                               "11", "12", "13", "14", "15", "99", "XX"}) &&
+        value != "XXXX" && !rule_ignored(29001))
+        return report_rule(29001, 99, "If PREVEMP = 02-15, 99 or XX then this field must be XXXX.");
+    return 0;
+}
+
+unsigned rule_hqheld() {
+    run.current_severity = 0;
+    // 28981: the value is not one of HQHELD's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28981))
+        return report_rule(28981, 99, "This field must contain a valid code.");
+    return 0;
+}
+
+unsigned rule_accdis1() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const bool xxxx = field_value_view(f) == "XXXX";
+    // 28982: not a SUBJCODE, and not "XXXX".
+    if (!field_is_subjcode(f) && !xxxx && !rule_ignored(28982))
+        return report_rule(28982, 99, kSubjOrXxxx);
+    // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
+    if (hqheld_wants_xxxx() && !xxxx && !rule_ignored(28983))
+        return report_rule(28983, 99, kHqheldXxxx);
+    return 0;
+}
+
+unsigned rule_accdis2() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const bool xxxx = field_value_view(f) == "XXXX";
+    // 28984: not a SUBJCODE, and not "XXXX".
+    if (!field_is_subjcode(f) && !xxxx && !rule_ignored(28984))
+        return report_rule(28984, 99, kSubjOrXxxx);
+    // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
+    if (field_value_view(kAccdis1) == "XXXX" && !xxxx && !rule_ignored(28985))
+        return report_rule(28985, 99, "If ACCDIS1=XXXX then this field must be XXXX.");
+    // 28986: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
+    if (hqheld_wants_xxxx() && !xxxx && !rule_ignored(28986))
+        return report_rule(28986, 99, kHqheldXxxx);
+    return 0;
+}
+
+unsigned rule_regbody() {
+    run.current_severity = 0;
+    // 28987: the value is not one of REGBODY's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28987))
+        return report_rule(28987, 99, "This field must contain a valid code.");
+    return 0;
+}

@@ -1,0 +1,91 @@
+// Person rules of leaving, research and salary: DATELEFT, LEDEST, RESACT,
+// UOA and TOTSAL.
+#include "engine/checks.h"
+#include "engine/field_access.h"
+#include "person_fields.h"
+#include "person_rules.h"
+
+namespace {
+
+// The UOA code test: characters 1 and 2, in text order, strictly between "00"
+// and "12" or strictly between "12" and "70", or exactly "99"; and character 3
+// a letter.
+bool uoa_code_passes(int f) {
+    const std::string_view p = field_part_view(f, 0, 2);
+    const bool p_ok = ("00" < p && p < "12") || ("12" < p && p < "70") || p == "99";
+    return p_ok && chars_in_class(f, 2, 1, "Alpha");
+}
+
+}  // namespace
+
+unsigned rule_dateleft() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const char* date = field_date_text(f);
+    const bool open = compare_date_texts(date, "31/12/9999") == 0;
+    const bool in_period = compare_date_texts(date, "31/07/2004") >= 0 &&
+                           compare_date_texts(date, "31/07/2006") <= 0;
+    // 28990: not a valid YYYYMMDD date.
+    if (!field_is_date8(f) && !rule_ignored(28990))
+        return report_rule(28990, 99, "This field must contain a date in the format YYYYMMDD.");
+    // 28991: neither from 31/07/2004 to 31/07/2006 nor 31/12/9999.
+    if (!in_period && !open && !rule_ignored(28991))
+        return report_rule(28991, 99,
+                           "This field must contain a valid date between 20040731 and 20060731 "
+                           "(inclusive) or 99991231");
+    // 28992: LEDEST is 01 to 15, 21, 22, 31 or 99, and the date is 31/12/9999.
+    if (open &&
+        (is_numeric_in_range(kLedest, 1, 15) || is_numeric_in_range(kLedest, 21, 22) ||
+         is_one_of(field_value_view(kLedest), {"31", "99"})) &&
+        !rule_ignored(28992))
+        return report_rule(28992, 99,
+                           "If LEDEST=01-15, 21,22,31 or 99 then this field must not be 99991231.");
+    // 28993: neither date is 31/12/9999, and the number of this field is less
+    // than that of DATEFHEI (signed 32-bit numbers).
+    if (!open) {
+        const bool fhei_open = compare_date_texts(field_date_text(kDatefhei), "31/12/9999") == 0;
+        if (!fhei_open && field_number(f) < field_number(kDatefhei) && !rule_ignored(28993))
+            return report_rule(28993, 99,
+                               "If this field <> 99991231 (and DATEFHEI<>99991231) then the date "
+                               "in this field must be equal to or after the date returned in "
+                               "DATEFHEI.");
+    }
+    return 0;
+}
+
+unsigned rule_ledest() {
+    run.current_severity = 0;
+    // 28994 (severity 98): the value is not one of LEDEST's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28994))
+        return report_rule(28994, 98, "This field must contain a valid code.");
+    return 0;
+}
+
+unsigned rule_resact() {
+    run.current_severity = 0;
+    // 28995 (severity 98): the value is not one of RESACT's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28995))
+        return report_rule(28995, 98, "This field must contain a valid code.");
+    return 0;
+}
+
+unsigned rule_uoa() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const bool xxx = field_value_view(f) == "XXX";
+    // 28996: the code test fails, and the value is not "XXX".
+    if (!xxx && !uoa_code_passes(f) && !rule_ignored(28996))
+        return report_rule(28996, 99, "This field must contain a valid code.");
+    // 28997: RESACT is 1 or 2, and the value is "XXX".
+    if (xxx && is_numeric_in_range(kResact, 1, 2) && !rule_ignored(28997))
+        return report_rule(28997, 99, "If RESACT=1 or 2 then this field must not be XXX.");
+    return 0;
+}
+
+unsigned rule_totsal() {
+    run.current_severity = 0;
+    // 28999: the value is not "9999999".
+    if (field_value_view(run.current_field_index) != "9999999" && !rule_ignored(28999))
+        return report_rule(28999, 99, "This field must contain 9999999.");
+    return 0;
+}

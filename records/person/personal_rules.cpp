@@ -1,0 +1,58 @@
+// Person rules of the personal details: BIRTHDTE, GENDER, NATION and DISABLED.
+#include "engine/checks.h"
+#include "engine/field_access.h"
+#include "person_fields.h"
+#include "person_rules.h"
+
+unsigned rule_birthdte() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    const char* date = field_date_text(f);
+    const bool open = compare_date_texts(date, "31/12/9999") == 0;
+    // 29009: not a valid YYYYMMDD date, and not 31/12/9999.
+    if (!field_is_date8(f) && !open && !rule_ignored(29009))
+        return report_rule(29009, 99,
+                           "This field must contain a date in the format YYYYMMDD, or be "
+                           "99991231 or 19010101.");
+    // 29010: not 31/12/9999 and not before 01/08/1990.
+    if (!open && !(compare_date_texts(date, "01/08/1990") < 0) && !rule_ignored(29010))
+        return report_rule(29010, 99,
+                           "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be before "
+                           "19900801.");
+    // 29011: not 31/12/9999, not 01/01/1901 and not after 31/07/1915.
+    if (!open && compare_date_texts(date, "01/01/1901") != 0 &&
+        !(compare_date_texts(date, "31/07/1915") > 0) && !rule_ignored(29011))
+        return report_rule(29011, 99,
+                           "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be after "
+                           "19150731.");
+    return 0;
+}
+
+unsigned rule_gender() {
+    run.current_severity = 0;
+    // 29012: the value is not one of GENDER's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(29012))
+        return report_rule(29012, 99, "This field must contain a valid code.");
+    return 0;
+}
+
+unsigned rule_nation() {
+    run.current_severity = 0;
+    const int f = run.current_field_index;
+    // 29013: not a valid entry, or one of the excluded codes 5826, 6826, 7826, 8826.
+    const bool broken = !is_valid_entry(f) ||
+                        is_one_of(field_value_view(f), {"5826", "6826", "7826", "8826"});
+    if (broken && !rule_ignored(29013))
+        return report_rule(29013, 99,
+                           "This field must contain a valid code (see Appendix 2) with the "
+                           "exception of 5826, 6826, 7826 and 8826.");
+    return 0;
+}
+
+unsigned rule_disabled() {
+    run.current_severity = 0;
+    // 28975: the value is not one of DISABLED's valid entries.
+    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28975))
+        return report_rule(28975, 99, "This field must contain a valid code.");
+    return 0;
+}
