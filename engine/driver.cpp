@@ -1,0 +1,295 @@
+// The driver: start-up, the line loop over the data file, the end of run.
+#include "driver.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "code_lists.h"
+#include "error_texts.h"
+#include "fatal.h"
+#include "field_access.h"
+#include "keyed_file.h"
+#include "line_reader.h"
+#include "output.h"
+#include "record_definition.h"
+#include "report.h"
+#include "settings.h"
+
+namespace {
+
+// The data file, read in blocks.
+LineReader data_file;
+
+bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
+
+[[noreturn]] void cannot_open(const std::string& name, unsigned code) {
+    out_format(out_stderr, "Can't open: %s\n", name);
+    internal_error(code);
+}
+
+// Database mode forces these settings whatever the command line said.
+void force_database_settings() {
+    settings.verbose = false;
+    settings.raw_output = true;
+    settings.error_texts = true;
+    settings.update_control_file = false;
+    settings.wait_for_key = false;
+    settings.validate_nothing = false;
+    settings.diagnostic_level = 0;
+    settings.quiet = true;
+    settings.allow_structure_errors = false;
+    settings.output_format = kOutputFixed;
+}
+
+void write_banner() {
+    out_write(out_stderr, "VARN Record Validation Program\n");
+    out_format(out_stderr, "%s.\n", settings.program_name);
+    out_format(out_stderr, "Validation Rules Version %s\n", record.rules_version);
+    out_format(out_stderr, "Date written: %s\n", record.date_written);
+    diagnostic_print(format_text("Sizeof FLD:%u\n", kReportedFldSize), 1);
+}
+
+void open_streams_normal() {
+    out_format(out_stdout, "Processing data file %s.\n", settings.data_file_name);
+    if (!reader_open(data_file, settings.data_file_name))
+        cannot_open(settings.data_file_name, IERR_FINPUT);
+    if (!out_open(streams.error_file, record.error_file_name))
+        cannot_open(record.error_file_name, IERR_FOUTPUT);
+    streams.report = &streams.error_file;
+    std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s%s",
+                  record.record_type_code, ".INF");
+}
+
+void open_streams_database() {
+    char batch[16];
+    std::snprintf(batch, sizeof batch, "%08lu", static_cast<unsigned long>(settings.batch_number));
+    std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s%s", batch,
+                  record.status_extension);
+    if (!reader_open(data_file, settings.data_file_name)) internal_error(IERR_FINPUT);
+    streams.report = &out_stderr;
+    if (!out_open(streams.database_output, settings.database_output_name))
+        internal_error(IERR_FINPUT);
+    if (!open_rule_text_file(record.rule_text_file_name))
+        cannot_open(record.rule_text_file_name, IERR_FINPUT);
+    struct {
+        OutStream* stream;
+        const char* extension;
+    } files[] = {{&streams.summary, record.summary_extension},
+                 {&streams.errors, record.errors_extension},
+                 {&streams.warnings, record.warnings_extension}};
+    for (auto& f : files) {
+        std::string name = std::string(batch) + f.extension;
+        if (!out_open(*f.stream, name)) cannot_open(name, IERR_FINPUT);
+    }
+}
+
+// A write to a report file failed: name it and end the run.
+[[noreturn]] void cannot_write(const OutStream& stream) {
+    out_format(out_stderr, "Can't write: %s\n", stream.name);
+    internal_error(IERR_FOUTPUT);
+}
+
+void close_checked(OutStream& stream) {
+    if (!out_close(stream)) cannot_write(stream);
+}
+
+// How the line ends and where its text ends.  A line loses only a real line
+// feed and the carriage returns before it; those carriage returns still count
+// in the line length.  Returns the length of the text proper.
+int32_t take_line_end(char* line, size_t length) {
+    run.line_length = static_cast<int32_t>(length);
+    if (length == 0 || line[length - 1] != '\n') return run.line_length;
+    line[length - 1] = '\0';
+    run.line_length = static_cast<int32_t>(length - 1);
+    int32_t text_end = run.line_length;
+    while (text_end > 0 && (line[text_end - 1] == '\r' || line[text_end - 1] == '\n'))
+        line[--text_end] = '\0';
+    return text_end;
+}
+
+// The character check and the checksum, over every byte of the text.
+void check_characters(const char* line, int32_t text_end) {
+    int8_t sum = run.checksum;
+    for (int32_t p = 0; p < text_end; ++p) {
+        unsigned char c = static_cast<unsigned char>(line[p]);
+        if (c < 32 || c > 127) {
+            run.checksum = sum;
+            std::string message = format_text(
+                "\nIllegal character (%c) in Data File, Line %lu at position %d.\n"
+                "Processing terminated due to illegal character.\n",
+                static_cast<char>(c), run.line_number, p + 1);
+            data_structure_error(message);
+        }
+        if (!is_white(c)) sum = static_cast<int8_t>(sum ^ static_cast<int8_t>(c));
+    }
+    run.checksum = sum;
+}
+
+// Splits the line by the input type and checks the number of fields.
+void split_and_count(const char* first_field) {
+    const int allowance = std::strstr(record.record_type_code, "021") ? 1 : 0;
+    const bool counted = first_field[0] && first_field[1] && first_field[2] == '0';
+    if (run.line_length == 0) {
+        data_structure_error(
+            format_text("Zero length line(ln= %08lu) in Data File.", run.line_number));
+        return;
+    }
+    switch (settings.input_type) {
+        case kCommaSeparated: {
+            int n = split_comma_separated(record.field_table, record.field_count, run.line_buffer);
+            if (n == -1) data_structure_error("Illegal character (\") in Data File\n");
+            if (n + allowance < record.field_count && counted)
+                data_structure_error(
+                    format_text("Only %d fields in Line %08lu\n", n, run.line_number));
+            break;
+        }
+        case kTabSeparated:
+            split_tab_separated(run.line_buffer);
+            break;
+        case kFixedLength: {
+            int n = count_full_fields(run.line_buffer);
+            if (n + allowance < record.field_count && counted)
+                data_structure_error(
+                    format_text("Only %d full field(s) in Line %08lu\n", n, run.line_number));
+            break;
+        }
+    }
+}
+
+[[noreturn]] void cannot_read_data_file() {
+    if (!settings.database_mode)
+        out_format(out_stderr, "Can't read: %s\n", settings.data_file_name);
+    internal_error(IERR_FINPUT);
+}
+
+void line_loop() {
+    char* line = run.line_buffer;
+    size_t length = 0;
+    size_t dirty = 0;  // bytes of the buffer that the last line used
+    run.line_number = 1;
+    ReadResult got = reader_next(data_file, line, kLinePiece, &length);
+    char batch_prefix[24] = {};
+    if (settings.database_mode && settings.batch_number != 0)
+        std::snprintf(batch_prefix, sizeof batch_prefix, "%07lu",
+                      static_cast<unsigned long>(settings.batch_number));
+    while (got == kReadLine) {
+        dirty = length + 1;
+        if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
+        const uint32_t errors_before = run.error_count;
+
+        int32_t text_end = take_line_end(line, length);
+        check_characters(line, text_end);
+        // A NUL byte ends the line's text; what follows it reads as empty.
+        size_t real = std::strlen(line);
+        if (static_cast<int32_t>(real) < text_end) {
+            std::memset(line + real, 0, length - real);
+            run.line_length = static_cast<int32_t>(real);
+        }
+
+        char first_field[8];
+        std::string_view first = field_text_view(0);
+        size_t n = first.size() < sizeof first_field - 1 ? first.size() : sizeof first_field - 1;
+        std::memcpy(first_field, first.data(), n);
+        first_field[n] = '\0';
+        split_and_count(first_field);
+
+        if (run.line_number == 1) {
+            std::string_view inst = field_text_view(1);
+            size_t k = inst.size() < sizeof run.institution_identifier - 1
+                           ? inst.size()
+                           : sizeof run.institution_identifier - 1;
+            std::memcpy(run.institution_identifier, inst.data(), k);
+            run.institution_identifier[k] = '\0';
+        }
+
+        if (settings.database_mode) {
+            if (batch_prefix[0]) {
+                out_write(streams.database_output, batch_prefix);
+                out_format(streams.database_output, "%06lu", run.line_number);
+            }
+            for (int i = 0; i < record.field_count; ++i) {
+                run.current_field_index = i;
+                unsigned r = validate_field(i, record.rule_table);
+                write_database_field(r, i, streams.database_output);
+            }
+        } else if (!settings.validate_nothing) {
+            for (int i = 0; i < record.field_count; ++i) {
+                run.current_field_index = i;
+                validate_field(i, record.rule_table);
+            }
+        }
+
+        if (!settings.quiet) {
+            if ((run.line_number - 1) % 50 == 0)
+                out_format(out_stdout, "\n%08lu: ", run.line_number - 1);
+            out_char(out_stdout, run.error_count == errors_before ? '.' : 'X');
+        }
+
+        ++run.line_number;
+        if (settings.max_errors != 0 && run.error_count > settings.max_errors &&
+            !settings.database_mode)
+            out_write(out_stdout,
+                      "\nThe maximum number of errors has been exceeded.\nProcessing will be "
+                      "terminated.\n");
+
+        std::memset(line, 0, dirty);
+        if (settings.database_mode) out_write(streams.database_output, "\n");
+        got = reader_next(data_file, line, kLinePiece, &length);
+    }
+    if (got == kReadFailed) cannot_read_data_file();
+}
+
+}  // namespace
+
+void diagnostic_print(std::string_view text, unsigned level) {
+    if (level <= settings.diagnostic_level) out_format(out_stdout, "%s\n", text);
+}
+
+void engine_main(int argc, char** argv) {
+    run.start_time = now();
+    settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
+    out_stderr.unbuffered = true;
+    read_command_line(argc, argv);
+
+    if (settings.database_mode) {
+        force_database_settings();
+        out_stderr.unbuffered = false;  // standard error is the report stream
+    } else {
+        write_banner();
+    }
+
+    if (settings.database_mode) open_streams_database();
+    else open_streams_normal();
+
+    std::remove(run.status_file_name);
+    list_loader();
+    write_report_header();
+    if (!settings.database_mode) set_key("Main", "Version", program_version, run.status_file_name);
+    set_key("Main", "RulesVersion", record.rules_version, run.status_file_name);
+    set_key("Main", "DateWritten", record.date_written, run.status_file_name);
+
+    line_loop();
+
+    // End of run.
+    --run.line_number;
+    reader_close(data_file);
+    if (settings.database_mode) {
+        write_rules_summary(record.rule_table, record.field_table);
+        close_rule_text_file();
+        close_checked(streams.database_output);
+        close_checked(streams.summary);
+        close_checked(streams.errors);
+        close_checked(streams.warnings);
+    } else {
+        close_checked(streams.error_file);
+    }
+    run.end_time = now();
+    finish_run(argc, argv);
+    if (settings.error_texts) release_error_texts();
+    wait_for_key_if_asked();
+    end_process(run.error_count == 0 ? 1 : 0);
+}

@@ -1,0 +1,101 @@
+// Internal errors and data structure errors: the two ways a run ends before
+// its normal end, with their console lines and status keys.
+#include "fatal.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "keyed_file.h"
+#include "output.h"
+#include "record_definition.h"
+#include "report.h"
+#include "settings.h"
+
+namespace {
+
+const char* const kErrorNames[] = {
+    /* 0 */ "IERR_NONE",
+    /* 1 */ "IERR_USAGE",
+    /* 2 */ "IERR_MINPUT",
+    /* 3 */ "IERR_SWITCH",
+    /* 4 */ "IERR_FINPUT",
+    /* 5 */ "IERR_FOUTPUT",
+    /* 6 */ "IERR_MEMORY",
+};
+
+// The status key holds the message on one line: CR and LF become blanks and
+// leading and trailing blanks are dropped.
+std::string one_line(std::string_view message) {
+    std::string text(message);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    size_t last = text.find_last_not_of(' ');
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+const char* internal_error_name(unsigned code) {
+    return code < std::size(kErrorNames) ? kErrorNames[code] : "IERR_UNKNOWN";
+}
+
+void flush_all_outputs() {
+    out_flush(out_stdout);
+    out_flush(out_stderr);
+    OutStream* files[] = {&streams.error_file, &streams.database_output, &streams.summary,
+                          &streams.errors, &streams.warnings};
+    for (OutStream* s : files)
+        if (s->file) out_flush(*s);
+}
+
+void end_process(int status) {
+    flush_all_outputs();
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+void wait_for_key_if_asked() {
+    if (!settings.wait_for_key) return;
+    flush_all_outputs();
+    (void)std::getchar();
+}
+
+void internal_error(unsigned code) {
+    if (!settings.database_mode) {
+        if (code != IERR_USAGE)
+            out_format(out_stderr, "%s- Internal Error: #%u\n", settings.program_name, code);
+        out_flush(out_stderr);
+        wait_for_key_if_asked();
+        end_process(-1);
+    }
+    out_format(out_stderr, "%08lu #############    ### ######## %u      ####   #\n",
+               run.line_number, code);
+    flush_all_outputs();
+    if (run.status_file_name[0] != '\0')
+        set_key("Flags", "InternalError", internal_error_name(code), run.status_file_name);
+    end_process(static_cast<int>(code));
+}
+
+void data_structure_error(std::string_view message) {
+    if (!settings.database_mode) {
+        out_format(*streams.report, "\n%-16s Line %08lu: Data Structure Error %s\n",
+                   settings.data_file_name, run.line_number, message);
+        out_format(out_stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
+                   settings.data_file_name, run.line_number);
+        set_key("Flags", "DataStructureError", one_line(message), run.status_file_name);
+        wait_for_key_if_asked();
+        if (!settings.allow_structure_errors) end_process(0);
+        return;
+    }
+    out_format(*streams.report, "%08lu #############    ### ######## %u     ####   #\n",
+               run.line_number, 0u);
+    out_format(streams.errors, "\n%s\n", message);
+    out_format(streams.summary, "\n%s\n", message);
+    flush_all_outputs();
+    set_key("Flags", "DataStructureError", one_line(message), run.status_file_name);
+    set_key("Main", "ExitCode", "0", run.status_file_name);
+    end_process(0);
+}

@@ -1,0 +1,20 @@
+// The shared run state, the engine's version and the helpers every record
+// definition uses.
+#include "record_definition.h"
+
+#include <cstring>
+
+RunState run;
+
+const char* const program_version = "2.27";
+
+int applies_for_flag_zero(int flag) { return flag == 0 ? 1 : 0; }
+
+unsigned report_rule(unsigned rule_number, int severity, const char* english_text) {
+    size_t n = std::strlen(english_text);
+    if (n >= sizeof run.english_text) n = sizeof run.english_text - 1;
+    std::memcpy(run.english_text, english_text, n);
+    run.english_text[n] = '\0';
+    run.current_severity = severity;
+    return rule_number;
+}

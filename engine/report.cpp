@@ -1,0 +1,299 @@
+// Field validation and its error lines, the report header, the rules summary
+// and the database-input output form.
+#include "report.h"
+
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "checks.h"
+#include "error_texts.h"
+#include "field_access.h"
+#include "settings.h"
+
+ReportStreams streams;
+
+namespace {
+
+// Set once the warning count has reached the warning limit (database mode).
+bool warning_limit_noticed = false;
+
+// Row of each rule number in the rule table, built on first use: the answers
+// of a linear search from the first row, in O(1).
+constexpr uint32_t kRuleIndexSize = 1u << 16;
+int16_t rule_rows[kRuleIndexSize];
+bool rule_rows_built = false;
+
+int find_rule_row(const RuleEntry* rules, unsigned rule_number) {
+    if (!rule_rows_built) {
+        for (uint32_t i = 0; i < kRuleIndexSize; ++i) rule_rows[i] = -1;
+        for (int i = record.rule_count - 1; i >= 0; --i) {
+            uint32_t n = static_cast<uint32_t>(rules[i].rule_number);
+            if (n < kRuleIndexSize) rule_rows[n] = static_cast<int16_t>(i);
+        }
+        rule_rows_built = true;
+    }
+    if (rule_number < kRuleIndexSize) return rule_rows[rule_number];
+    for (int i = 0; i < record.rule_count; ++i)
+        if (static_cast<unsigned>(rules[i].rule_number) == rule_number) return i;
+    return -1;
+}
+
+// The columns of an error line, taken from the current line.
+struct Columns {
+    std::string_view record_id;  // ID field text, at most 16 characters
+    std::string_view data;       // the field data
+    std::string_view ownstu;
+    std::string_view ownpsd;
+};
+
+Columns build_columns(int index) {
+    Columns c;
+    c.record_id = field_text_view(record.id_field_index).substr(0, 16);
+    if (settings.input_type == kFixedLength) {
+        c.data = field_text_view(index);
+    } else {
+        c.data = field_value_view(index).substr(0, 127);
+    }
+    const char* code = record.record_type_code;
+    if (code[3] == '1' && (code[4] == '1' || code[4] == '2')) {
+        c.ownstu = field_text_view(record.ownstu_field_index);
+        c.ownpsd = field_text_view(record.ownpsd_field_index);
+    } else {
+        c.ownstu = "    ";
+        c.ownpsd = "    ";
+    }
+    return c;
+}
+
+bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
+
+void write_l1(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+    out_format(out, "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n",
+               run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
+               static_cast<unsigned>(s), error_text(r), c.data, c.ownstu, c.ownpsd);
+}
+
+void write_l2(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+    out_format(out, "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n",
+               run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
+               static_cast<unsigned>(s), error_text(r), c.data, c.ownstu, c.ownpsd);
+}
+
+void write_l3(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+    out_format(out, "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n", run.line_number,
+               c.record_id, static_cast<unsigned>(record.record_number),
+               static_cast<unsigned>(f.number), f.name, r, static_cast<unsigned>(s),
+               error_text(r), c.data, c.ownstu, c.ownpsd);
+}
+
+// "<data>", or "<first 41 characters...>" when the data is longer than 41.
+std::string_view bracketed(std::string_view data) {
+    static char text[48];
+    size_t n = data.size() <= 41 ? data.size() : 41;
+    text[0] = '<';
+    std::memcpy(text + 1, data.data(), n);
+    const char* end = data.size() <= 41 ? ">" : "...>";
+    size_t tail = std::strlen(end);
+    std::memcpy(text + 1 + n, end, tail);
+    return std::string_view(text, 1 + n + tail);
+}
+
+void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+    const bool fixed = settings.output_format == kOutputFixed;
+    std::string_view data = bracketed(c.data);
+    const unsigned number = static_cast<unsigned>(f.number);
+    const unsigned severity = static_cast<unsigned>(s);
+    if (extra_columns()) {
+        if (fixed)
+            out_format(out, "%08lu %-16s %-20s %-20s %03u %-8s %06u %04u %-46s %-500s\n",
+                       run.line_number, c.record_id, c.ownstu, c.ownpsd, number, f.name, r,
+                       severity, data, run.english_text);
+        else
+            out_format(out,
+                       "%08lu,\"%-s\",\"%-s\",\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n",
+                       run.line_number, c.record_id, c.ownstu, c.ownpsd, number, f.name, r,
+                       severity, data, run.english_text);
+    } else {
+        if (fixed)
+            out_format(out, "%08lu %-16s %03u %-8s %06u %04u %-40s %-500s\n", run.line_number,
+                       c.record_id, number, f.name, r, severity, data, run.english_text);
+        else
+            out_format(out, "%08lu,\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n",
+                       run.line_number, c.record_id, number, f.name, r, severity, data,
+                       run.english_text);
+    }
+}
+
+}  // namespace
+
+unsigned validate_field(int index, RuleEntry* rules) {
+    FLD& f = record.field_table[index];
+    // A field is validated when its -i mark and -n agree.
+    if ((f.i_mark != 0) != settings.only_marked_fields) return 0;
+
+    // The rule function only reads the line, so the columns taken from the
+    // line now are the ones it would have seen before it ran.
+    run.current_severity = 0;
+    const unsigned r = f.rule_function();
+    const int s = run.current_severity;
+    const uint32_t level = settings.warning_level;
+    const uint32_t us = static_cast<uint32_t>(s);
+    OutStream& report = *streams.report;
+
+    if (settings.database_mode && s != 0) {
+        Columns c = build_columns(index);
+        out_format(report, "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n", settings.batch_number,
+                   run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
+                   us, c.data);
+        if (s >= 10 && r != 0) write_l1(streams.errors, c, f, r, s);
+        if (s < 10 && r != 0 && run.warning_count < settings.warning_limit)
+            write_l1(streams.warnings, c, f, r, s);
+        if (run.warning_count == settings.warning_limit && !warning_limit_noticed) {
+            warning_limit_noticed = true;
+            out_format(streams.warnings, "\nNo of Warnings has reached %u\n ", run.warning_count);
+        }
+    } else if (settings.database_input_report) {
+        if (settings.verbose || (r != 0 && us > level)) write_l2(report, build_columns(index), f, r, s);
+    } else if (!settings.raw_output) {
+        if (settings.verbose) {
+            write_l1(report, build_columns(index), f, r, s);
+        } else if (r != 0 && us >= level) {
+            if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
+                write_english_line(report, build_columns(index), f, r, s);
+            else
+                write_l1(report, build_columns(index), f, r, s);
+        }
+    } else {
+        if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), f, r, s);
+    }
+
+    if (r == 0) return 0;
+    int row = find_rule_row(rules, r);
+    if (row >= 0) {
+        rules[row].hit_count++;
+        rules[row].severity = s;
+    }
+    if (s > 9) {
+        run.error_count++;
+        return r;
+    }
+    if (settings.database_mode || us >= level) run.warning_count++;
+    return 0;
+}
+
+void write_report_header() {
+    if (settings.database_mode) {
+        for (OutStream* out : {&streams.errors, &streams.warnings})
+            out_format(*out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %s\n", "Record", "ID", "Fld",
+                       "Abbrev", "Rule", "Sev.", "Error Text", "Data");
+        return;
+    }
+    if (settings.raw_output) return;
+    OutStream& out = *streams.report;
+    const bool x = settings.error_texts;
+    const bool h = settings.database_input_report;
+    if (extra_columns()) {
+        if (settings.output_format == kOutputFixed)
+            out_format(out, "%-8s %-16s %-20s %-20s %-3s %-8s %-6s %-4s %-46s %-100s\n", "Record",
+                       "ID", "Ownstu", "OwnPsd", "Fld", "Abbrev", "Error", "Sev.", " Data",
+                       "English Text of Rule");
+        else if (settings.output_format == kOutputComma)
+            out_format(out, "%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s\n", "Record", "ID", "Ownstu",
+                       "OwnPsd", "Fld", "Abbrev", "Error", "Sev.", "Data", "English Text of Rule");
+        else if (!x && !h)
+            out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s %16s %16s\n", "Record", "ID",
+                       "Fld", "Abbrev", "Error", "Sev.", "Data", "Ownstu", "OwnPsd");
+        else if (x && !h)
+            out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s  %s  %16s %16s\n", "Record",
+                       "ID", "Fld", "Abbrev", "Error", "Sev.", "Error Text", "Data", "Ownstu",
+                       "OwnPsd");
+        else if (!x && h)
+            out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %100s %16s %16s\n", "Record", "ID",
+                       "Fld", "Abbrev", "Error", "Sev.", "Data", "Ownstu", "OwnPsd");
+        else
+            out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %100s  %16s %16s\n", "Record",
+                       "ID", "Fld", "Abbrev", "Error", "Sev.", "Error Text", "Data", "Ownstu",
+                       "OwnPsd");
+        return;
+    }
+    if (settings.output_format == kOutputFixed)
+        out_format(out, "%-8s %-16s %-3s %-8s %-6s %-4s %-40s %-500s\n", "Record", "ID", "Fld",
+                   "Abbrev", "Error", "Sev.", "Data", "English Text of Rule");
+    else if (settings.output_format == kOutputComma)
+        out_format(out, "%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s\n", "Record", "ID", "Fld", "Abbrev",
+                   "Error", "Sev.", "Data", "English Text of Rule");
+    else if (!x && !h)
+        out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s\n", "Record", "ID", "Fld", "Abbrev",
+                   "Error", "Sev.", "Data");
+    else if (x && !h)
+        out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s  %s\n", "Record", "ID", "Fld",
+                   "Abbrev", "Error", "Sev.", "Error Text", "Data");
+    else if (!x && h)
+        out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %100s\n", "Record", "ID", "Fld",
+                   "Abbrev", "Error", "Sev.", "Data");
+    else
+        out_format(out, "\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %100s\n", "Record", "ID", "Fld",
+                   "Abbrev", "Error", "Sev.", "Error Text", "Data");
+}
+
+void write_rules_summary(RuleEntry* rules, FLD* fields) {
+    if (run.error_count == 0) {
+        out_write(streams.summary, "No errors in data ");
+        out_write(streams.errors, "No errors in data");
+    }
+    if (run.warning_count == 0) out_write(streams.warnings, "No Warnings in data");
+    int row = 0;
+    while (row < record.rule_count) {
+        if (rules[row].hit_count == 0) {
+            ++row;
+            continue;
+        }
+        const int field = rules[row].field_number;
+        const char* name = "";
+        for (int i = 0; i < record.field_count; ++i)
+            if (fields[i].number == field) {
+                name = fields[i].name;
+                break;
+            }
+        out_format(streams.summary, "\n\n%s%03u %s", "Field : ", static_cast<unsigned>(field), name);
+        out_format(streams.summary, "\n%s", "====================\n");
+        for (; row < record.rule_count && rules[row].field_number == field; ++row) {
+            const RuleEntry& e = rules[row];
+            if (e.hit_count == 0) continue;
+            const char* label = static_cast<uint32_t>(e.severity) < settings.warning_level
+                                    ? " (Warning) : "
+                                    : " ( Error ) : ";
+            out_format(streams.summary, "\n%s%04d%s%s%u", "Rule ", e.rule_number, label,
+                       "Count of Records = ", e.hit_count);
+            std::string_view message = long_error_message(static_cast<uint32_t>(e.rule_number));
+            out_format(streams.summary, "\n%s\n", message.substr(0, 255));
+        }
+    }
+}
+
+const char* fill_text(int n, char c) {
+    static char buffer[4097];
+    if (n < 0) n = 0;
+    if (n > 4096) n = 4096;
+    std::memset(buffer, c, static_cast<size_t>(n));
+    buffer[n] = '\0';
+    return buffer;
+}
+
+int write_database_field(unsigned result, int index, OutStream& output) {
+    const FLD& f = record.field_table[index];
+    if (!field_applies(index) || (country_selected(5) && f.g5_visible == 0)) {
+        out_write(output, fill_text(f.width, '#'));
+    } else if (result != 0) {
+        out_write(output, fill_text(f.width, '$'));
+    } else if (f.kind != 3) {
+        out_write(output, field_display_text(index));
+    } else {
+        std::string_view date = field_date_text(index);
+        if (date == "99/99/9999") out_write(output, "31/12/9999");
+        else if (date.empty()) out_write(output, "          ");
+        else out_write(output, date);
+    }
+    return 1;
+}

@@ -1,0 +1,166 @@
+// Reading the command line into the settings, and the usage text.
+#include "settings.h"
+
+#include "fatal.h"
+#include "output.h"
+#include "record_definition.h"
+
+Settings settings;
+
+namespace {
+
+bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Writes a command-line error message unless database mode is on.
+template <typename... Args>
+void complain(const char* format, const Args&... args) {
+    if (!settings.database_mode) out_format(out_stderr, format, args...);
+}
+
+[[noreturn]] void unknown_switch(const char* argument) {
+    complain("Unknown command line switch: %s\n", argument);
+    internal_error(IERR_SWITCH);
+}
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+}  // namespace
+
+uint32_t read_switch_number(const char* text) {
+    while (is_white(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    uint32_t value = 0;
+    while (*text >= '0' && *text <= '9') value = value * 10u + static_cast<uint32_t>(*text++ - '0');
+    return negative ? 0u - value : value;
+}
+
+void print_usage() {
+    if (!settings.database_mode) {
+        OutStream& e = out_stderr;
+        out_write(e, "VARN Record Validation Program. \n");
+        out_format(e, "Validation Rules Version %s\n", record.rules_version);
+        out_format(e, "Date written: %s\n", record.date_written);
+        out_write(e, "Copyright (C) 2026 the validator team. All rights reserved.\n");
+        out_format(e, "Usage: %s <filename> [switches]\n\n", settings.program_name);
+        out_write(e,
+                  "Switches are:\n"
+                  "\t-b\tWait for keypress before exiting\n"
+                  "\t-e<n>\tMaximum number of errors (Default 1000)\n"
+                  "\t-g<n>\tCountry of Institution : England(g1), Scotland(g2),\n\t\t Wales(g3), N.Ireland(g4)\n"
+                  "\t-i<nnn>\tDon't validate field <nnn>\n"
+                  "\t-j<nnn>\tIgnore rule <nnn>\n"
+                  "\t-n\tIgnore all fields EXCEPT those given by -i\n"
+                  "\t-p<dir>\tlook for subjcode,postcode in <dir>\n"
+                  "\t-q\tQuiet mode\n"
+                  "\t-h\tError report in database input format\n"
+                  "\t-r\tRaw Output\n"
+                  "\t-tc\tInput is comma separated\n"
+                  "\t-tf\tInput is fixed length\n"
+                  "\t-uc\tOutput in comma separated format, including full English text\n"
+                  "\t-uf\tOutput in fixed length format, including full English text\n"
+                  "\t-v\tVerbose Output\n"
+                  "\t-w<nn>\tSet warning level (-w0) to include warnings in error file\n"
+                  "\t-x\tExplain Errors (Wide Output)\n"
+                  "\t-y\tAllows Data Structure Errors in data\n");
+    }
+    end_process(-1);
+}
+
+void read_command_line(int argc, char** argv) {
+    if (argc < 2) print_usage();
+    bool have_file = false;
+    for (int a = 1; a < argc; ++a) {
+        const char* arg = argv[a];
+        if (arg[0] != '-') {
+            if (arg[0] == '\0') continue;  // an empty argument names no file
+            if (have_file) {
+                complain("Too many input files: %s\n", arg);
+                internal_error(IERR_MINPUT);
+            }
+            settings.data_file_name = arg;
+            have_file = true;
+            continue;
+        }
+        // What follows the two switch characters ("-" alone has none).
+        const char* rest = arg[1] ? arg + 2 : arg + 1;
+        switch (lower(arg[1])) {
+            case 'a': {
+                int32_t step = static_cast<int32_t>(read_switch_number(rest));
+                if (step <= 0) unknown_switch(arg);
+                settings.allocation_step = static_cast<uint32_t>(step);
+                break;
+            }
+            case 'b': settings.wait_for_key = true; break;
+            case 'c': settings.update_control_file = true; break;
+            case 'd': settings.diagnostic_level = read_switch_number(rest); break;
+            case 'e':
+                settings.max_errors = read_switch_number(rest);
+                settings.warning_limit = settings.max_errors;
+                break;
+            case 'f':
+                settings.database_mode = true;
+                settings.batch_number = read_switch_number(rest);
+                break;
+            case 'g':
+            case 'l': {
+                char c = arg[2];
+                if (c < '1' || c > '6') unknown_switch(arg);
+                settings.country[c - '0'] = true;
+                if (c == '6') record.error_file_name[2] = '1';
+                break;
+            }
+            case 'h': settings.database_input_report = true; break;
+            case 'i': {
+                uint32_t n = read_switch_number(rest);
+                if (n == 0 || n > static_cast<uint32_t>(record.field_count)) {
+                    complain("Field number out of range %u\n", n);
+                    internal_error(IERR_SWITCH);
+                }
+                record.field_table[n - 1].i_mark = 1;
+                break;
+            }
+            case 'j':
+                if (settings.ignored_rule_count >= kMaxIgnoredRules) {
+                    complain("Too many rules to ignore.");
+                    internal_error(IERR_SWITCH);
+                }
+                settings.ignored_rules[settings.ignored_rule_count++] = read_switch_number(rest);
+                break;
+            case 'n': settings.only_marked_fields = true; break;
+            case 'o': settings.database_output_name = rest; break;
+            case 'p': settings.lookup_directory = rest; break;
+            case 'q': settings.quiet = true; break;
+            case 'r': settings.raw_output = true; break;
+            case 's': break;  // accepted; the number has no effect
+            case 't':
+                switch (lower(arg[2])) {
+                    case 'c': settings.input_type = kCommaSeparated; break;
+                    case 't': settings.input_type = kTabSeparated; break;
+                    case 'f': settings.input_type = kFixedLength; break;
+                    default: unknown_switch(arg);
+                }
+                break;
+            case 'u':
+                switch (lower(arg[2])) {
+                    case 'c': settings.output_format = kOutputComma; break;
+                    case 't': settings.output_format = kOutputTab; break;
+                    case 'f': settings.output_format = kOutputFixed; break;
+                    default: unknown_switch(arg);
+                }
+                break;
+            case 'v': settings.verbose = true; break;
+            case 'w': settings.warning_level = read_switch_number(rest); break;
+            case 'x': settings.error_texts = true; break;
+            case 'y': settings.allow_structure_errors = true; break;
+            case 'z': settings.validate_nothing = true; break;
+            default: unknown_switch(arg);
+        }
+    }
+    if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed) {
+        settings.database_input_report = false;
+        settings.error_texts = false;
+        settings.raw_output = false;
+        settings.verbose = false;
+    }
+}
