@@ -1,0 +1,257 @@
+// The value checks: ignored rules, list and code-table membership, numeric and
+// decimal ranges, real numbers, equality, printable lengths, patterns,
+// character classes, the STAFFID check digit and field applicability.
+// Every check reads the current line through the *_view getters (no copy).
+#include "checks.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "code_lists.h"
+#include "field_access.h"
+#include "settings.h"
+
+namespace {
+
+// Plain ASCII classes: no byte above 127 is a digit, letter or white space.
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_letter(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr unsigned char to_lower(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+constexpr unsigned char byte_at(std::string_view text, size_t i) {
+    return static_cast<unsigned char>(text[i]);
+}
+
+// The character classes of chars_in_class.
+enum class CharClass { alpha, alpha9, alpha_num, alpha_num_sp, list, list9 };
+
+CharClass class_named(std::string_view name) {
+    if (name == "Alpha") return CharClass::alpha;
+    if (name == "Alpha9") return CharClass::alpha9;
+    if (name == "AlphaNum") return CharClass::alpha_num;
+    if (name == "AlphaNumSp") return CharClass::alpha_num_sp;
+    if (name == "List") return CharClass::list;
+    return CharClass::list9;  // "List9" and every other name
+}
+
+bool in_char_set(const uint64_t (&chars)[4], unsigned char c) {
+    return (chars[c / 64] >> (c % 64)) & 1u;
+}
+
+bool in_class(CharClass cls, const ValueList& entries, unsigned char c) {
+    if (is_letter(c)) return true;
+    switch (cls) {
+        case CharClass::alpha: return false;
+        case CharClass::alpha9: return c == '9';
+        case CharClass::alpha_num: return is_digit(c);
+        case CharClass::alpha_num_sp: return is_digit(c) || c == ' ';
+        case CharClass::list: return in_char_set(entries.chars, c);
+        case CharClass::list9:
+            return entries.count > 0 && (c == '9' || in_char_set(entries.chars, c));
+    }
+    return false;
+}
+
+// Longest text chars_in_class examines.
+constexpr size_t kMaxClassText = 40;
+
+// The check-digit weights of STAFFID characters 1 to 12, repeating.
+constexpr unsigned kCheckWeights[4] = {1, 3, 7, 9};
+
+// Length of a code in its six-byte slot (the code, then zero bytes).
+uint32_t code_length(const char* slot) {
+    uint32_t n = 0;
+    while (n < 6 && slot[n] != '\0') ++n;
+    return n;
+}
+
+}  // namespace
+
+int rule_ignored(unsigned rule_number) {
+    for (int i = 0; i < settings.ignored_rule_count; ++i)
+        if (settings.ignored_rules[i] == rule_number) return 1;
+    return 0;
+}
+
+int is_valid_entry(int field) {
+    return value_list_contains(record.field_table[field].valid_entries, field_value_view(field));
+}
+
+int in_value_list(const ValueList& list, std::string_view text) {
+    return value_list_contains(list, text);
+}
+
+int is_subjcode(std::string_view text) { return value_list_contains(subjcode_list, text); }
+
+int field_is_subjcode(int field) { return is_subjcode(field_value_view(field)); }
+
+int in_code_table(std::string_view text, const CodeTable& table) {
+    if (table.slots == nullptr || table.slots[0][0] == '\0') return 0;
+    if (table.index == nullptr) {
+        // Index the codes up to the first empty slot, once.
+        table.index = text_set_new();
+        for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot)
+            text_set_add(table.index, *slot, code_length(*slot));
+    }
+    return text_set_contains(table.index, text);
+}
+
+int is_numeric_in_range(int field, uint32_t low, uint32_t high) {
+    std::string_view value = field_value_view(field);
+    if (value.empty() || value.size() != static_cast<size_t>(record.field_table[field].width))
+        return 0;
+    // Saturates above 32 bits: such a number lies above every upper bound.
+    uint64_t number = 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        unsigned char c = byte_at(value, i);
+        if (!is_digit(c)) return 0;
+        if (number <= UINT32_MAX) number = number * 10 + (c - '0');
+    }
+    return number >= low && number <= high;
+}
+
+int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
+    std::string_view value = field_value_view(field);
+    if (value.size() != 5) return 0;
+    if (!is_digit(byte_at(value, 0)) || !is_digit(byte_at(value, 1)) ||
+        !is_digit(byte_at(value, 2)) || value[3] != '.' || !is_digit(byte_at(value, 4)))
+        return 0;
+    uint32_t tenths = static_cast<uint32_t>((value[0] - '0') * 1000 + (value[1] - '0') * 100 +
+                                            (value[2] - '0') * 10 + (value[4] - '0'));
+    return tenths >= low && tenths <= high;
+}
+
+std::string_view real_number_prefix(std::string_view text) {
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && is_white(byte_at(text, i))) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < n && is_digit(byte_at(text, i))) ++i, ++digits;
+    if (i < n && text[i] == '.') {
+        size_t after = i + 1;
+        size_t fraction = 0;
+        while (after < n && is_digit(byte_at(text, after))) ++after, ++fraction;
+        // A point belongs to the number when a digit stands on either side.
+        if (digits + fraction > 0) {
+            i = after;
+            digits += fraction;
+        }
+    }
+    if (digits == 0) return {};
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
+        if (e < n && is_digit(byte_at(text, e))) {
+            while (e < n && is_digit(byte_at(text, e))) ++e;
+            i = e;
+        }
+    }
+    return text.substr(0, i);
+}
+
+double field_real_number(int field) {
+    std::string_view number = real_number_prefix(field_text_view(field));
+    if (number.empty()) return 0.0;
+    // strtod needs an ended text; the prefix holds nothing it reads otherwise.
+    char buffer[kMaxFieldValue + 1];
+    std::memcpy(buffer, number.data(), number.size());
+    buffer[number.size()] = '\0';
+    return std::strtod(buffer, nullptr);
+}
+
+int value_equals(int field, std::string_view text, int exact) {
+    if (exact != 0 && exact != 1) return 0;
+    std::string_view value = field_value_view(field);
+    if (value.size() != text.size()) return 0;
+    if (exact == 1) return value == text;
+    for (size_t i = 0; i < value.size(); ++i)
+        if (to_lower(byte_at(value, i)) != to_lower(byte_at(text, i))) return 0;
+    return 1;
+}
+
+int is_empty(int field) { return value_equals(field, "", 0); }
+
+int is_printable_length(int field, uint32_t min, uint32_t max) {
+    std::string_view value = field_value_view(field);
+    if (value.size() < min || value.size() > max) return 0;
+    for (size_t i = 0; i < value.size(); ++i) {
+        unsigned char c = byte_at(value, i);
+        if (c < 32 || c > 127) return 0;
+    }
+    return 1;
+}
+
+int matches_pattern(std::string_view text, std::string_view pattern) {
+    // Each "?" or backslash with the character after it stands for one text
+    // character.
+    size_t escapes = 0;
+    for (char p : pattern)
+        if (p == '?' || p == '\\') ++escapes;
+    if (text.size() != pattern.size() - escapes) return 0;
+    size_t p = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (p >= pattern.size()) return 0;
+        unsigned char c = byte_at(text, i);
+        char kind = pattern[p++];
+        bool accepted;
+        switch (kind) {
+            case 'n': accepted = is_digit(c); break;
+            case 'C': accepted = is_letter(c); break;
+            case 'A': accepted = is_letter(c) || is_digit(c); break;
+            case 'w': accepted = is_white(c); break;
+            case '?':
+            case '\\':
+                accepted = p < pattern.size() && pattern[p] == static_cast<char>(c);
+                ++p;
+                break;
+            default: accepted = false; break;
+        }
+        if (!accepted) return 0;
+    }
+    return 1;
+}
+
+int field_matches_pattern(int field, std::string_view pattern) {
+    return matches_pattern(field_value_view(field), pattern);
+}
+
+int chars_in_class(int field, int position, int length, std::string_view class_name) {
+    std::string_view text = field_text_view(field);
+    if (text.size() > kMaxClassText) return 0;
+    if (length <= 0 || position < 0 || static_cast<size_t>(position) >= text.size()) return 1;
+    std::string_view stretch = text.substr(static_cast<size_t>(position),
+                                           static_cast<size_t>(length));
+    const CharClass cls = class_named(class_name);
+    const ValueList& entries = record.field_table[field].valid_entries;
+    for (size_t i = 0; i < stretch.size(); ++i)
+        if (!in_class(cls, entries, byte_at(stretch, i))) return 0;
+    return 1;
+}
+
+int has_valid_check_digit(int field) {
+    std::string_view text = field_text_view(field);
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = byte_at(text, i);
+        if (!is_digit(c) && !(i < 2 && c == 'X')) return 0;
+    }
+    if (text.empty() || text.size() != static_cast<size_t>(record.field_table[field].width))
+        return 0;
+    unsigned sum = 0;
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+        if (text[i] != 'X') sum += kCheckWeights[i % 4] * static_cast<unsigned>(text[i] - '0');
+    unsigned r = sum % 10;
+    char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
+    return text.back() == expected;
+}
+
+int field_applies(int field) {
+    std::string_view first = field_text_view(0);
+    if (first.size() >= 3 && first[2] == '0') return 1;
+    return record.field_table[field].applicability_function(0);
+}

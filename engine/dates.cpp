@@ -1,0 +1,188 @@
+// The date checks and the number and display texts of a field: field_date
+// with its nine written forms, field_is_date8, the canonical date text
+// dd/mm/yyyy, day numbers and the order of two date texts, field_number and
+// field_display_text.
+#include <cstring>
+
+#include "checks.h"
+#include "field_access.h"
+
+namespace {
+
+constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The accepted written forms of a date, tried in this order.
+constexpr std::string_view kDatePatterns[] = {
+    "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn", "nn?-nn?-nnnn",
+    "n?-n?-nnnn",   "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn",
+};
+constexpr std::string_view kDate8Pattern = "nnnnnnnn";
+
+constexpr unsigned kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Days of the months before month m (index m - 1) in a common year.
+constexpr unsigned kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+
+// The special date 99/99/9999.
+constexpr unsigned kSpecialDay = 99;
+constexpr unsigned kSpecialMonth = 99;
+constexpr unsigned kSpecialYear = 9999;
+
+unsigned month_length(unsigned year, unsigned month) {
+    return month == 2 && is_leap_year(year) ? 29 : kMonthLengths[month - 1];
+}
+
+// Decimal value of a run of digits (the forms allow at most four).
+unsigned digits_value(std::string_view digits) {
+    unsigned n = 0;
+    for (char c : digits) n = n * 10 + static_cast<unsigned>(c - '0');
+    return n;
+}
+
+// Rules 5 and 6 of a date: year 1900..9999, then a real calendar day or the
+// special date.
+bool is_valid_date(unsigned year, unsigned month, unsigned day) {
+    if (year < 1900 || year > 9999) return false;
+    if (month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month)) return true;
+    return day == kSpecialDay && month == kSpecialMonth && year == kSpecialYear;
+}
+
+// Leap years from year 1 up to and including year y.
+int64_t leap_years_through(int64_t y) { return y / 4 - y / 100 + y / 400; }
+
+// The day number of a canonical text dd/mm/yyyy of a valid date, with
+// 99/99/9999 counted as 31/12/9999; -1 for any other text.
+int32_t canonical_day_number(const char* text) {
+    if (text == nullptr) return -1;
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(text);
+    for (int i = 0; i < 10; ++i) {
+        bool separator = i == 2 || i == 5;
+        if (separator ? t[i] != '/' : !is_digit(t[i])) return -1;
+    }
+    if (t[10] != '\0') return -1;
+    unsigned day = (t[0] - '0') * 10u + (t[1] - '0');
+    unsigned month = (t[3] - '0') * 10u + (t[4] - '0');
+    unsigned year = (t[6] - '0') * 1000u + (t[7] - '0') * 100u + (t[8] - '0') * 10u + (t[9] - '0');
+    if (!is_valid_date(year, month, day)) return -1;
+    if (month == kSpecialMonth) return day_number(kSpecialYear, 12, 31);
+    return day_number(year, month, day);
+}
+
+// Writes n as `width` decimal digits (leading zeros).
+char* put_digits(char* out, unsigned n, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    }
+    return out + width;
+}
+
+char date_text_buffer[11];
+constexpr int kDisplayBufferSize = 4096;
+char display_buffer[kDisplayBufferSize];
+
+}  // namespace
+
+int is_leap_year(unsigned year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int32_t day_number(unsigned year, unsigned month, unsigned day) {
+    const int64_t y = year;
+    int64_t days = 365 * (y - 1900) + leap_years_through(y - 1) - leap_years_through(1899);
+    if (month >= 1 && month <= 12) {
+        days += kDaysBeforeMonth[month - 1];
+        if (month > 2 && is_leap_year(year)) ++days;
+    }
+    days += static_cast<int64_t>(day) - 1;
+    return static_cast<int32_t>(days);
+}
+
+int field_date(int field, Date* date) {
+    std::string_view value = field_value_view(field);
+    bool matched = false;
+    for (std::string_view pattern : kDatePatterns) {
+        if (matches_pattern(value, pattern)) {
+            matched = true;
+            break;
+        }
+    }
+    if (!matched) return 0;
+    if (date != nullptr) *date = Date{};
+
+    unsigned year, month, day;
+    size_t first = value.find_first_of("/-");
+    if (first != std::string_view::npos) {
+        // Day, separator, month, separator, year (the forms never mix them).
+        size_t last = value.find_last_of("/-");
+        day = digits_value(value.substr(0, first));
+        month = digits_value(value.substr(first + 1, last - first - 1));
+        year = digits_value(value.substr(last + 1));
+    } else {
+        // YYYYMMDD.
+        year = digits_value(value.substr(0, 4));
+        month = digits_value(value.substr(4, 2));
+        day = digits_value(value.substr(6, 2));
+    }
+    if (!is_valid_date(year, month, day)) return 0;
+    if (date != nullptr) *date = Date{year, month, day};
+    return 1;
+}
+
+int field_is_date8(int field) {
+    if (!matches_pattern(field_value_view(field), kDate8Pattern)) return 0;
+    return field_date(field, nullptr);
+}
+
+const char* field_date_text(int field) {
+    date_text_buffer[0] = '\0';
+    Date date;
+    if (field_date(field, &date)) {
+        char* out = put_digits(date_text_buffer, date.day, 2);
+        *out++ = '/';
+        out = put_digits(out, date.month, 2);
+        *out++ = '/';
+        out = put_digits(out, date.year, 4);
+        *out = '\0';
+    }
+    return date_text_buffer;
+}
+
+int compare_date_texts(const char* first, const char* second) {
+    int32_t a = canonical_day_number(first);
+    int32_t b = canonical_day_number(second);
+    // A text that is no date lies before every date and equals none.
+    if (a < 0 && b < 0) return -1;
+    return a - b;
+}
+
+int32_t field_number(int field) {
+    std::string_view text = field_text_view(field);
+    size_t i = 0;
+    while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // Wraps modulo 2^32, like the unsigned arithmetic it is done in.
+    uint32_t n = 0;
+    while (i < text.size() && is_digit(static_cast<unsigned char>(text[i])))
+        n = n * 10u + static_cast<uint32_t>(text[i++] - '0');
+    if (negative) n = 0u - n;
+    return static_cast<int32_t>(n);
+}
+
+const char* field_display_text(int field) {
+    const FLD& f = record.field_table[field];
+    std::string_view text =
+        f.kind == 3 ? std::string_view(field_date_text(field)) : field_text_view(field);
+    size_t width = f.width > 0 ? static_cast<size_t>(f.width) : 0;
+    if (width > kDisplayBufferSize - 1) width = kDisplayBufferSize - 1;
+    size_t n = text.size() < kDisplayBufferSize - 1 ? text.size() : kDisplayBufferSize - 1;
+    std::memcpy(display_buffer, text.data(), n);
+    // Left-justified: blanks up to the width; a longer text stays whole.
+    if (n < width) {
+        std::memset(display_buffer + n, ' ', width - n);
+        n = width;
+    }
+    display_buffer[n] = '\0';
+    return display_buffer;
+}
