@@ -1,0 +1,256 @@
+// Contract rule functions of the three activity groups ACTn, CCENTREn and
+// CCPROPn, with the exact decimal sum of CCPROP1 to CCPROP3 (rule 29095).
+#include "contract_fields.h"
+#include "contract_rules.h"
+
+using namespace contract;
+
+namespace {
+
+constexpr char kValidCode[] = "This field must contain a valid code.";
+
+// Exact decimal sum --------------------------------------------------------
+//
+// Each CCPROPn adds the number that field_real_number reads from its text.
+// The digits of the three numbers are summed by decimal position in a signed
+// digit array, carried once, and the sum compared with 99.7 and 100.3 without
+// any floating point.  A field text has at most 5 characters, so its digits
+// lie between positions -99 ("1e-99") and 999 ("1e999").
+
+constexpr int kLowestPosition = -120;
+constexpr int kHighestPosition = 1020;
+constexpr int kPositions = kHighestPosition - kLowestPosition + 1;
+
+struct DecimalSum {
+    int digit[kPositions];  // digit[p - kLowestPosition]: the sum at 10^p
+    int low = 0;            // positions in use: low to high (cleared)
+    int high = -1;
+    bool overflow = false;  // a digit fell outside the array
+};
+
+// Makes positions from..to usable (cleared), widening the range in use.
+void cover(DecimalSum& sum, int from, int to) {
+    if (sum.high < sum.low) {
+        for (int p = from; p <= to; ++p) sum.digit[p - kLowestPosition] = 0;
+        sum.low = from;
+        sum.high = to;
+        return;
+    }
+    for (int p = from; p < sum.low; ++p) sum.digit[p - kLowestPosition] = 0;
+    for (int p = sum.high + 1; p <= to; ++p) sum.digit[p - kLowestPosition] = 0;
+    if (from < sum.low) sum.low = from;
+    if (to > sum.high) sum.high = to;
+}
+
+bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
+bool is_space_char(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Adds the number written in `text` (white space, sign, digits, point,
+// digits, exponent) to the sum.
+void add_number(DecimalSum& sum, std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && is_space_char(text[i])) ++i;
+    int sign = 1;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
+    // The mantissa: digits before and after the point.
+    const size_t mantissa = i;
+    int whole_digits = 0;
+    while (i < text.size() && is_digit_char(text[i])) ++i, ++whole_digits;
+    size_t point = text.size();
+    if (i < text.size() && text[i] == '.') {
+        point = i++;
+        while (i < text.size() && is_digit_char(text[i])) ++i;
+    }
+    const size_t mantissa_end = i;
+    if (mantissa_end == mantissa || (whole_digits == 0 && mantissa_end == point + 1)) return;
+    // The exponent, when "e" or "E" is followed by digits.
+    int exponent = 0;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        int exponent_sign = 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            exponent_sign = text[j++] == '-' ? -1 : 1;
+        if (j < text.size() && is_digit_char(text[j])) {
+            while (j < text.size() && is_digit_char(text[j])) {
+                if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+                ++j;
+            }
+            exponent *= exponent_sign;
+        }
+    }
+    // The first whole digit stands at 10^(whole_digits - 1 + exponent).
+    const int top = whole_digits - 1 + exponent;
+    const int bottom = top - static_cast<int>(mantissa_end - mantissa) + 1 +
+                       (point < mantissa_end ? 1 : 0);
+    if (bottom < kLowestPosition || top > kHighestPosition - 2) {
+        sum.overflow = true;
+        return;
+    }
+    cover(sum, bottom, top);
+    int position = top;
+    for (size_t k = mantissa; k < mantissa_end; ++k) {
+        if (k == point) continue;
+        sum.digit[position - kLowestPosition] += sign * (text[k] - '0');
+        --position;
+    }
+}
+
+// 1 when the sum lies from 99.7 to 100.3 inclusive.
+bool sum_in_range(DecimalSum& sum) {
+    if (sum.overflow) return false;
+    if (sum.high < sum.low) return false;  // nothing added: the sum is 0
+    // Room for the carries of three numbers, and for the tenths to 10^3.
+    cover(sum, sum.low < -1 ? sum.low : -1, (sum.high > 3 ? sum.high : 3) + 2);
+    // Carry from the lowest position up: every digit ends in 0..9; a carry
+    // left over at the top means the sum is negative.
+    int carry = 0;
+    for (int p = sum.low; p <= sum.high; ++p) {
+        int& d = sum.digit[p - kLowestPosition];
+        d += carry;
+        carry = d >= 0 ? d / 10 : -((9 - d) / 10);
+        d -= carry * 10;
+    }
+    if (carry < 0) return false;
+    // The sum in tenths below 10^4, with flags for digits beyond that and for
+    // digits below the tenths.
+    int tenths = 0;
+    for (int p = 3; p >= -1; --p) tenths = tenths * 10 + sum.digit[p - kLowestPosition];
+    bool above = false;
+    for (int p = 4; p <= sum.high; ++p) above = above || sum.digit[p - kLowestPosition] != 0;
+    bool below = false;
+    for (int p = sum.low; p < -1; ++p) below = below || sum.digit[p - kLowestPosition] != 0;
+    if (above || tenths < 997 || tenths > 1003) return false;
+    return tenths < 1003 || !below;
+}
+
+// The value's form is nnn.n from 000.1 to 100.0.
+bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
+
+}  // namespace
+
+unsigned rule_act1() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29064: not a valid entry, or character 1 is a space.
+    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29064))
+        return report_rule(29064, 99, "This field must contain a valid code and be left justified.");
+    return 0;
+}
+
+unsigned rule_ccentre1() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29065: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
+    return 0;
+}
+
+unsigned rule_ccprop1() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29067: not nnn.n from 000.1 to 100.0.
+    if (!proportion_form(f) && !rule_ignored(29067))
+        return report_rule(29067, 99,
+                           "This field must be a 5 character code with one decimal place in the "
+                           "format nnn.n in the range 000.1 to 100.0");
+    // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
+    if (!rule_ignored(29095)) {
+        DecimalSum sum;
+        add_number(sum, real_number_prefix(field_text_view(kCcprop1)));
+        add_number(sum, real_number_prefix(field_text_view(kCcprop2)));
+        add_number(sum, real_number_prefix(field_text_view(kCcprop3)));
+        if (!sum_in_range(sum))
+            return report_rule(29095, 99,
+                               "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
+                               "must be in the range 099.7 and 100.3");
+    }
+    return 0;
+}
+
+unsigned rule_act2() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29068: not a valid entry, or character 1 is a space.
+    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29068))
+        return report_rule(29068, 99, "This field must contain a valid code and be left justified.");
+    return 0;
+}
+
+unsigned rule_ccentre2() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool xx = value_is(f, "XX");
+    const bool act_xx = value_is(kAct2, "XX");
+    // 29069: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29069)) return report_rule(29069, 99, kValidCode);
+    // 29071: ACT2 is "XX" and the value is not "XX".
+    if (act_xx && !xx && !rule_ignored(29071))
+        return report_rule(29071, 99, "If ACT2=XX then this field must be XX.");
+    // 29072: ACT2 is not "XX" and the value is "XX".
+    if (!act_xx && xx && !rule_ignored(29072))
+        return report_rule(29072, 99, "If ACT2<>XX then this field must not be XX.");
+    return 0;
+}
+
+unsigned rule_ccprop2() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool none = value_is(f, "XXXXX");
+    const bool centre_xx = value_is(kCcentre2, "XX");
+    // 29073: not nnn.n from 000.1 to 100.0, and not "XXXXX".
+    if (!proportion_form(f) && !none && !rule_ignored(29073))
+        return report_rule(29073, 99,
+                           "This field must be a 5 character code with one decimal place in the "
+                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.");
+    // 29074: CCENTRE2 is "XX" and the value is not "XXXXX".
+    if (centre_xx && !none && !rule_ignored(29074))
+        return report_rule(29074, 99, "If CCENTRE2=XX then this field must be XXXXX.");
+    // 29075: CCENTRE2 is not "XX" and the value is "XXXXX".
+    if (!centre_xx && none && !rule_ignored(29075))
+        return report_rule(29075, 99, "If CCENTRE2<>XX then this field must not be XXXXX.");
+    return 0;
+}
+
+unsigned rule_act3() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29076: not a valid entry, or character 1 is a space.
+    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29076))
+        return report_rule(29076, 99, "This field must contain a valid code and be left-justified.");
+    return 0;
+}
+
+unsigned rule_ccentre3() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool xx = value_is(f, "XX");
+    const bool act_xx = value_is(kAct3, "XX");
+    // 29077: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29077)) return report_rule(29077, 99, kValidCode);
+    // 29079: ACT3 is "XX" and the value is not "XX".
+    if (act_xx && !xx && !rule_ignored(29079))
+        return report_rule(29079, 99, "If ACT3=XX then this field must be XX.");
+    // 29080: ACT3 is not "XX" and the value is "XX".
+    if (!act_xx && xx && !rule_ignored(29080))
+        return report_rule(29080, 99, "If ACT3<>XX then this field must not be XX.");
+    return 0;
+}
+
+unsigned rule_ccprop3() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool none = value_is(f, "XXXXX");
+    const bool centre_xx = value_is(kCcentre3, "XX");
+    // 29081: not nnn.n from 000.1 to 100.0, and not "XXXXX".
+    if (!proportion_form(f) && !none && !rule_ignored(29081))
+        return report_rule(29081, 99,
+                           "This field must be a 5 character code with one decimal place in the "
+                           "format nnn.n in the range 000.1 to 100.0 or XXXXX");
+    // 29082: CCENTRE3 is "XX" and the value is not "XXXXX".
+    if (centre_xx && !none && !rule_ignored(29082))
+        return report_rule(29082, 99, "If CCENTRE3=XX then this field must be XXXXX.");
+    // 29083: CCENTRE3 is not "XX" and the value is "XXXXX".
+    if (!centre_xx && none && !rule_ignored(29083))
+        return report_rule(29083, 99, "If CCENTRE3<>XX then this field must not be XXXXX.");
+    return 0;
+}

@@ -1,0 +1,66 @@
+// Contract rule functions of the health service fields: NHSCON, NHSCONGR,
+// HSPEC and HEIJOINT.
+#include "contract_fields.h"
+#include "contract_rules.h"
+
+using namespace contract;
+
+namespace {
+
+constexpr char kValidCode[] = "This field must contain a valid code.";
+
+// NHSCON is "1", "2" or "3".
+bool nhscon_1_to_3() { return is_numeric_in_range(kNhscon, 1, 3); }
+
+}  // namespace
+
+unsigned rule_nhscon() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29053: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29053)) return report_rule(29053, 99, kValidCode);
+    // 29054: a qualifying 2A, TERMS is not "3", and the value is "X".
+    if (value_is(f, "X") && !terms_is_3() && qualifying_2a() && !rule_ignored(29054))
+        return report_rule(29054, 99,
+                           "If ((ACT1=2A and CCENTRE1=01-09, or 29) or (ACT2=2A and "
+                           "CCENTRE2=01-09, or 29) or (ACT3=2A and CCENTRE3=01-09, or 29) and "
+                           "TERMS <> 3) for this contract then this field must not be X.");
+    return 0;
+}
+
+unsigned rule_nhscongr() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29055: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29055)) return report_rule(29055, 99, kValidCode);
+    // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
+    if (nhscon_1_to_3() && (is_numeric_in_range(kHspec, 1, 13) || value_is(kHspec, "21")) &&
+        !terms_is_3() && value_is(f, "XX") && !rule_ignored(29056))
+        return report_rule(29056, 99,
+                           "If ((NHSCON=1,2 or 3) and (HSPEC=01-13 or 21) and TERMS<>3) for "
+                           "this contract then this field must not be XX.,");
+    return 0;
+}
+
+unsigned rule_hspec() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29057: not a valid entry.
+    if (!is_valid_entry(f) && !rule_ignored(29057)) return report_rule(29057, 99, kValidCode);
+    // 29058: NHSCON 1-3, TERMS is not "3", and the value is "XX".
+    if (nhscon_1_to_3() && !terms_is_3() && value_is(f, "XX") && !rule_ignored(29058))
+        return report_rule(29058, 99,
+                           "If ((NHSCON=1,2 or 3) and TERMS<>3) for this contract then this "
+                           "field must not be XX.,");
+    return 0;
+}
+
+unsigned rule_heijoint() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    // 29059: not a valid entry and not "XXXX".
+    if (!is_valid_entry(f) && !value_is(f, "XXXX") && !rule_ignored(29059))
+        return report_rule(29059, 99,
+                           "This field must contain a valid code (Appendix 1) or XXXX.");
+    return 0;
+}

@@ -1,0 +1,75 @@
+// Contract rule functions of the salary fields: SPOINT (the spine point code)
+// and SALREF (the salary).
+#include "contract_fields.h"
+#include "contract_rules.h"
+
+using namespace contract;
+
+namespace {
+
+// Characters 2 and 3 of SPOINT lie from `low` to `high` in text order.
+bool in_text_range(std::string_view text, std::string_view low, std::string_view high) {
+    return !text_before(text, low) && !text_after(text, high);
+}
+
+// A valid SPOINT code: a letter and two digits, fitting one row of the code
+// table I06-I92, I04, F01-F51, C01-C33 (Wales not selected), C01-C22 (Wales).
+bool is_spoint_code(int f) {
+    if (!field_matches_pattern(f, "Cnn")) return false;
+    const std::string_view letter = field_part_view(f, 0, 1);
+    const std::string_view digits = field_part_view(f, 1, 2);
+    if (letter == "I") return in_text_range(digits, "06", "92") || digits == "04";
+    if (letter == "F") return in_text_range(digits, "01", "51");
+    if (letter == "C") {
+        return country_selected(kWales) ? in_text_range(digits, "01", "22")
+                                        : in_text_range(digits, "01", "33");
+    }
+    return false;
+}
+
+}  // namespace
+
+unsigned rule_spoint() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool xxx = value_is(f, "XXX");
+    // 29049: not "XXX" and not a valid SPOINT code.
+    if (!xxx && !is_spoint_code(f) && !rule_ignored(29049))
+        return report_rule(29049, 99, "This field must contain a valid code.");
+    // 29093: SALREF is not "XXXXXXX" and the value is not "XXX".
+    if (!value_is(kSalref, "XXXXXXX") && !xxx && !rule_ignored(29093))
+        return report_rule(29093, 99,
+                           "If SALREF<>XXXXXXX for this contract then this field must be XXX");
+    return 0;
+}
+
+unsigned rule_salref() {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool xxx = value_is(f, "XXXXXXX");
+    const std::string_view text = field_text_view(f);
+    // 29050: not "XXXXXXX", and not seven digits with a leading "0".
+    const bool padded = is_numeric_in_range(f, 0, 9999999) && field_part_view(f, 0, 1) == "0";
+    if (!xxx && !padded && !rule_ignored(29050))
+        return report_rule(29050, 99,
+                           "This field must contain a whole number left-padded with zeroes or "
+                           "XXXXXXX.");
+    // 29051: not "XXXXXXX", and the text comes after "0300000".
+    if (!xxx && text_after(text, "0300000") && !rule_ignored(29051))
+        return report_rule(29051, 99,
+                           "If this field <> XXXXXXX then this field must not be greater than "
+                           "0300000.");
+    // 29052: "0000000".
+    if (value_is(f, "0000000") && !rule_ignored(29052))
+        return report_rule(29052, 99, "This field must NOT be 0000000");
+    // 29099: SPOINT is not "XXX" and the value is not "XXXXXXX".
+    if (!value_is(kSpoint, "XXX") && !xxx && !rule_ignored(29099))
+        return report_rule(29099, 99,
+                           "If SPOINT<>XXX for this contract then this field must be XXXXXXX");
+    // 29100 (a warning): the text comes before "0001000".
+    if (text_before(text, "0001000") && !rule_ignored(29100))
+        return report_rule(29100, 9,
+                           "If this field is <0001000 is the annual full-time equivalent salary "
+                           "being returned?");
+    return 0;
+}
