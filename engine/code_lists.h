@@ -31,6 +31,10 @@ TextSet* text_set_new();
 // Adds the text (a pooled copy that outlives the set) unless it is present.
 void text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
 int text_set_contains(const TextSet* set, std::string_view text);
+// As text_set_add, but answers 0 instead of ending the run when memory runs
+// out (the set is then unchanged); 1 otherwise.
+int text_set_insert(TextSet* set, const char* pooled_text, uint32_t length);
+void text_set_free(TextSet* set);
 
 // Empties a list (tests): count 0, no entries, no index.
 void reset_value_list(ValueList& list);

@@ -1,0 +1,204 @@
+// The code lists: appending to a value list with its load figures, membership
+// tests, and the list loader that reads postcode.csv, subjcode.csv and the
+// record's valid-entries file at start.
+//
+// The "capacity" of a list and the "Reallocations" figure follow the
+// allocation step (-a, 128 by default): the capacity starts at the step and
+// grows by it whenever the count reaches it.  They are worked out from the
+// counts only; the array itself grows by doubling whatever the step says.
+#include "code_lists.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "error_texts.h"
+#include "fatal.h"
+#include "field_access.h"
+#include "line_reader.h"
+#include "output.h"
+#include "settings.h"
+
+ValueList subjcode_list;
+ValueList postcode_list;
+
+namespace {
+
+// The three columns of every lookup file; the splitter records where each
+// column of the current lookup line starts.
+FLD lookup_columns[3] = {
+    {1, "Abbrev", 2, 16, 0, 1, nullptr, nullptr, {}, 0},
+    {2, "Code", 2, 100, 0, 1, nullptr, nullptr, {}, 0},
+    {3, "Desc", 2, 100, 0, 1, nullptr, nullptr, {}, 0},
+};
+constexpr int kAbbrevColumn = 0;
+constexpr int kCodeColumn = 1;
+
+// Load counters of the file being read, for its "Finished Reading" message.
+struct LoadCounters {
+    uint32_t entries = 0;
+    uint32_t bytes = 0;          // sum of (length + 4)
+    uint32_t reallocations = 0;  // capacity growths by the allocation step
+};
+LoadCounters counters;
+
+// The lookup line being split; its last byte stays NUL, so that a column the
+// splitter does not reach (start offset kEmptyFieldOffset) reads as empty.
+char lookup_line[kLineBufferSize];
+
+// Real array slots: 16 to start, doubled whenever the count reaches a power of
+// two from 16 on.  So an append needs a new array exactly when it returns 1.
+int array_full(uint32_t count) { return count == 0 || (count >= 16 && std::has_single_bit(count)); }
+
+[[noreturn]] void list_memory_failure(const ValueList& list, int first_array) {
+    if (!settings.database_mode)
+        out_format(out_stderr, first_array ? "Failed allocating %u bytes.\n" : "Failed reallocating %u bytes.\n",
+                   list.capacity * 4u);
+    internal_error(IERR_MEMORY);
+}
+
+void set_char_bits(ValueList& list, std::string_view text) {
+    for (unsigned char c : text) list.chars[c >> 6] |= uint64_t{1} << (c & 63);
+}
+
+std::string_view column_text(int column) {
+    return std::string_view(lookup_line + lookup_columns[column].start_offset);
+}
+
+// Reads every line of an open lookup file.  Entries go to `list`, or, when it
+// is null, to the valid-entries list of the field named in the Abbrev column.
+ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
+    size_t length = 0;
+    ReadResult result;
+    while ((result = reader_next(reader, lookup_line, kLinePiece, &length)) == kReadLine) {
+        // The line's text ends at its first NUL; a line without any comma
+        // (even one in quotes counts) adds nothing.
+        const void* nul = std::memchr(lookup_line, '\0', length);
+        if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - lookup_line);
+        if (std::memchr(lookup_line, ',', length) == nullptr) continue;
+        for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
+        split_comma_separated(lookup_columns, 3, lookup_line);
+        // The Code column keeps the line feed of a line that has no third column.
+        std::string_view code = column_text(kCodeColumn);
+        if (list != nullptr) {
+            append_to_list(*list, code);
+        } else {
+            int field = field_index(column_text(kAbbrevColumn));
+            append_to_list(record.field_table[field].valid_entries, code);
+        }
+    }
+    return result;
+}
+
+[[noreturn]] void cannot_open(const char* name) {
+    if (!settings.database_mode) out_format(out_stderr, "Can't open: %s\n", name);
+    internal_error(IERR_FINPUT);
+}
+
+[[noreturn]] void cannot_read(const char* name) {
+    if (!settings.database_mode) out_format(out_stderr, "Can't read: %s\n", name);
+    internal_error(IERR_FINPUT);
+}
+
+struct CodeFile {
+    const char* name;
+    const char* loading;
+    const char* finished;
+};
+
+constexpr CodeFile kPostcodeFile = {
+    "postcode.csv", "Loading POSTCODEs\n",
+    "Finished Reading %lu POSTCODEs.\nPOSTCODEs need %lu bytes of memory. %lu Reallocations were made\n\n"};
+constexpr CodeFile kSubjcodeFile = {
+    "subjcode.csv", "Loading SUBJCODEs\n",
+    "Finished Reading %lu SUBJCODEs.\nSUBJCODEs need %lu bytes of memory. %lu Reallocations were made\n\n"};
+
+// postcode.csv or subjcode.csv: the working folder first, then the lookup
+// directory as a plain prefix of the name.
+void load_code_file(const CodeFile& file, ValueList& list) {
+    LineReader reader;
+    if (!reader_open(reader, file.name) && !reader_open(reader, settings.lookup_directory + file.name))
+        cannot_open(file.name);
+    if (!settings.database_mode) out_write(out_stdout, file.loading);
+    counters = LoadCounters{};
+    if (read_lookup_lines(reader, &list) == kReadFailed) cannot_read(file.name);
+    reader_close(reader);
+    // Shrinking the array to count slots: the array is already as small as
+    // doubling leaves it, and nothing can fail here.
+    if (!settings.database_mode)
+        out_format(out_stdout, file.finished, counters.entries, counters.bytes, counters.reallocations);
+}
+
+// The record's valid-entries file, in the working folder only.
+void load_valid_entries() {
+    const char* name = record.valid_entries_file_name;
+    LineReader reader;
+    if (!reader_open(reader, name)) cannot_open(name);
+    if (!settings.database_mode) out_write(out_stdout, "Loading Valid Entries\n");
+    counters = LoadCounters{};
+    if (read_lookup_lines(reader, nullptr) == kReadFailed) cannot_read(name);
+    reader_close(reader);
+    // (Shrinking each field's array: nothing to do, as for the code files.)
+    if (!settings.database_mode)
+        out_format(out_stdout,
+                   "Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu "
+                   "Reallocations were made\n\n",
+                   counters.entries, counters.bytes, counters.reallocations);
+}
+
+}  // namespace
+
+void append_to_list(ValueList& list, std::string_view text) {
+    // An entry is a C text: it ends at its first NUL.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    // The figures: a step of 0 counts as 1 (each entry after the first then
+    // counts one reallocation, as a step of 1 does).
+    uint32_t step = settings.allocation_step != 0 ? settings.allocation_step : 1;
+    int first_array = list.count == 0;
+    int grew = 0;
+    if (first_array) {
+        list.capacity = step;
+    } else if (list.count >= list.capacity) {
+        list.capacity += step;
+        grew = 1;
+    }
+    if (array_full(list.count)) {
+        size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
+        void* entries = std::realloc(list.entries, slots * sizeof(const char*));
+        if (entries == nullptr) list_memory_failure(list, first_array);
+        list.entries = static_cast<const char**>(entries);
+    }
+    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
+    if (grew) ++counters.reallocations;
+    counters.bytes += static_cast<uint32_t>(text.size()) + 4;
+    ++counters.entries;
+    const char* copy = stralloc(text);
+    if (!text_set_insert(list.index, copy, static_cast<uint32_t>(text.size()))) list_memory_failure(list, first_array);
+    list.entries[list.count++] = copy;
+    set_char_bits(list, text);
+}
+
+int value_list_contains(const ValueList& list, std::string_view text) {
+    if (list.index != nullptr) return text_set_contains(list.index, text);
+    // A list filled without the appender: search it in order.
+    for (uint32_t i = 0; i < list.count; ++i)
+        if (list.entries[i] != nullptr && text == list.entries[i]) return 1;
+    return 0;
+}
+
+void reset_value_list(ValueList& list) {
+    std::free(list.entries);
+    text_set_free(list.index);
+    list = ValueList{};
+}
+
+void list_loader() {
+    if (settings.error_texts) open_error_text_store();
+    if (record.load_postcodes) load_code_file(kPostcodeFile, postcode_list);
+    if (record.load_subjcodes) load_code_file(kSubjcodeFile, subjcode_list);
+    load_valid_entries();
+}
