@@ -1,0 +1,87 @@
+// Person rules of RECID, INSTID and STAFFID, and the whole valid line in
+// comma-separated and fixed-length form.
+#include <array>
+
+#include "person_fixture.h"
+
+namespace {
+
+// The start offsets as compiled, taken before any comma-separated line
+// rewrites them.
+const std::array<int, 23> compiled_offsets = [] {
+    std::array<int, 23> offsets{};
+    for (int i = 0; i < 23; ++i) offsets[i] = record.field_table[i].start_offset;
+    return offsets;
+}();
+
+TEST_F(PersonRules, valid_base_line_breaks_no_rule) {
+    const std::string line = make_line({});
+    for (int field = 0; field < 23; ++field) {
+        SCOPED_TRACE(record.field_table[field].name);
+        EXPECT_EQ(run_rule(field, line), 0u);
+    }
+}
+
+TEST_F(PersonRules, fixed_length_line_splits_by_positions) {
+    // Widths of the 23 fields, from RECID (characters 1-5) to TOTSAL (82-88).
+    const int widths[23] = {5, 4, 13, 8, 1, 4, 2, 1, 1, 1, 8, 2, 4, 2, 4, 4, 2, 1, 8, 2, 1, 3, 7};
+    std::string line;
+    int start = 0;
+    for (int i = 0; i < 23; ++i) {
+        record.field_table[i].start_offset = compiled_offsets[i];
+        EXPECT_EQ(compiled_offsets[i], start) << record.field_table[i].name;
+        std::string value = kBaseLine[i];
+        value.resize(widths[i], ' ');
+        line += value;
+        start += widths[i];
+    }
+    ASSERT_EQ(line.size(), 88u);
+    // PREVEMP "1" followed by a blank: trimmed to "1", so 28979 must see "1".
+    line[48] = '1';
+    line[49] = ' ';
+    settings.input_type = kFixedLength;
+    EXPECT_EQ(load_current_line(line), 23);
+    EXPECT_EQ(field_value_view(kTotsal), "9999999");
+    EXPECT_EQ(field_value_view(kStaffid), "XX10010000011");
+    EXPECT_EQ(field_value_view(kPrevemp), "1");
+    for (int field = 0; field < 23; ++field) {
+        SCOPED_TRACE(record.field_table[field].name);
+        run.current_field_index = field;
+        EXPECT_EQ(record.field_table[field].rule_function(), field == kPrevemp ? 28979u : 0u);
+    }
+}
+
+TEST_F(PersonRules, recid_and_instid) {
+    check_cases(kRecid, {
+        {"r29002_71040", {{kRecid, "71040"}}, 29002, {}, {}},
+        {"r29002_71030_with_blank", {{kRecid, "71030 "}}, 29002, {}, {}},
+        {"r29002_ignored", {{kRecid, "71040"}}, 0, {}, {29002}},
+    });
+    check_cases(kInstid, {
+        {"r29003_not_listed", {{kInstid, "0002"}}, 29003, {}, {}},
+        {"r29003_prefix_of_entry", {{kInstid, "000"}}, 29003, {}, {}},
+    });
+}
+
+TEST_F(PersonRules, staffid) {
+    // Check digits worked out by hand with the weights 1 3 7 9 1 3 7 9 1 3 7 9.
+    check_cases(kStaffid, {
+        {"r29007_wrong_check_digit", {{kStaffid, "XX10010000012"}}, 29007, {}, {}},
+        {"r29004_one_x", {{kStaffid, "X110010000011"}}, 29004, {}, {}},
+        {"r29004_lower_case_xx", {{kStaffid, "xx10010000011"}}, 29004, {}, {}},
+        {"r29006_before_check_digit", {{kStaffid, "0000000X00000"}}, 29006, {}, {}},
+        {"r29008_all_zeroes", {{kStaffid, "0000000000000"}}, 29008, {}, {}},
+        {"r29005_code_1005", {{kStaffid, "XX10050000011"}}, 29005, {}, {}},
+        {"r29005_code_3000", {{kStaffid, "XX30000000017"}}, 29005, {}, {}},
+        {"r29005_code_3001", {{kStaffid, "XX30010000017"}}, 0, {}, {}},
+        {"r29005_code_1208", {{kStaffid, "XX12080000012"}}, 0, {}, {}},
+        {"r29005_00_and_digits", {{kStaffid, "XX00120000014"}}, 0, {}, {}},
+        {"r29005_00_and_letter", {{kStaffid, "XX001A0000014"}}, 29005, {}, {}},
+        {"r29007_after_ignored_29004", {{kStaffid, "AB10010000011"}}, 29007, {}, {29004}},
+        {"r29007_short_value", {{kStaffid, "XX1001000001"}}, 29007, {}, {}},
+    });
+    run_rule(kStaffid, make_line({{kStaffid, "0000000000000"}}));
+    EXPECT_STREQ(run.english_text, "This field must not contain all zeroes.");
+}
+
+}  // namespace
