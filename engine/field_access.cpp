@@ -177,8 +177,15 @@ int load_current_line(std::string_view text) {
     size_t real = std::strlen(run.line_buffer);
     if (real < n) run.line_length = static_cast<int32_t>(real);
     switch (settings.input_type) {
-        case kFixedLength:
+        case kFixedLength: {
+            // The fixed layout, as compiled (a separated line may have moved it).
+            int offset = 0;
+            for (int i = 0; i < record.field_count; ++i) {
+                record.field_table[i].start_offset = offset;
+                offset += record.field_table[i].width;
+            }
             return count_full_fields(run.line_buffer);
+        }
         case kTabSeparated:
             return split_tab_separated(run.line_buffer);
         default:

@@ -107,6 +107,7 @@ void reader_rewind(LineReader& reader) {
 ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* length) {
     *length = 0;
     if (r.file == nullptr) return kReadEnd;
+    if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
     for (;;) {
         size_t avail = r.end - r.pos;
         size_t scan = avail < max_piece ? avail : max_piece;

@@ -1,0 +1,130 @@
+// The splitters and the field getters, on contract lines.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/field_access.h"
+#include "engine/settings.h"
+
+namespace {
+
+constexpr int RECID = 0, INSTID = 1, CAMPID = 2, STAFFID = 3, CONTID = 4, TERMS = 5;
+constexpr int CCPROP3 = 31;
+
+// A comma-separated line of n fields f1..fn (field i holds "f<i>").
+std::string fields_line(int n) {
+    std::string line;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) line += ',';
+        line += "f" + std::to_string(i);
+    }
+    return line;
+}
+
+struct Comma : ::testing::Test {
+    void SetUp() override { settings.input_type = kCommaSeparated; }
+};
+
+TEST_F(Comma, CountsFieldsAndLeavesUnreachedFieldsEmpty) {
+    EXPECT_EQ(load_current_line(fields_line(32)), 32);
+    EXPECT_EQ(std::string(field_text(TERMS)), "f");  // cut to the width of 1
+    EXPECT_EQ(std::string(field_value(TERMS)), "f6");
+    EXPECT_EQ(load_current_line("a,b,c"), 3);
+    EXPECT_EQ(field_value_view(CAMPID), "c");
+    // Fields the line does not reach read as empty, never as an earlier line's.
+    EXPECT_EQ(field_value_view(STAFFID), "");
+    EXPECT_EQ(field_value_view(CCPROP3), "");
+}
+
+TEST_F(Comma, RestOfLineBelongsToLastField) {
+    EXPECT_EQ(load_current_line(fields_line(40)), 32);
+    EXPECT_EQ(field_value_view(CCPROP3), "f32,f33,f34,f35,f36,f37,f38,f39,f40");
+}
+
+TEST_F(Comma, Quotes) {
+    struct Case {
+        const char* name;
+        const char* line;
+        int count;
+        const char* recid;
+        const char* instid;
+    } cases[] = {
+        {"quoted_first_field", "\"71040\",\"0001\",x", 3, "71040", "0001"},
+        {"quoted_comma_is_data", "\"a,b\",c", 2, "a,b", "c"},
+        {"quote_inside_field_opens_stretch", "ab\"cd\",e", 2, "ab\"cd", "e"},
+        {"unclosed_quote_takes_commas", "a,\"b,c,d", 2, "a", "b,c,d"},
+        {"closing_quote_then_letter", "\"ab\"c,d", -1, "ab\"c,d", ""},
+        {"doubled_quote", "\"a\"\"b\",c", -1, "a\"\"b\",c", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(load_current_line(c.line), c.count);
+        if (c.count > 0) {
+            EXPECT_EQ(field_value_view(RECID), c.recid);
+            EXPECT_EQ(field_value_view(INSTID), c.instid);
+        } else {
+            EXPECT_EQ(field_value_view(INSTID), "");  // after -1: empty
+        }
+    }
+}
+
+TEST_F(Comma, TextIsCutToWidthValueIsNot) {
+    load_current_line("7104099,x");
+    EXPECT_EQ(field_text_view(RECID), "71040");
+    EXPECT_EQ(field_value_view(RECID), "7104099");
+    EXPECT_EQ(std::string(field_part(RECID, 5, 2)), "99");
+}
+
+TEST_F(Comma, LastFieldLosesOnlyItsFinalQuote) {
+    std::string line = fields_line(31) + ",\"x\"";
+    EXPECT_EQ(load_current_line(line), 32);
+    EXPECT_EQ(field_value_view(CCPROP3), "x");
+    // A quoted field that ends a short line keeps its closing quote.
+    EXPECT_EQ(load_current_line("a,\"b\""), 2);
+    EXPECT_EQ(field_value_view(INSTID), "b\"");
+}
+
+TEST(Fixed, FullFieldsAndTrimming) {
+    settings.input_type = kFixedLength;
+    std::string line(126, 'A');
+    line.replace(5, 4, " 1  ");  // INSTID: leading blank kept, trailing removed
+    line.replace(23, 20, std::string(20, ' '));  // CONTID all blank
+    EXPECT_EQ(load_current_line(line), 32);
+    EXPECT_EQ(field_text_view(INSTID), " 1");
+    EXPECT_EQ(field_value_view(CONTID), "");
+    EXPECT_EQ(field_text_view(CCPROP3), "AAAAA");
+    // 124 characters: CCPROP3 (offset 121, width 5) is not full and keeps what is there.
+    EXPECT_EQ(load_current_line(std::string(124, 'B')), 31);
+    EXPECT_EQ(field_text_view(CCPROP3), "BBB");
+    settings.input_type = kCommaSeparated;
+}
+
+TEST(Tab, SplitsAndLastFieldTakesLaterTabs) {
+    settings.input_type = kTabSeparated;
+    std::string line;
+    for (int i = 1; i <= 33; ++i) line += (i > 1 ? "\t" : "") + std::to_string(i);
+    EXPECT_EQ(load_current_line(line), 32);
+    EXPECT_EQ(field_value_view(TERMS), "6");
+    EXPECT_EQ(field_value_view(CCPROP3), "32\t33");
+    EXPECT_EQ(load_current_line("a\tb"), 2);
+    EXPECT_EQ(field_value_view(CAMPID), "");
+    settings.input_type = kCommaSeparated;
+}
+
+TEST(FieldIndex, ExactNamesAndZeroForUnknown) {
+    EXPECT_EQ(field_index("STAFFID"), STAFFID);
+    EXPECT_EQ(field_index("CCPROP3"), CCPROP3);
+    EXPECT_EQ(field_index("staffid"), 0);
+    EXPECT_EQ(field_index("STAFF"), 0);
+    EXPECT_EQ(field_index("RECID"), 0);
+}
+
+TEST(FieldPart, NeverReadsPastTheBuffer) {
+    settings.input_type = kCommaSeparated;
+    load_current_line(std::string(4094, 'a'));
+    EXPECT_EQ(field_part_view(CCPROP3, 2, 1024), "");
+    EXPECT_EQ(field_part_view(RECID, 4090, 1024).size(), 4u);
+    EXPECT_EQ(field_part_view(RECID, 100000, 10), "");
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Reading text files as the text mode does, in pieces of a given size.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/line_reader.h"
+
+namespace {
+
+std::vector<std::string> pieces(const std::string& bytes, size_t max_piece) {
+    FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    LineReader r;
+    reader_attach(r, f, "tmp");
+    std::vector<std::string> out;
+    std::vector<char> buffer(max_piece + 1);
+    size_t length = 0;
+    while (reader_next(r, buffer.data(), max_piece, &length) == kReadLine)
+        out.emplace_back(buffer.data(), length);
+    reader_close(r);
+    return out;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(LineReader, TextModeAndPieces) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        size_t piece;
+        Lines want;
+    } cases[] = {
+        {"lf", "a\nb\n", 10, {"a\n", "b\n"}},
+        {"crlf_becomes_lf", "a\r\nb\r\n", 10, {"a\n", "b\n"}},
+        {"only_last_cr_dropped", "a\r\r\n", 10, {"a\r\n"}},
+        {"lone_cr_kept", "a\rb\n", 10, {"a\rb\n"}},
+        {"last_line_without_lf", "a\nbc", 10, {"a\n", "bc"}},
+        {"ctrl_z_ends_input", "a\nb\x1a" "c\n", 10, {"a\n", "b"}},
+        {"pieces", "abcdefg\n", 3, {"abc", "def", "g\n"}},
+        {"piece_exactly_with_lf", "ab\n", 3, {"ab\n"}},
+        {"lf_alone_after_full_piece", "abc\n", 3, {"abc", "\n"}},
+        {"empty_lines", "\n\r\n", 10, {"\n", "\n"}},
+        {"empty_file", "", 10, {}},
+        {"nul_byte_kept", std::string("a\0b\n", 4), 10, {std::string("a\0b\n", 4)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(pieces(c.bytes, c.piece), c.want);
+    }
+}
+
+TEST(LineReader, CrLfAcrossBlockBoundary) {
+    // Blocks are 1 MiB: the CR of "abc\r\n" is the last byte of the first block.
+    std::string bytes;
+    for (int i = 0; i < 262143; ++i) bytes += "abc\n";
+    bytes += "abc\r\nend\n";
+    ASSERT_EQ(bytes[(1 << 20) - 1], '\r');
+    Lines got = pieces(bytes, 4094);
+    ASSERT_EQ(got.size(), 262145u);
+    EXPECT_EQ(got[262143], "abc\n");
+    EXPECT_EQ(got[262144], "end\n");
+}
+
+TEST(LineReader, DirectoryIsAReadFailure) {
+    LineReader r;
+    ASSERT_TRUE(reader_open(r, "."));
+    char buffer[16];
+    size_t length;
+    EXPECT_EQ(reader_next(r, buffer, 10, &length), kReadFailed);
+    reader_close(r);
+}
+
+}  // namespace
