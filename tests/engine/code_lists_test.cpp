@@ -1,0 +1,309 @@
+// Tests of the code lists: the list loader with its messages and figures, the
+// lookup line rules (Abbrev names, two-column lines, quotes, lines without
+// commas), the lookup directory, the fatal paths, stralloc and TextSet.
+#include "engine/code_lists.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/output.h"
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+
+namespace {
+
+void write_file(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+// Lines "P,<code>,x" (CR LF ends) for the codes C0001, C0002 ...: 5 characters,
+// so each entry needs 9 bytes.
+std::string code_name(int i) {
+    char code[16];
+    std::snprintf(code, sizeof code, "C%04d", i);
+    return code;
+}
+
+std::string numbered_codes(int count) {
+    std::string text;
+    for (int i = 1; i <= count; ++i) text += "P," + code_name(i) + ",x\r\n";
+    return text;
+}
+
+void reset_all_lists() {
+    reset_value_list(postcode_list);
+    reset_value_list(subjcode_list);
+    for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+}
+
+const ValueList& field_list(const char* name) {
+    for (int i = 0; i < record.field_count; ++i)
+        if (std::string(record.field_table[i].name) == name) return record.field_table[i].valid_entries;
+    ADD_FAILURE() << "no field " << name;
+    return record.field_table[0].valid_entries;
+}
+
+std::vector<std::string> entries_of(const ValueList& list) {
+    return std::vector<std::string>(list.entries, list.entries + list.count);
+}
+
+std::string finished(const char* what, unsigned entries, unsigned bytes, unsigned reallocations) {
+    return "Finished Reading " + std::to_string(entries) + " " + what + ".\n" + what + " need " +
+           std::to_string(bytes) + " bytes of memory. " + std::to_string(reallocations) +
+           " Reallocations were made\n\n";
+}
+
+// Each test runs in <temp>/work, so that "../" is the temporary folder itself.
+class CodeListsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/code_lists_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        std::filesystem::create_directory(root_ / "work");
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(root_ / "work");
+        saved_ = settings;
+        reset_all_lists();
+    }
+    void TearDown() override {
+        settings = saved_;
+        reset_all_lists();
+        std::filesystem::current_path(old_);
+        std::filesystem::remove_all(root_);
+    }
+
+    // Runs the loader and returns what it wrote to standard output.
+    static std::string load() {
+        out_flush(out_stdout);
+        std::fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        list_loader();
+        out_flush(out_stdout);
+        std::fflush(stdout);
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    std::filesystem::path root_, old_;
+    Settings saved_;
+};
+
+TEST_F(CodeListsTest, LoaderMessagesInOrderWithTheirFigures) {
+    write_file("postcode.csv", "");
+    write_file("subjcode.csv", "S,A1,First\r\nS,B22,Second\r\n");
+    write_file("71040va.csv", "TERMS,1,Permanent\r\n");
+    std::string expected = std::string("Loading POSTCODEs\n") + finished("POSTCODEs", 0, 0, 0) +
+                           "Loading SUBJCODEs\n" + finished("SUBJCODEs", 2, 13, 0) +
+                           "Loading Valid Entries\n" + finished("Valid Entries", 1, 5, 0);
+    EXPECT_EQ(load(), expected);
+    EXPECT_EQ(postcode_list.count, 0u);
+    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"A1", "B22"}));
+    EXPECT_EQ(value_list_contains(subjcode_list, "B22"), 1);
+    EXPECT_EQ(value_list_contains(subjcode_list, "b22"), 0);
+    EXPECT_EQ(value_list_contains(postcode_list, ""), 0);
+}
+
+TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
+    struct Case {
+        const char* name;
+        uint32_t step;
+        int entries;
+        unsigned reallocations;
+        uint32_t capacity;
+    };
+    const Case cases[] = {
+        {"default_128_entries_no_growth", 128, 128, 0, 128},
+        {"default_129th_entry_grows", 128, 129, 1, 256},
+        {"default_300_entries_grow_twice", 128, 300, 2, 384},
+        {"a10_25_entries", 10, 25, 2, 30},
+        {"a1_3_entries", 1, 3, 2, 3},
+        // Only the figures use the step: a huge one allocates nothing extra.
+        {"a4294967295_300_entries", 4294967295u, 300, 0, 4294967295u},
+    };
+    write_file("subjcode.csv", "");
+    write_file("71040va.csv", "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_lists();
+        settings.allocation_step = c.step;
+        write_file("postcode.csv", numbered_codes(c.entries));
+        std::string out = load();
+        std::string expected = finished("POSTCODEs", c.entries, 9 * c.entries, c.reallocations);
+        EXPECT_NE(out.find(expected), std::string::npos) << out;
+        EXPECT_EQ(postcode_list.count, static_cast<uint32_t>(c.entries));
+        EXPECT_EQ(postcode_list.capacity, c.capacity);
+        EXPECT_EQ(std::string(postcode_list.entries[c.entries - 1]), code_name(c.entries));
+        EXPECT_EQ(value_list_contains(postcode_list, "C0001"), 1);
+    }
+}
+
+TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
+    write_file("postcode.csv", "");
+    write_file("subjcode.csv", "");
+    write_file("71040va.csv",
+               "TERMS,1,Permanent\r\n"
+               "TERMS,2\r\n"                      // two columns: the Code keeps the line feed
+               "TERMSX,3,Other\r\n"               // no such field: the first field's list
+               "\"GRADE\",\"A1\",\"Grade A1\"\r\n"  // quoted columns
+               "no comma at all\r\n"              // adds nothing, not counted
+               "\r\n"
+               "\"MOEMP,4\"\r\n"                  // a comma inside quotes still counts; no Code column
+               "SMPH,5,last line without line end");
+    std::string out = load();
+    // Entries "1", "2\n", "3", "A1", "", "5": (1+4)+(2+4)+(1+4)+(2+4)+(0+4)+(1+4) = 31 bytes.
+    EXPECT_NE(out.find(finished("Valid Entries", 6, 31, 0)), std::string::npos) << out;
+
+    EXPECT_EQ(entries_of(field_list("TERMS")), (std::vector<std::string>{"1", "2\n"}));
+    EXPECT_EQ(value_list_contains(field_list("TERMS"), "1"), 1);
+    EXPECT_EQ(value_list_contains(field_list("TERMS"), "2"), 0);
+    EXPECT_EQ(entries_of(field_list("RECID")), (std::vector<std::string>{"3", ""}));
+    EXPECT_EQ(entries_of(field_list("GRADE")), (std::vector<std::string>{"A1"}));
+    EXPECT_EQ(entries_of(field_list("SMPH")), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(field_list("MOEMP").count, 0u);
+
+    // The character set of a list: every byte of every entry.
+    const ValueList& terms = field_list("TERMS");
+    auto has = [&](unsigned char c) { return (terms.chars[c >> 6] >> (c & 63)) & 1; };
+    EXPECT_EQ(has('1'), 1u);
+    EXPECT_EQ(has('\n'), 1u);
+    EXPECT_EQ(has('3'), 0u);
+}
+
+TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
+    struct Case {
+        const char* name;
+        const char* directory;  // nullptr: the default "../"
+        const char* path;       // where subjcode.csv's entries come from
+    };
+    const Case cases[] = {
+        {"default_parent_folder", nullptr, "../subjcode.csv"},
+        {"pcodes_without_separator", "codes", "codessubjcode.csv"},
+        {"pcodes_with_separator", "codes/", "codes/subjcode.csv"},
+    };
+    std::filesystem::create_directory("codes");
+    write_file("71040va.csv", "");
+    write_file("../postcode.csv", "P,AB1 0AA,\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reset_all_lists();
+        settings.lookup_directory = c.directory ? c.directory : "../";
+        write_file(c.path, "S,X100,Physics\r\n");
+        if (c.directory) write_file(std::string(c.directory) + "postcode.csv", "P,AB1 0AA,\r\n");
+        load();
+        EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"X100"}));
+        EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"AB1 0AA"}));
+        std::filesystem::remove(c.path);
+    }
+    // The working folder comes first.
+    reset_all_lists();
+    settings.lookup_directory = "../";
+    write_file("../subjcode.csv", "S,PARENT,\r\n");
+    write_file("subjcode.csv", "S,HERE,\r\n");
+    load();
+    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"HERE"}));
+}
+
+using CodeListsDeathTest = CodeListsTest;
+
+TEST_F(CodeListsDeathTest, MissingOrUnreadableFilesEndTheRun) {
+    enum Broken { kMissing, kFolder, kOnlyInParent };
+    struct Case {
+        const char* name;
+        bool database_mode;
+        const char* file;
+        Broken broken;
+        const char* stderr_pattern;
+        int status;
+    };
+    const Case cases[] = {
+        {"subjcode_missing", false, "subjcode.csv", kMissing, "^Can't open: subjcode\\.csv\n", 255},
+        // Database mode: the internal error line is the first thing on standard error.
+        {"subjcode_missing_database_mode_silent", true, "subjcode.csv", kMissing, "^00000000 ", 4},
+        {"postcode_is_a_folder", false, "postcode.csv", kFolder, "^Can't read: postcode\\.csv\n", 255},
+        {"valid_entries_only_in_parent", false, "71040va.csv", kOnlyInParent, "^Can't open: 71040va\\.csv\n", 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"postcode.csv", "subjcode.csv", "71040va.csv"}) {
+            std::filesystem::remove_all(name);
+            std::filesystem::remove_all(std::string("../") + name);
+            write_file(name, "A,B,C\r\n");
+        }
+        std::filesystem::remove(c.file);
+        if (c.broken == kFolder) std::filesystem::create_directory(c.file);
+        if (c.broken == kOnlyInParent) write_file(std::string("../") + c.file, "A,B,C\r\n");
+        settings.database_mode = c.database_mode;
+        EXPECT_EXIT(load(), ::testing::ExitedWithCode(c.status), c.stderr_pattern);
+        settings.database_mode = false;
+    }
+}
+
+TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
+    std::vector<std::pair<const char*, std::string>> kept;
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {  // several pool blocks' worth
+        std::string text(random() % 2000, static_cast<char>('a' + i % 26));
+        kept.emplace_back(stralloc(text), text);
+    }
+    std::string huge(3u << 20, 'Z');  // longer than any pool block
+    kept.emplace_back(stralloc(huge), huge);
+    kept.emplace_back(stralloc(""), "");
+    for (const auto& [copy, text] : kept) ASSERT_EQ(std::string(copy), text);
+
+    for (uint32_t level : {8u, 9u}) {
+        SCOPED_TRACE(level);
+        settings.diagnostic_level = level;
+        out_flush(out_stdout);
+        std::fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        stralloc("AB1 0AA");
+        out_flush(out_stdout);
+        std::fflush(stdout);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), level == 9 ? "stralloc: AB1 0AA\n" : "");
+    }
+}
+
+// The set answers exactly as a linear search of the added texts.  A small
+// alphabet gives many texts that share prefixes or differ in one byte.
+TEST(TextSetTest, AnswersAsALinearSearch) {
+    std::mt19937 random(12345);
+    const char alphabet[] = "AB1 ";
+    auto random_text = [&] {
+        std::string text(random() % 12, ' ');
+        for (char& c : text) c = alphabet[random() % 4];
+        return text;
+    };
+    TextSet* set = text_set_new();
+    ASSERT_NE(set, nullptr);
+    std::vector<std::string> added;
+    for (int i = 0; i < 6000; ++i) {
+        std::string text = random_text();
+        const char* copy = stralloc(text);
+        text_set_add(set, copy, static_cast<uint32_t>(text.size()));
+        added.push_back(text);
+    }
+    // A text that lives outside the pool (a compiled-in code) is found too.
+    static const char compiled[] = "ZZ9";
+    text_set_add(set, compiled, 3);
+    added.push_back(compiled);
+
+    for (int i = 0; i < 5000; ++i) {
+        std::string query = i % 2 ? random_text() : added[random() % added.size()];
+        int linear = 0;
+        for (const std::string& text : added)
+            if (text == query) linear = 1;
+        ASSERT_EQ(text_set_contains(set, query), linear) << '"' << query << '"';
+    }
+    EXPECT_EQ(text_set_contains(set, "ZZ"), 0);
+    EXPECT_EQ(text_set_contains(set, "ZZ9 "), 0);
+    text_set_free(set);
+}
+
+}  // namespace
