@@ -1,0 +1,454 @@
+// Tests of the value checks on contract fields: ignored rules, lists, the
+// institution code table, numeric and decimal ranges, real numbers, equality,
+// printable lengths, patterns, character classes, the STAFFID check digit and
+// field applicability.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/checks.h"
+#include "engine/code_lists.h"
+#include "engine/field_access.h"
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+#include "records/shared/staff_id.h"
+
+namespace {
+
+// Contract field indexes used below.
+constexpr int kRecid = 0;
+constexpr int kStaffid = 3;     // width 13
+constexpr int kContid = 4;      // width 20
+constexpr int kTerms = 5;       // width 1
+constexpr int kConfte = 8;      // width 5
+constexpr int kGrade = 10;      // width 2
+constexpr int kCcprop1 = 25;    // width 5
+
+// Makes a line whose columns hold the given values (all others empty) the
+// current line.  Separated by commas, or by tabs when a value holds a comma.
+void put_fields(std::initializer_list<std::pair<int, std::string_view>> values) {
+    std::string columns[32];
+    bool has_comma = false;
+    for (const auto& [field, value] : values) {
+        columns[field] = value;
+        has_comma = has_comma || value.find(',') != std::string_view::npos;
+    }
+    const char separator = has_comma ? '\t' : ',';
+    settings.input_type = has_comma ? kTabSeparated : kCommaSeparated;
+    std::string line = columns[0];
+    for (int i = 1; i < 32; ++i) line += separator + columns[i];
+    load_current_line(line);
+}
+
+void put_field(int field, std::string_view value) { put_fields({{field, value}}); }
+
+class Checks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings = Settings{};
+        for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+        reset_value_list(subjcode_list);
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(Checks, RuleIgnored) {
+    EXPECT_EQ(rule_ignored(29035), 0);
+    EXPECT_EQ(rule_ignored(0), 0);
+    settings.ignored_rules[0] = 29094;
+    settings.ignored_rules[1] = 29035;
+    settings.ignored_rule_count = 2;
+    EXPECT_EQ(rule_ignored(29035), 1);
+    EXPECT_EQ(rule_ignored(29094), 1);
+    EXPECT_EQ(rule_ignored(29036), 0);
+    EXPECT_EQ(rule_ignored(0), 0);  // unused slots hold 0 but are not on the list
+}
+
+TEST_F(Checks, ValueListsMatchWholeTexts) {
+    ValueList list;
+    EXPECT_EQ(in_value_list(list, ""), 0);  // empty list
+    EXPECT_EQ(in_value_list(list, "AB"), 0);
+    append_to_list(list, "AB");
+    append_to_list(list, "");
+    EXPECT_EQ(in_value_list(list, "AB"), 1);
+    EXPECT_EQ(in_value_list(list, "A"), 0);    // no prefixes
+    EXPECT_EQ(in_value_list(list, "ABC"), 0);
+    EXPECT_EQ(in_value_list(list, "ab"), 0);   // case significant
+    EXPECT_EQ(in_value_list(list, ""), 1);     // an empty entry matches the empty text
+
+    append_to_list(record.field_table[kTerms].valid_entries, "1");
+    append_to_list(record.field_table[kTerms].valid_entries, "2");
+    put_field(kTerms, "2");
+    EXPECT_EQ(is_valid_entry(kTerms), 1);
+    put_field(kTerms, "3");
+    EXPECT_EQ(is_valid_entry(kTerms), 0);
+    // The whole value counts, not the field's width.
+    put_field(kTerms, "12");
+    EXPECT_EQ(is_valid_entry(kTerms), 0);
+    EXPECT_EQ(is_valid_entry(kGrade), 0);  // a field with no entries
+
+    append_to_list(subjcode_list, "100001");
+    EXPECT_EQ(is_subjcode("100001"), 1);
+    EXPECT_EQ(is_subjcode("10000"), 0);
+    put_field(kContid, "100001");
+    EXPECT_EQ(field_is_subjcode(kContid), 1);
+    put_field(kContid, "100002");
+    EXPECT_EQ(field_is_subjcode(kContid), 0);
+}
+
+TEST_F(Checks, CodeTables) {
+    EXPECT_EQ(in_code_table("1001", institution_code_table), 1);
+    EXPECT_EQ(in_code_table("1005", institution_code_table), 0);
+    EXPECT_EQ(in_code_table("1208", institution_code_table), 1);
+    EXPECT_EQ(in_code_table("3001", institution_code_table), 1);
+    EXPECT_EQ(in_code_table("100", institution_code_table), 0);
+    EXPECT_EQ(in_code_table("10011", institution_code_table), 0);
+    EXPECT_EQ(in_code_table("", institution_code_table), 0);
+
+    // Codes after the first empty slot are not part of the table.
+    static constexpr char slots[][6] = {"AB", "ABCDE", "", "CD", ""};
+    const CodeTable table{slots};
+    EXPECT_EQ(in_code_table("AB", table), 1);
+    EXPECT_EQ(in_code_table("ABCDE", table), 1);
+    EXPECT_EQ(in_code_table("CD", table), 0);
+    EXPECT_EQ(in_code_table("", table), 0);
+    static constexpr char no_slots[][6] = {""};
+    EXPECT_EQ(in_code_table("", CodeTable{no_slots}), 0);
+}
+
+struct RangeCase {
+    const char* name;
+    int field;
+    const char* value;
+    uint32_t low;
+    uint32_t high;
+    int expected;
+};
+
+TEST_F(Checks, NumericInRange) {
+    const RangeCase cases[] = {
+        {"short_value_fails", kGrade, "7", 0, 99, 0},
+        {"padded_value_passes", kGrade, "07", 0, 99, 1},
+        {"sign_is_no_digit", kGrade, "+1", 0, 99, 0},
+        {"leading_blank", kGrade, " 1", 0, 99, 0},
+        {"trailing_blank", kGrade, "1 ", 0, 99, 0},
+        {"too_long", kGrade, "007", 0, 99, 0},
+        {"empty", kGrade, "", 0, 99, 0},
+        {"byte_above_127", kGrade, "1\xB9", 0, 99, 0},
+        {"below_low", kGrade, "09", 10, 50, 0},
+        {"at_low", kGrade, "10", 10, 50, 1},
+        {"at_high", kGrade, "50", 10, 50, 1},
+        {"above_high", kGrade, "51", 10, 50, 0},
+        {"largest_32_bit", kStaffid, "0004294967295", 0, UINT32_MAX, 1},
+        {"beyond_32_bits", kStaffid, "0004294967296", 0, UINT32_MAX, 0},
+        {"far_beyond_32_bits", kStaffid, "9999999999999", 0, UINT32_MAX, 0},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(c.field, c.value);
+        EXPECT_EQ(is_numeric_in_range(c.field, c.low, c.high), c.expected);
+    }
+
+    // Fixed-length input: the trailing blank is trimmed, leaving "1".
+    settings.input_type = kFixedLength;
+    std::string line(126, ' ');
+    line.replace(52, 2, "1 ");
+    load_current_line(line);
+    EXPECT_EQ(is_numeric_in_range(kGrade, 0, 99), 0);
+    line.replace(52, 2, "07");
+    load_current_line(line);
+    EXPECT_EQ(is_numeric_in_range(kGrade, 0, 99), 1);
+}
+
+TEST_F(Checks, DecimalInRange) {
+    const RangeCase cases[] = {
+        {"zero_below_low", kConfte, "000.0", 1, 1000, 0},
+        {"lowest", kConfte, "000.1", 1, 1000, 1},
+        {"highest", kConfte, "100.0", 1, 1000, 1},
+        {"above_high", kConfte, "100.1", 1, 1000, 0},
+        {"two_digit_whole_part", kConfte, "12.5", 1, 1000, 0},
+        {"comma_for_point", kConfte, "012,5", 1, 1000, 0},
+        {"tenths_at_low", kConfte, "012.5", 125, 1000, 1},
+        {"tenths_below_low", kConfte, "012.5", 126, 1000, 0},
+        {"six_characters", kConfte, "0012.5", 1, 1000, 0},
+        {"letter_for_tenth", kConfte, "012.x", 1, 1000, 0},
+        {"blank_digit", kConfte, " 12.5", 1, 1000, 0},
+        {"empty", kConfte, "", 0, 1000, 0},
+        // Five characters whatever the field's width.
+        {"width_ignored", kGrade, "999.9", 0, 9999, 1},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(c.field, c.value);
+        EXPECT_EQ(is_decimal_in_range(c.field, c.low, c.high), c.expected);
+    }
+}
+
+TEST_F(Checks, RealNumbers) {
+    struct Case {
+        const char* name;
+        const char* value;
+        double expected;
+    };
+    const Case cases[] = {
+        {"plain", "050.2", 50.2},
+        {"placeholder", "XXXXX", 0.0},
+        {"blank", "", 0.0},
+        {"leading_blank", " 12.5", 12.5},
+        {"negative", "-3.5", -3.5},
+        {"exponent", "1e2", 100.0},
+        {"exponent_without_digits", "1e+", 1.0},
+        {"trailing_letters", "12abc", 12.0},
+        {"point_first", ".5", 0.5},
+        {"point_last", "5.", 5.0},
+        {"no_infinity", "inf", 0.0},
+        {"no_nan", "nan", 0.0},
+        {"no_hex", "0x1A", 0.0},
+        {"cut_to_width", "12345678", 12345.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kCcprop1, c.value);
+        EXPECT_DOUBLE_EQ(field_real_number(kCcprop1), c.expected);
+    }
+}
+
+TEST_F(Checks, RealNumberPrefix) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"  -12.5e3xyz", "  -12.5e3"},
+        {"+7", "+7"},
+        {"1.5E-2", "1.5E-2"},
+        {"1e", "1"},
+        {"1e-x", "1"},
+        {"0x10", "0"},
+        {"abc", ""},
+        {"-", ""},
+        {" .", ""},
+        {"", ""},
+        {"\xB2" "1", ""},  // a byte above 127 is no digit
+    };
+    for (const auto& [text, prefix] : cases) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(real_number_prefix(text), prefix);
+    }
+}
+
+TEST_F(Checks, ValueEquals) {
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* text;
+        int exact;
+        int expected;
+    };
+    const Case cases[] = {
+        {"case_ignored", "abc", "ABC", 0, 1},
+        {"case_kept", "abc", "ABC", 1, 0},
+        {"exact_equal", "abc", "abc", 1, 1},
+        {"bad_exact_flag", "abc", "abc", 2, 0},
+        {"negative_exact_flag", "abc", "abc", -1, 0},
+        {"prefix", "ab", "abc", 0, 0},
+        {"high_bytes_not_folded", "\xE9", "\xC9", 0, 0},
+        {"high_bytes_unchanged", "\xE9t\xE9", "\xE9T\xE9", 0, 1},
+        {"only_letters_folded", "[", "{", 0, 0},
+        {"only_letters_folded_2", "@", "`", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kContid, c.value);
+        EXPECT_EQ(value_equals(kContid, c.text, c.exact), c.expected);
+    }
+    put_field(kContid, "");
+    EXPECT_EQ(is_empty(kContid), 1);
+    put_field(kContid, " ");
+    EXPECT_EQ(is_empty(kContid), 0);
+}
+
+TEST_F(Checks, PrintableLength) {
+    const RangeCase cases[] = {
+        {"in_range", kContid, "abc", 1, 3, 1},
+        {"too_long", kContid, "abcd", 1, 3, 0},
+        {"too_short", kContid, "a", 2, 3, 0},
+        {"empty_with_min_0", kContid, "", 0, 5, 1},
+        {"empty_with_min_1", kContid, "", 1, 5, 0},
+        {"del_127_passes", kContid, "a\x7F", 0, 20, 1},
+        {"blank_32_passes", kContid, " ", 0, 20, 1},
+        {"tab_fails", kContid, "a\tb", 0, 20, 0},
+        {"unit_separator_31_fails", kContid, "\x1F", 0, 20, 0},
+        {"byte_128_fails", kContid, "\x80", 0, 20, 0},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(c.field, c.value);
+        EXPECT_EQ(is_printable_length(c.field, c.low, c.high), c.expected);
+    }
+}
+
+TEST_F(Checks, Patterns) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::string_view pattern;
+        int expected;
+    };
+    const Case cases[] = {
+        {"date_slashes", "12/07/2006", "nn?/nn?/nnnn", 1},
+        {"date_dashes_against_slashes", "12-07-2006", "nn?/nn?/nnnn", 0},
+        {"short_date_wrong_length", "1/7/2006", "nn?/nn?/nnnn", 0},
+        {"short_date", "1/7/2006", "n?/n?/nnnn", 1},
+        {"unescaped_literal_fails", "1x", "nx", 0},
+        {"unescaped_literal_fails_2", "12", "nx", 0},
+        {"question_mark_literal", "1x", "n?x", 1},
+        {"backslash_literal", "1x", "n\\x", 1},
+        {"literal_mismatch", "1y", "n?x", 0},
+        // Every "?" and backslash is counted, even one that is a literal.
+        {"literal_question_mark_counted", "?", "??", 0},
+        {"literal_question_mark_empty_text", "", "??", 1},
+        {"literal_backslash_counted", "\\", "\\\\", 0},
+        {"literal_backslash_in_longer_pattern", "1\\", "n\\\\n", 1},
+        {"plain_slash_accepts_nothing", "12/07/2006", "nn/nn/nnnn", 0},
+        {"empty_both", "", "", 1},
+        {"text_longer", "a", "", 0},
+        {"text_shorter", "", "n", 0},
+        {"letter_digits", "A12", "Cnn", 1},
+        {"digit_for_letter", "112", "Cnn", 0},
+        {"letters_or_digits", "a1Z", "AAA", 1},
+        {"blank_for_alnum", "a b", "AAA", 0},
+        {"white_space_blank", "a b", "AwA", 1},
+        {"white_space_tab", "a\tb", "AwA", 1},
+        {"high_byte_no_letter", "\xC9", "C", 0},
+        {"high_byte_no_digit", "\xB2", "n", 0},
+        {"high_byte_no_white", "\xA0", "w", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(matches_pattern(c.text, c.pattern), c.expected);
+    }
+    put_field(kContid, "A12");
+    EXPECT_EQ(field_matches_pattern(kContid, "Cnn"), 1);
+    EXPECT_EQ(field_matches_pattern(kContid, "nnn"), 0);
+}
+
+TEST_F(Checks, CharacterClasses) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int position;
+        int length;
+        const char* class_name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"alpha_letter_at_2", "12A", 2, 1, "Alpha", 1},
+        {"alpha_digit_at_2", "123", 2, 1, "Alpha", 0},
+        {"alpha_beyond_end", "12", 2, 1, "Alpha", 1},
+        {"alpha_far_beyond_end", "12", 7, 3, "Alpha", 1},
+        {"empty_value", "", 0, 5, "Alpha", 1},
+        {"length_zero", "123", 0, 0, "Alpha", 1},
+        {"stretch_ends_at_value_end", "AB", 0, 10, "Alpha", 1},
+        {"only_the_stretch", "1AB2", 1, 2, "Alpha", 1},
+        {"stretch_reaches_digit", "1AB2", 1, 3, "Alpha", 0},
+        {"alpha_high_byte", "\xC9", 0, 1, "Alpha", 0},
+        {"alpha9_nine", "AB9", 0, 3, "Alpha9", 1},
+        {"alpha9_eight", "AB8", 0, 3, "Alpha9", 0},
+        {"alphanum", "aZ09", 0, 4, "AlphaNum", 1},
+        {"alphanum_blank", "a 1", 0, 3, "AlphaNum", 0},
+        {"alphanumsp_blank", "a 1", 0, 3, "AlphaNumSp", 1},
+        {"alphanumsp_tab", "a\t1", 0, 3, "AlphaNumSp", 0},
+        // No valid entries: List and List9 accept letters only.
+        {"list_no_entries_letters", "AB", 0, 2, "List", 1},
+        {"list9_no_entries_nine", "AB9", 0, 3, "List9", 0},
+        {"other_name_as_list9", "A9", 0, 2, "alpha", 0},
+        {"other_name_letters", "AB", 0, 2, "alpha", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kContid, c.value);
+        EXPECT_EQ(chars_in_class(kContid, c.position, c.length, c.class_name), c.expected);
+    }
+}
+
+TEST_F(Checks, CharacterClassesFromValidEntries) {
+    ValueList& entries = record.field_table[kContid].valid_entries;
+    append_to_list(entries, "O'");
+    append_to_list(entries, "-");
+    append_to_list(entries, "\xE9");
+    struct Case {
+        const char* name;
+        const char* value;
+        const char* class_name;
+        int expected;
+    };
+    const Case cases[] = {
+        {"list_listed_marks", "O'Neil-Smith", "List", 1},
+        {"list_blank_not_listed", "O'Neil Smith", "List", 0},
+        {"list_nine_not_listed", "Neil9", "List", 0},
+        {"list_high_byte_listed", "Ren\xE9", "List", 1},
+        {"list_high_byte_not_listed", "Ren\xE8", "List", 0},
+        {"list9_nine", "O'Neil-99", "List9", 1},
+        {"list9_digit_not_listed", "Neil8", "List9", 0},
+        {"other_name_as_list9", "Neil-9", "Alpha 9", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kContid, c.value);
+        EXPECT_EQ(chars_in_class(kContid, 0, 20, c.class_name), c.expected);
+    }
+}
+
+TEST_F(Checks, CheckDigit) {
+    struct Case {
+        const char* name;
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        {"r29024_sum_242", "1234567890128", 1},
+        {"r29024_sum_242_wrong_digit", "1234567890127", 0},
+        {"r29024_sum_9", "0000000000011", 1},
+        {"r29024_sum_9_wrong_digit", "0000000000019", 0},
+        {"r29024_sum_0_needs_0", "0000000000000", 1},
+        {"r29024_x_adds_nothing", "XX00000000011", 1},
+        {"r29024_x_in_position_1", "0X00000000011", 1},
+        {"r29024_x_keeps_weights", "X100000000007", 1},
+        {"r29024_x_in_position_3", "00X0000000011", 0},
+        {"r29024_lower_case_x", "xx00000000011", 0},
+        {"r29024_x_as_check_digit", "000000000000X", 0},
+        {"r29024_twelve_characters", "123456789012", 0},
+        {"r29024_empty", "", 0},
+        {"r29024_blank", "1234567890 28", 0},
+        // The text is cut to the field's width of 13.
+        {"r29024_text_cut_to_width", "12345678901289", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kStaffid, c.value);
+        EXPECT_EQ(has_valid_check_digit(kStaffid), c.expected);
+    }
+}
+
+int applies_never(int) { return 0; }
+
+TEST_F(Checks, FieldApplies) {
+    put_field(kRecid, "71040");
+    EXPECT_EQ(field_applies(kTerms), 1);
+    put_field(kRecid, "71140");
+    EXPECT_EQ(field_applies(kTerms), 1);  // the record's function answers 1 for 0
+
+    FLD& terms = record.field_table[kTerms];
+    const ApplicabilityFunction saved = terms.applicability_function;
+    terms.applicability_function = applies_never;
+    put_fields({{kRecid, "71040"}});
+    EXPECT_EQ(field_applies(kTerms), 1);  // third character "0" decides alone
+    put_fields({{kRecid, "71140"}});
+    EXPECT_EQ(field_applies(kTerms), 0);
+    put_fields({{kRecid, ""}});
+    EXPECT_EQ(field_applies(kTerms), 0);
+    terms.applicability_function = saved;
+}
+
+}  // namespace

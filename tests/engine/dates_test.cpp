@@ -1,0 +1,234 @@
+// Tests of the date checks on contract fields: the written forms of a date,
+// field_is_date8, the canonical date text, day numbers and date order, and
+// field_number and field_display_text.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "engine/checks.h"
+#include "engine/field_access.h"
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+
+namespace {
+
+// Contract field indexes used below.
+constexpr int kContid = 4;      // width 20
+constexpr int kStartcon = 21;   // width 8
+constexpr int kCcprop1 = 25;    // width 5
+
+// Makes a comma-separated line with the value in the field's column (all
+// other columns empty) the current line.
+void put_field(int field, std::string_view value) {
+    settings.input_type = kCommaSeparated;
+    std::string line;
+    for (int i = 0; i < 32; ++i) {
+        if (i > 0) line += ',';
+        if (i == field) line += value;
+    }
+    load_current_line(line);
+}
+
+class Dates : public ::testing::Test {
+protected:
+    void SetUp() override { settings = Settings{}; }
+};
+
+struct DateCase {
+    const char* name;
+    const char* value;
+    int valid;
+    Date expected;  // year, month, day left in the caller's place
+};
+
+// What field_date leaves in the caller's place when no form matches.
+constexpr Date kUntouched{7, 7, 7};
+constexpr Date kCleared{0, 0, 0};
+
+TEST_F(Dates, WrittenForms) {
+    const DateCase cases[] = {
+        {"leap_2004", "29/02/2004", 1, {2004, 2, 29}},
+        {"leap_2000", "29/02/2000", 1, {2000, 2, 29}},
+        {"no_leap_1900", "29/02/1900", 0, kCleared},
+        {"no_leap_2005", "29/02/2005", 0, kCleared},
+        {"no_leap_2100", "29/02/2100", 0, kCleared},
+        {"april_has_30", "31/04/2005", 0, kCleared},
+        {"day_32", "32/01/2006", 0, kCleared},
+        {"year_1899", "31/12/1899", 0, kCleared},
+        {"year_1899_compact", "18991231", 0, kCleared},
+        {"first_day", "01/01/1900", 1, {1900, 1, 1}},
+        {"last_day", "31/12/9999", 1, {9999, 12, 31}},
+        {"form_1", "01/02/2003", 1, {2003, 2, 1}},
+        {"form_2", "1/2/2003", 1, {2003, 2, 1}},
+        {"form_3", "1/02/2003", 1, {2003, 2, 1}},
+        {"form_4", "01/2/2003", 1, {2003, 2, 1}},
+        {"form_5", "01-02-2003", 1, {2003, 2, 1}},
+        {"form_6", "1-2-2003", 1, {2003, 2, 1}},
+        {"form_7", "1-02-2003", 1, {2003, 2, 1}},
+        {"form_8", "01-2-2003", 1, {2003, 2, 1}},
+        {"form_9", "20030201", 1, {2003, 2, 1}},
+        {"single_digits", "9/9/1999", 1, {1999, 9, 9}},
+        {"three_digit_day", "001/02/2003", 0, kUntouched},
+        {"two_digit_year", "01/02/03", 0, kUntouched},
+        {"mixed_separators", "01/02-2003", 0, kUntouched},
+        {"year_first", "2003-02-01", 0, kUntouched},
+        {"leading_blank", " 01/02/2003", 0, kUntouched},
+        {"empty", "", 0, kUntouched},
+        {"seven_digits", "2003021", 0, kUntouched},
+        {"special_compact", "99999999", 1, {9999, 99, 99}},
+        {"special_slashes", "99/99/9999", 1, {9999, 99, 99}},
+        {"special_dashes", "99-99-9999", 1, {9999, 99, 99}},
+        {"day_99_only", "99/12/9999", 0, kCleared},
+        {"month_99_only", "31/99/9999", 0, kCleared},
+        {"special_wrong_year", "99/99/9998", 0, kCleared},
+        {"day_0", "00/01/2000", 0, kCleared},
+        {"month_0", "01/00/2000", 0, kCleared},
+        {"month_13", "01/13/2000", 0, kCleared},
+        {"compact_month_13", "20001301", 0, kCleared},
+    };
+    for (const DateCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(kStartcon, c.value);
+        Date date = kUntouched;
+        EXPECT_EQ(field_date(kStartcon, &date), c.valid);
+        EXPECT_EQ(date.year, c.expected.year);
+        EXPECT_EQ(date.month, c.expected.month);
+        EXPECT_EQ(date.day, c.expected.day);
+        EXPECT_EQ(field_date(kStartcon, nullptr), c.valid);
+    }
+}
+
+TEST_F(Dates, EightDigitDates) {
+    const std::pair<const char*, int> cases[] = {
+        {"20060731", 1}, {"99999999", 1}, {"31/07/2006", 0}, {"20060231", 0},
+        {"2006073", 0},  {"200607311", 0}, {"", 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        SCOPED_TRACE(value);
+        put_field(kStartcon, value);
+        EXPECT_EQ(field_is_date8(kStartcon), expected);
+    }
+}
+
+TEST_F(Dates, CanonicalText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"1-2-2003", "01/02/2003"},   {"01/02/2003", "01/02/2003"}, {"20030201", "01/02/2003"},
+        {"9/9/1999", "09/09/1999"},   {"99999999", "99/99/9999"},   {"99-99-9999", "99/99/9999"},
+        {"31/12/9999", "31/12/9999"}, {"31/02/2003", ""},           {"abc", ""},
+        {"", ""},
+    };
+    for (const auto& [value, text] : cases) {
+        SCOPED_TRACE(value);
+        put_field(kStartcon, value);
+        EXPECT_STREQ(field_date_text(kStartcon), text);
+    }
+}
+
+TEST_F(Dates, LeapYearsAndDayNumbers) {
+    EXPECT_EQ(is_leap_year(1900), 0);
+    EXPECT_EQ(is_leap_year(2000), 1);
+    EXPECT_EQ(is_leap_year(2004), 1);
+    EXPECT_EQ(is_leap_year(2005), 0);
+    EXPECT_EQ(is_leap_year(2100), 0);
+    EXPECT_EQ(is_leap_year(2400), 1);
+
+    EXPECT_EQ(day_number(1900, 1, 1), 0);
+    EXPECT_EQ(day_number(1900, 12, 31), 364);
+    EXPECT_EQ(day_number(1901, 1, 1), 365);
+    // 100 years of 365 days, 24 leap days (1904 to 1996), 31 + 29 days.
+    EXPECT_EQ(day_number(2000, 3, 1), 36584);
+    // 8099 years of 365 days, 1964 leap days, 364 days of 9999.
+    EXPECT_EQ(day_number(9999, 12, 31), 2958463);
+}
+
+TEST_F(Dates, CompareDateTexts) {
+    struct Case {
+        const char* name;
+        const char* first;
+        const char* second;
+        int expected;
+    };
+    const Case cases[] = {
+        {"leap_february", "01/03/2004", "28/02/2004", 2},
+        {"same_day", "31/07/2006", "31/07/2006", 0},
+        {"year_end", "31/12/1900", "01/01/1901", -1},
+        {"no_leap_2100", "01/03/2100", "28/02/2100", 1},
+        {"year_1900_common", "01/01/1901", "01/01/1900", 365},
+        {"year_2000_leap", "01/01/2001", "01/01/2000", 366},
+        {"year_1904_leap", "01/01/1905", "01/01/1904", 366},
+        {"special_is_last_day", "99/99/9999", "31/12/9999", 0},
+        {"last_day_is_special", "31/12/9999", "99/99/9999", 0},
+        {"special_after_30_12", "99/99/9999", "30/12/9999", 1},
+        {"two_empty_texts", "", "", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(compare_date_texts(c.first, c.second), c.expected);
+    }
+
+    // A text that is no canonical date lies before every date.
+    const char* not_dates[] = {"", "1/2/2003", "31/02/2003", "01-02-2003", "01/02/2003 "};
+    for (const char* text : not_dates) {
+        SCOPED_TRACE(text);
+        EXPECT_LT(compare_date_texts(text, "01/01/1900"), 0);
+        EXPECT_GT(compare_date_texts("01/01/1900", text), 0);
+        EXPECT_LT(compare_date_texts(text, "99/99/9999"), 0);
+    }
+}
+
+TEST_F(Dates, FieldNumber) {
+    struct Case {
+        const char* name;
+        int field;
+        const char* value;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {"digits_then_letters", kCcprop1, "0012abc", 12},
+        {"blank", kCcprop1, "", 0},
+        {"negative", kCcprop1, "-5", -5},
+        {"white_space_and_plus", kCcprop1, " \t+7", 7},
+        {"letters", kCcprop1, "abc", 0},
+        {"blank_after_sign", kCcprop1, "- 5", 0},
+        {"stops_at_blank", kCcprop1, "12 3", 12},
+        {"cut_to_width", kCcprop1, "1234567", 12345},
+        {"largest", kContid, "2147483647", 2147483647},
+        {"wraps_to_lowest", kContid, "2147483648", INT32_MIN},
+        {"lowest", kContid, "-2147483648", INT32_MIN},
+        {"wraps_to_minus_1", kContid, "4294967295", -1},
+        {"wraps_to_0", kContid, "4294967296", 0},
+        // 99999999999 - 23 * 4294967296
+        {"wraps_many_times", kContid, "99999999999", 1215752191},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_field(c.field, c.value);
+        EXPECT_EQ(field_number(c.field), c.expected);
+    }
+}
+
+TEST_F(Dates, DisplayText) {
+    put_field(kCcprop1, "AB");
+    EXPECT_STREQ(field_display_text(kCcprop1), "AB   ");
+    put_field(kCcprop1, "");
+    EXPECT_STREQ(field_display_text(kCcprop1), "     ");
+    put_field(kCcprop1, "ABCDEFG");
+    EXPECT_STREQ(field_display_text(kCcprop1), "ABCDE");  // the text is cut to the width
+
+    // A date field shows its date text, longer than its width of 8.
+    FLD& startcon = record.field_table[kStartcon];
+    const int32_t saved_kind = startcon.kind;
+    startcon.kind = 3;
+    put_field(kStartcon, "1-2-2003");
+    EXPECT_STREQ(field_display_text(kStartcon), "01/02/2003");
+    put_field(kStartcon, "abc");
+    EXPECT_STREQ(field_display_text(kStartcon), "        ");
+    startcon.kind = saved_kind;
+    put_field(kStartcon, "1-2-2003");
+    EXPECT_STREQ(field_display_text(kStartcon), "1-2-2003");
+}
+
+}  // namespace
