@@ -79,6 +79,7 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(in_value_list(list, "ABC"), 0);
     EXPECT_EQ(in_value_list(list, "ab"), 0);   // case significant
     EXPECT_EQ(in_value_list(list, ""), 1);     // an empty entry matches the empty text
+    reset_value_list(list);
 
     append_to_list(record.field_table[kTerms].valid_entries, "1");
     append_to_list(record.field_table[kTerms].valid_entries, "2");
@@ -111,7 +112,7 @@ TEST_F(Checks, CodeTables) {
 
     // Codes after the first empty slot are not part of the table.
     static constexpr char slots[][6] = {"AB", "ABCDE", "", "CD", ""};
-    const CodeTable table{slots};
+    static const CodeTable table{slots};  // static: its index lives as long as it
     EXPECT_EQ(in_code_table("AB", table), 1);
     EXPECT_EQ(in_code_table("ABCDE", table), 1);
     EXPECT_EQ(in_code_table("CD", table), 0);
