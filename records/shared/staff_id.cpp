@@ -2,7 +2,6 @@
 #include "staff_id.h"
 
 #include <array>
-#include <cstdio>
 
 #include "engine/field_access.h"
 
