@@ -8,7 +8,6 @@
 // counts only; the array itself grows by doubling whatever the step says.
 #include "code_lists.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -51,7 +50,7 @@ char lookup_line[kLineBufferSize];
 
 // Real array slots: 16 to start, doubled whenever the count reaches a power of
 // two from 16 on.  So an append needs a new array exactly when it returns 1.
-int array_full(uint32_t count) { return count == 0 || (count >= 16 && std::has_single_bit(count)); }
+int array_full(uint32_t count) { return count == 0 || (count >= 16 && (count & (count - 1)) == 0); }
 
 [[noreturn]] void list_memory_failure(const ValueList& list, int first_array) {
     if (!settings.database_mode)
@@ -60,36 +59,87 @@ int array_full(uint32_t count) { return count == 0 || (count >= 16 && std::has_s
     internal_error(IERR_MEMORY);
 }
 
+// (Bytes below 128 go to two words in registers, chosen by mask: no memory
+// round trip per byte and no branch that letters and digits would mislead.)
 void set_char_bits(ValueList& list, std::string_view text) {
-    for (unsigned char c : text) list.chars[c >> 6] |= uint64_t{1} << (c & 63);
+    uint64_t low = 0, high = 0;
+    for (unsigned char c : text) {
+        uint64_t bit = uint64_t{1} << (c & 63);
+        if (c >= 128) {
+            list.chars[c >> 6] |= bit;
+            continue;
+        }
+        uint64_t in_high = uint64_t{0} - (c >> 6);
+        high |= bit & in_high;
+        low |= bit & ~in_high;
+    }
+    list.chars[0] |= low;
+    list.chars[1] |= high;
 }
 
 std::string_view column_text(int column) {
     return std::string_view(lookup_line + lookup_columns[column].start_offset);
 }
 
+// Appends the text to the list as append_to_list does, except for the index:
+// the caller adds the entry to list.index (created here) itself.
+void append_unindexed(ValueList& list, std::string_view text) {
+    // An entry is a C text: it ends at its first NUL.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    // The figures: a step of 0 counts as 1 (each entry after the first then
+    // counts one reallocation, as a step of 1 does).
+    uint32_t step = settings.allocation_step != 0 ? settings.allocation_step : 1;
+    int first_array = list.count == 0;
+    int grew = 0;
+    if (first_array) {
+        list.capacity = step;
+    } else if (list.count >= list.capacity) {
+        list.capacity += step;
+        grew = 1;
+    }
+    if (array_full(list.count)) {
+        size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
+        void* entries = std::realloc(list.entries, slots * sizeof(const char*));
+        if (entries == nullptr) list_memory_failure(list, first_array);
+        list.entries = static_cast<const char**>(entries);
+    }
+    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
+    if (grew) ++counters.reallocations;
+    counters.bytes += static_cast<uint32_t>(text.size()) + 4;
+    ++counters.entries;
+    list.entries[list.count++] = stralloc(text);
+    set_char_bits(list, text);
+}
+
 // Reads every line of an open lookup file.  Entries go to `list`, or, when it
 // is null, to the valid-entries list of the field named in the Abbrev column.
+// The entries of `list` are indexed together once the file is read.
 ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
+    uint32_t first_new = list != nullptr ? list->count : 0;
     size_t length = 0;
     ReadResult result;
     while ((result = reader_next(reader, lookup_line, kLinePiece, &length)) == kReadLine) {
-        // The line's text ends at its first NUL; a line without any comma
-        // (even one in quotes counts) adds nothing.
-        const void* nul = std::memchr(lookup_line, '\0', length);
-        if (nul != nullptr) length = static_cast<size_t>(static_cast<const char*>(nul) - lookup_line);
-        if (std::memchr(lookup_line, ',', length) == nullptr) continue;
+        // A line without any comma (even one in quotes counts) adds nothing.
+        // The line's text ends at its first NUL, so the comma must come before
+        // any NUL.
+        const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', length));
+        if (comma == nullptr) continue;
+        if (std::memchr(lookup_line, '\0', static_cast<size_t>(comma - lookup_line)) != nullptr) continue;
         for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
         split_comma_separated(lookup_columns, 3, lookup_line);
         // The Code column keeps the line feed of a line that has no third column.
         std::string_view code = column_text(kCodeColumn);
         if (list != nullptr) {
-            append_to_list(*list, code);
+            append_unindexed(*list, code);
         } else {
             int field = field_index(column_text(kAbbrevColumn));
             append_to_list(record.field_table[field].valid_entries, code);
         }
     }
+    if (list != nullptr && list->count > first_new &&
+        !text_set_insert_all(list->index, list->entries + first_new, list->count - first_new))
+        list_memory_failure(*list, 0);
     return result;
 }
 
@@ -152,34 +202,10 @@ void load_valid_entries() {
 }  // namespace
 
 void append_to_list(ValueList& list, std::string_view text) {
-    // An entry is a C text: it ends at its first NUL.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    // The figures: a step of 0 counts as 1 (each entry after the first then
-    // counts one reallocation, as a step of 1 does).
-    uint32_t step = settings.allocation_step != 0 ? settings.allocation_step : 1;
-    int first_array = list.count == 0;
-    int grew = 0;
-    if (first_array) {
-        list.capacity = step;
-    } else if (list.count >= list.capacity) {
-        list.capacity += step;
-        grew = 1;
-    }
-    if (array_full(list.count)) {
-        size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
-        void* entries = std::realloc(list.entries, slots * sizeof(const char*));
-        if (entries == nullptr) list_memory_failure(list, first_array);
-        list.entries = static_cast<const char**>(entries);
-    }
-    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
-    if (grew) ++counters.reallocations;
-    counters.bytes += static_cast<uint32_t>(text.size()) + 4;
-    ++counters.entries;
-    const char* copy = stralloc(text);
-    if (!text_set_insert(list.index, copy, static_cast<uint32_t>(text.size()))) list_memory_failure(list, first_array);
-    list.entries[list.count++] = copy;
-    set_char_bits(list, text);
+    append_unindexed(list, text);
+    const char* copy = list.entries[list.count - 1];
+    if (!text_set_insert(list.index, copy, static_cast<uint32_t>(std::strlen(copy))))
+        list_memory_failure(list, list.count == 1);
 }
 
 int value_list_contains(const ValueList& list, std::string_view text) {

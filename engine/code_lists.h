@@ -34,6 +34,9 @@ int text_set_contains(const TextSet* set, std::string_view text);
 // As text_set_add, but answers 0 instead of ending the run when memory runs
 // out (the set is then unchanged); 1 otherwise.
 int text_set_insert(TextSet* set, const char* pooled_text, uint32_t length);
+// Adds many pooled texts at once (as text_set_insert each, but faster for
+// big sets).  0 when memory ran out.
+int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count);
 void text_set_free(TextSet* set);
 
 // Empties a list (tests): count 0, no entries, no index.

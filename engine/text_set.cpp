@@ -21,7 +21,7 @@
 struct TextSet {
     struct Slot {
         uint32_t hash;
-        uint32_t ref;  // kNoRef: the slot is free
+        uint32_t entry;  // pool reference + 1; 0: the slot is free
     };
     Slot* slots = nullptr;
     uint32_t mask = 0;  // slot count - 1 (a power of two)
@@ -33,7 +33,7 @@ namespace {
 constexpr uint32_t kOffsetBits = 20;
 constexpr size_t kPoolBlockSize = size_t{1} << kOffsetBits;
 constexpr uint32_t kOffsetMask = (uint32_t{1} << kOffsetBits) - 1;
-// Block numbers 0 to 4094; all bits set is the free-slot mark.
+// Block numbers 0 to 4094, so that no reference has all bits set.
 constexpr uint32_t kMaxPoolBlocks = (uint32_t{1} << (32 - kOffsetBits)) - 1;
 constexpr uint32_t kNoRef = 0xFFFFFFFFu;
 constexpr uint32_t kFirstSlotCount = 16;
@@ -96,15 +96,25 @@ const char* pool_text(uint32_t ref) {
 }
 
 // The reference of a text in the pool, or kNoRef when it lies elsewhere.
+// Texts are mostly indexed in the order they were stored, so the block of the
+// last answer is tried before the others.
 uint32_t pool_reference(const char* text) {
+    static uint32_t hint = 0;
     if (text == last_text) return last_ref;
     uintptr_t p = reinterpret_cast<uintptr_t>(text);
-    for (uint32_t i = pool_block_count; i-- > 0;) {
+    auto in_block = [p](uint32_t i) {
         uintptr_t base = reinterpret_cast<uintptr_t>(pool_blocks[i].base);
-        if (p >= base && p < base + pool_blocks[i].size)
-            return (i << kOffsetBits) | static_cast<uint32_t>(p - base);
+        return p >= base && p < base + pool_blocks[i].size;
+    };
+    if (hint >= pool_block_count || !in_block(hint)) {
+        uint32_t i = pool_block_count;
+        while (i-- > 0 && !in_block(i)) {
+        }
+        if (i == UINT32_MAX) return kNoRef;
+        hint = i;
     }
-    return kNoRef;
+    uintptr_t base = reinterpret_cast<uintptr_t>(pool_blocks[hint].base);
+    return (hint << kOffsetBits) | static_cast<uint32_t>(p - base);
 }
 
 // Hash of a text.  Texts of up to 8 bytes (most codes) are read as one word.
@@ -140,31 +150,61 @@ int slot_matches(uint32_t ref, std::string_view text) {
     return stored[text.size()] == '\0';
 }
 
+// The slots are cleared at once rather than left to calloc: the pages are
+// then in place before the inserts (a prefetch does not bring in a page).
 TextSet::Slot* new_slots(uint32_t count) {
     auto* slots = static_cast<TextSet::Slot*>(std::malloc(sizeof(TextSet::Slot) * count));
-    if (slots != nullptr) std::memset(slots, 0xFF, sizeof(TextSet::Slot) * count);
+    if (slots != nullptr) std::memset(slots, 0, sizeof(TextSet::Slot) * count);
     return slots;
 }
 
-// Doubles the slot count.  0 when memory ran out (the set is unchanged).
-int grow(TextSet& set) {
-    uint32_t old_count = set.mask + 1;
-    if (old_count > 0x7FFFFFFFu) return 0;
-    uint32_t count = old_count * 2;
-    TextSet::Slot* slots = new_slots(count);
+// Rehashes the set into `count` slots (a power of two, larger than now).
+// 0 when memory ran out (the set is unchanged).
+int resize(TextSet& set, uint64_t count) {
+    if (count > (uint64_t{1} << 31)) return 0;
+    TextSet::Slot* slots = new_slots(static_cast<uint32_t>(count));
     if (slots == nullptr) return 0;
-    uint32_t mask = count - 1;
-    for (uint32_t i = 0; i < old_count; ++i) {
+    uint32_t mask = static_cast<uint32_t>(count - 1);
+    for (uint32_t i = 0; i <= set.mask; ++i) {
         const TextSet::Slot& s = set.slots[i];
-        if (s.ref == kNoRef) continue;
+        if (s.entry == 0) continue;
         uint32_t j = s.hash & mask;
-        while (slots[j].ref != kNoRef) j = (j + 1) & mask;
+        while (slots[j].entry != 0) j = (j + 1) & mask;
         slots[j] = s;
     }
     std::free(set.slots);
     set.slots = slots;
     set.mask = mask;
     return 1;
+}
+
+// Makes room for `extra` more texts at a load factor of at most one half.
+int reserve(TextSet& set, uint32_t extra) {
+    uint64_t need = (uint64_t{set.used} + extra) * 2;
+    uint64_t count = uint64_t{set.mask} + 1;
+    if (need <= count) return 1;
+    while (count < need) count *= 2;
+    return resize(set, count);
+}
+
+// Looks the text up: 1 when present; otherwise 0, and *slot is the free slot
+// where it belongs.
+int find(const TextSet& set, uint32_t hash, std::string_view text, uint32_t* slot) {
+    uint32_t i = hash & set.mask;
+    for (; set.slots[i].entry != 0; i = (i + 1) & set.mask) {
+        const TextSet::Slot& s = set.slots[i];
+        if (s.hash == hash && slot_matches(s.entry - 1, text)) return 1;
+    }
+    *slot = i;
+    return 0;
+}
+
+// Fills the free slot with the text (a pool copy of it when it is not a pool text).
+void store(TextSet& set, uint32_t slot, uint32_t hash, const char* text, std::string_view key) {
+    uint32_t ref = pool_reference(text);
+    if (ref == kNoRef) pool_copy(key, &ref);
+    set.slots[slot] = TextSet::Slot{hash, ref + 1};
+    ++set.used;
 }
 
 }  // namespace
@@ -202,22 +242,38 @@ void text_set_free(TextSet* set) {
 int text_set_insert(TextSet* set, const char* text, uint32_t length) {
     std::string_view key(text, length);
     uint32_t hash = text_hash(key);
-    uint32_t i = hash & set->mask;
-    for (;; i = (i + 1) & set->mask) {
-        const TextSet::Slot& s = set->slots[i];
-        if (s.ref == kNoRef) break;
-        if (s.hash == hash && slot_matches(s.ref, key)) return 1;
+    uint32_t slot;
+    if (find(*set, hash, key, &slot)) return 1;
+    if (!reserve(*set, 1)) return 0;
+    find(*set, hash, key, &slot);  // the slots may have moved
+    store(*set, slot, hash, text, key);
+    return 1;
+}
+
+int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count) {
+    if (!reserve(*set, count)) return 0;
+    // The slot of a text is fetched into the cache a few texts ahead of its
+    // insertion: with a big set nearly every first probe misses the cache.
+    constexpr uint32_t kAhead = 16;
+    uint32_t hashes[kAhead];
+    uint32_t lengths[kAhead];
+    auto look_ahead = [&](uint32_t k) {
+        size_t length = std::strlen(texts[k]);
+        uint32_t hash = text_hash(std::string_view(texts[k], length));
+        hashes[k % kAhead] = hash;
+        lengths[k % kAhead] = static_cast<uint32_t>(length);
+#if defined(__GNUC__)
+        __builtin_prefetch(&set->slots[hash & set->mask]);
+#endif
+    };
+    for (uint32_t k = 0; k < count && k < kAhead; ++k) look_ahead(k);
+    for (uint32_t k = 0; k < count; ++k) {
+        uint32_t hash = hashes[k % kAhead];
+        std::string_view key(texts[k], lengths[k % kAhead]);
+        if (k + kAhead < count) look_ahead(k + kAhead);
+        uint32_t slot;
+        if (!find(*set, hash, key, &slot)) store(*set, slot, hash, texts[k], key);
     }
-    // Keep the load factor at or below one half.
-    if (uint64_t{set->used + 1} * 2 > uint64_t{set->mask} + 1) {
-        if (!grow(*set)) return 0;
-        i = hash & set->mask;
-        while (set->slots[i].ref != kNoRef) i = (i + 1) & set->mask;
-    }
-    uint32_t ref = pool_reference(text);
-    if (ref == kNoRef) pool_copy(key, &ref);  // not a pool text: index a copy
-    set->slots[i] = TextSet::Slot{hash, ref};
-    ++set->used;
     return 1;
 }
 
@@ -225,16 +281,12 @@ void text_set_add(TextSet* set, const char* pooled_text, uint32_t length) {
     if (text_set_insert(set, pooled_text, length)) return;
     if (!settings.database_mode)
         out_format(out_stderr, "Failed reallocating %u bytes.\n",
-                   static_cast<uint32_t>(uint64_t{set->mask + 1} * 2 * sizeof(TextSet::Slot)));
+                   static_cast<uint32_t>((uint64_t{set->mask} + 1) * 2 * sizeof(TextSet::Slot)));
     internal_error(IERR_MEMORY);
 }
 
 int text_set_contains(const TextSet* set, std::string_view text) {
     if (set == nullptr) return 0;
-    uint32_t hash = text_hash(text);
-    for (uint32_t i = hash & set->mask;; i = (i + 1) & set->mask) {
-        const TextSet::Slot& s = set->slots[i];
-        if (s.ref == kNoRef) return 0;
-        if (s.hash == hash && slot_matches(s.ref, text)) return 1;
-    }
+    uint32_t slot;
+    return find(*set, text_hash(text), text, &slot);
 }

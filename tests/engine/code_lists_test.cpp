@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -270,8 +271,9 @@ TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
     }
 }
 
-// The set answers exactly as a linear search of the added texts.  A small
-// alphabet gives many texts that share prefixes or differ in one byte.
+// The set answers exactly as a linear search of the added texts, whether the
+// texts are added one by one or all at once.  A small alphabet gives many
+// texts that repeat, share prefixes or differ in one byte.
 TEST(TextSetTest, AnswersAsALinearSearch) {
     std::mt19937 random(12345);
     const char alphabet[] = "AB1 ";
@@ -280,30 +282,37 @@ TEST(TextSetTest, AnswersAsALinearSearch) {
         for (char& c : text) c = alphabet[random() % 4];
         return text;
     };
-    TextSet* set = text_set_new();
-    ASSERT_NE(set, nullptr);
     std::vector<std::string> added;
+    std::vector<const char*> copies;
     for (int i = 0; i < 6000; ++i) {
-        std::string text = random_text();
-        const char* copy = stralloc(text);
-        text_set_add(set, copy, static_cast<uint32_t>(text.size()));
-        added.push_back(text);
+        added.push_back(random_text());
+        copies.push_back(stralloc(added.back()));
     }
     // A text that lives outside the pool (a compiled-in code) is found too.
     static const char compiled[] = "ZZ9";
-    text_set_add(set, compiled, 3);
     added.push_back(compiled);
+    copies.push_back(compiled);
+    std::vector<std::string> queries;
+    for (int i = 0; i < 5000; ++i) queries.push_back(i % 2 ? random_text() : added[random() % added.size()]);
+    queries.insert(queries.end(), {"ZZ", "ZZ9 ", "ZZ9"});
 
-    for (int i = 0; i < 5000; ++i) {
-        std::string query = i % 2 ? random_text() : added[random() % added.size()];
-        int linear = 0;
-        for (const std::string& text : added)
-            if (text == query) linear = 1;
-        ASSERT_EQ(text_set_contains(set, query), linear) << '"' << query << '"';
+    for (bool all_at_once : {false, true}) {
+        SCOPED_TRACE(all_at_once ? "all_at_once" : "one_by_one");
+        TextSet* set = text_set_new();
+        ASSERT_NE(set, nullptr);
+        if (all_at_once) {
+            ASSERT_EQ(text_set_insert_all(set, copies.data(), static_cast<uint32_t>(copies.size())), 1);
+        } else {
+            for (const char* copy : copies) text_set_add(set, copy, static_cast<uint32_t>(std::strlen(copy)));
+        }
+        for (const std::string& query : queries) {
+            int linear = 0;
+            for (const std::string& text : added)
+                if (text == query) linear = 1;
+            ASSERT_EQ(text_set_contains(set, query), linear) << '"' << query << '"';
+        }
+        text_set_free(set);
     }
-    EXPECT_EQ(text_set_contains(set, "ZZ"), 0);
-    EXPECT_EQ(text_set_contains(set, "ZZ9 "), 0);
-    text_set_free(set);
 }
 
 }  // namespace
