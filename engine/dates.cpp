@@ -12,12 +12,10 @@ namespace {
 constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// The accepted written forms of a date, tried in this order.
-constexpr std::string_view kDatePatterns[] = {
-    "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn", "nn?-nn?-nnnn",
-    "n?-n?-nnnn",   "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn",
-};
-constexpr std::string_view kDate8Pattern = "nnnnnnnn";
+// The accepted written forms of a date, as patterns, in the order they are
+// tried: "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn",
+// "nn?-nn?-nnnn", "n?-n?-nnnn", "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn".
+// match_date_form below recognises them in one pass.
 
 constexpr unsigned kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 // Days of the months before month m (index m - 1) in a common year.
@@ -30,13 +28,6 @@ constexpr unsigned kSpecialYear = 9999;
 
 unsigned month_length(unsigned year, unsigned month) {
     return month == 2 && is_leap_year(year) ? 29 : kMonthLengths[month - 1];
-}
-
-// Decimal value of a run of digits (the forms allow at most four).
-unsigned digits_value(std::string_view digits) {
-    unsigned n = 0;
-    for (char c : digits) n = n * 10 + static_cast<unsigned>(c - '0');
-    return n;
 }
 
 // Rules 5 and 6 of a date: year 1900..9999, then a real calendar day or the
@@ -98,39 +89,57 @@ int32_t day_number(unsigned year, unsigned month, unsigned day) {
     return static_cast<int32_t>(days);
 }
 
-int field_date(int field, Date* date) {
-    std::string_view value = field_value_view(field);
-    bool matched = false;
-    for (std::string_view pattern : kDatePatterns) {
-        if (matches_pattern(value, pattern)) {
-            matched = true;
-            break;
-        }
-    }
-    if (!matched) return 0;
-    if (date != nullptr) *date = Date{};
+namespace {
 
-    unsigned year, month, day;
-    size_t first = value.find_first_of("/-");
-    if (first != std::string_view::npos) {
-        // Day, separator, month, separator, year (the forms never mix them).
-        size_t last = value.find_last_of("/-");
-        day = digits_value(value.substr(0, first));
-        month = digits_value(value.substr(first + 1, last - first - 1));
-        year = digits_value(value.substr(last + 1));
-    } else {
-        // YYYYMMDD.
-        year = digits_value(value.substr(0, 4));
-        month = digits_value(value.substr(4, 2));
-        day = digits_value(value.substr(6, 2));
+// Recognises the nine written forms in one pass.  The forms are disjoint (the
+// eight separated ones differ in separator and digit counts, the compact one
+// has none), so this answers exactly as trying the patterns in order would.
+// Returns 1 and the three numbers when the value has one of the forms.
+int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigned* day) {
+    const size_t n = v.size();
+    if (n < 8 || n > 10) return 0;
+    auto digit = [&](size_t i) { return is_digit(static_cast<unsigned char>(v[i])); };
+    auto num = [&](size_t i) { return static_cast<unsigned>(v[i] - '0'); };
+    if (n == 8 && digit(0) && digit(1) && digit(2) && digit(3) && digit(4) && digit(5) &&
+        digit(6) && digit(7)) {
+        *year = num(0) * 1000 + num(1) * 100 + num(2) * 10 + num(3);
+        *month = num(4) * 10 + num(5);
+        *day = num(6) * 10 + num(7);
+        return 1;
     }
+    size_t i = 0;
+    unsigned d = 0, m = 0;
+    while (i < 2 && i < n && digit(i)) d = d * 10 + num(i++);
+    if (i == 0 || i >= n) return 0;
+    const char sep = v[i];
+    if (sep != '/' && sep != '-') return 0;
+    size_t j = ++i;
+    while (i - j < 2 && i < n && digit(i)) m = m * 10 + num(i++);
+    if (i == j || i >= n || v[i] != sep) return 0;
+    ++i;
+    if (n - i != 4 || !digit(i) || !digit(i + 1) || !digit(i + 2) || !digit(i + 3)) return 0;
+    *year = num(i) * 1000 + num(i + 1) * 100 + num(i + 2) * 10 + num(i + 3);
+    *month = m;
+    *day = d;
+    return 1;
+}
+
+}  // namespace
+
+int field_date(int field, Date* date) {
+    unsigned year = 0, month = 0, day = 0;
+    if (!match_date_form(field_value_view(field), &year, &month, &day)) return 0;
+    if (date != nullptr) *date = Date{};
     if (!is_valid_date(year, month, day)) return 0;
     if (date != nullptr) *date = Date{year, month, day};
     return 1;
 }
 
 int field_is_date8(int field) {
-    if (!matches_pattern(field_value_view(field), kDate8Pattern)) return 0;
+    std::string_view v = field_value_view(field);
+    if (v.size() != 8) return 0;
+    for (char c : v)
+        if (!is_digit(static_cast<unsigned char>(c))) return 0;
     return field_date(field, nullptr);
 }
 

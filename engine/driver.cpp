@@ -111,8 +111,9 @@ int32_t take_line_end(char* line, size_t length) {
     return text_end;
 }
 
-// The character check and the checksum, over every byte of the text.
-void check_characters(const char* line, int32_t text_end) {
+// The character check and the checksum, byte by byte: reports every illegal
+// character (code below 32 or above 127).
+void check_characters_slowly(const char* line, int32_t text_end) {
     int8_t sum = run.checksum;
     for (int32_t p = 0; p < text_end; ++p) {
         unsigned char c = static_cast<unsigned char>(line[p]);
@@ -127,6 +128,44 @@ void check_characters(const char* line, int32_t text_end) {
         if (!is_white(c)) sum = static_cast<int8_t>(sum ^ static_cast<int8_t>(c));
     }
     run.checksum = sum;
+}
+
+// The same, eight bytes at a time for a line without illegal characters: in
+// such a line the only white space is the blank, so the checksum is the XOR of
+// all bytes with the blanks taken out again.
+void check_characters(const char* line, int32_t text_end) {
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    uint64_t xor_all = 0, bad = 0;
+    unsigned blanks = 0;
+    int32_t p = 0;
+    for (; p + 8 <= text_end; p += 8) {
+        uint64_t w;
+        std::memcpy(&w, line + p, 8);
+        xor_all ^= w;
+        bad |= (w - 0x2020202020202020ull) | w;  // high bit: byte below 32 or above 127
+        uint64_t x = w ^ 0x2020202020202020ull;   // zero bytes: blanks
+        uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
+        blanks += static_cast<unsigned>(((zero >> 7) * 0x0101010101010101ull) >> 56);
+    }
+    uint8_t tail_xor = 0;
+    for (; p < text_end; ++p) {
+        unsigned char c = static_cast<unsigned char>(line[p]);
+        if (c < 32 || c > 127) bad |= kHigh;
+        if (c == ' ') ++blanks;
+        tail_xor ^= c;
+    }
+    // A byte of 32 or more borrows nothing, so a set high bit means trouble.
+    if (bad & kHigh) {
+        check_characters_slowly(line, text_end);
+        return;
+    }
+    uint64_t folded = xor_all ^ (xor_all >> 32);
+    folded ^= folded >> 16;
+    folded ^= folded >> 8;
+    uint8_t x = static_cast<uint8_t>(folded) ^ tail_xor;
+    if (blanks & 1) x ^= 0x20;
+    run.checksum = static_cast<int8_t>(run.checksum ^ static_cast<int8_t>(x));
 }
 
 // Splits the line by the input type and checks the number of fields.
@@ -181,6 +220,7 @@ void line_loop() {
         if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
         const uint32_t errors_before = run.error_count;
 
+        field_views_changed();
         int32_t text_end = take_line_end(line, length);
         check_characters(line, text_end);
         // A NUL byte ends the line's text; what follows it reads as empty.

@@ -14,11 +14,28 @@ char part_buffer[kMaxFieldValue + 1];
 
 bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Length of the text at p, at most max bytes (stops at NUL).
-size_t bounded_length(const char* p, size_t max) {
-    const void* nul = std::memchr(p, 0, max);
+// Length of the text at p, at most max bytes (stops at NUL).  Fields are
+// short: look at the first bytes directly before calling memchr.
+inline size_t bounded_length(const char* p, size_t max) {
+    size_t n = 0;
+    const size_t quick = max < 24 ? max : 24;
+    while (n < quick) {
+        if (p[n] == '\0') return n;
+        ++n;
+    }
+    if (n == max) return n;
+    const void* nul = std::memchr(p + n, 0, max - n);
     return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : max;
 }
+
+}  // namespace
+
+namespace field_cache {
+uint32_t line_epoch = 1;
+CachedLength value_lengths[kCachedFields];
+}  // namespace field_cache
+
+namespace {
 
 // The start of field i in the line buffer, and how many bytes may be read
 // from there without leaving the buffer.
@@ -37,46 +54,102 @@ std::string_view copy_into(char* buffer, std::string_view v) {
 
 }  // namespace
 
+namespace {
+
+// Position of the first comma or double quote at or after p (end if none),
+// eight bytes at a time.
+inline int next_comma_or_quote(const char* line, int p, int end) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    while (p + 8 <= end) {
+        uint64_t w;
+        std::memcpy(&w, line + p, 8);
+        uint64_t a = w ^ (kOnes * ',');
+        uint64_t b = w ^ (kOnes * '"');
+        // The lowest marked byte is exactly the first zero byte of a or b.
+        uint64_t m = ((a - kOnes) & ~a & kHigh) | ((b - kOnes) & ~b & kHigh);
+        if (m != 0) return p + (__builtin_ctzll(m) >> 3);
+        p += 8;
+    }
+    while (p < end && line[p] != ',' && line[p] != '"') ++p;
+    return p;
+}
+
+// Records the value lengths of the record's fields for the getters.
+void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
+    uint32_t epoch = field_cache::line_epoch;
+    int n = count < field_cache::kCachedFields ? count : field_cache::kCachedFields;
+    for (int i = 0; i < n; ++i) {
+        int length = i < found ? ends[i] - fields[i].start_offset : 0;
+        if (length < 0) length = 0;
+        if (length > kMaxFieldValue) length = kMaxFieldValue;
+        field_cache::value_lengths[i] = {epoch, static_cast<uint32_t>(length)};
+    }
+}
+
+}  // namespace
+
 int split_comma_separated(FLD* fields, int count, char* line) {
-    int found = 1;
     if (line[0] == '\0') return 1;
+    field_views_changed();
     // Entries the line does not reach start at its end and read as empty.
     const int end = static_cast<int>(std::strlen(line));
     for (int i = 1; i < count; ++i) fields[i].start_offset = end;
     fields[0].start_offset = 0;
+    // Where each reached field ends (for the record's own table).
+    const bool own_table = fields == record.field_table && count <= field_cache::kCachedFields;
+    int ends[field_cache::kCachedFields];
+    int found = 1;
     bool in_quotes = false;
-    for (int p = 0; line[p] != '\0' && found < count; ++p) {
-        char c = line[p];
-        if (p == 0 && c == '"') {
-            fields[0].start_offset = 1;
-            line[0] = '\0';
-            in_quotes = true;
-            continue;
-        }
-        if (c == '"') {
+    int p = 0;
+    if (line[0] == '"') {  // a quote as the line's first character opens the first field
+        fields[0].start_offset = 1;
+        line[0] = '\0';
+        in_quotes = true;
+        p = 1;
+    }
+    for (;; ++p) {
+        p = next_comma_or_quote(line, p, end);
+        if (p >= end) break;
+        if (line[p] == '"') {
             in_quotes = !in_quotes;
-            char next = line[p + 1];
-            if (!in_quotes && next != '\0' && next != ',' && next != '\n' && next != '\r') return -1;
+            const char next = line[p + 1];
+            if (!in_quotes && next != '\0' && next != ',' && next != '\n' && next != '\r')
+                return -1;
             continue;
         }
-        if (c == ',' && !in_quotes) {
-            if (p > 0 && line[p - 1] == '"') line[p - 1] = '\0';
-            int start = p + 1;
-            if (line[p + 1] == '"') {
-                line[p + 1] = '\0';
-                start = p + 2;
-                in_quotes = true;
-            }
-            line[p] = '\0';
-            fields[found].start_offset = start;
-            if (found == count - 1) {
-                size_t rest = std::strlen(line + start);
-                if (rest > 0 && line[start + rest - 1] == '"') line[start + rest - 1] = '\0';
-            }
-            ++found;
-            // A quote that opened the next field was stepped past.
-            if (start == p + 2) ++p;
+        if (in_quotes) continue;  // a comma inside quotes is data
+        int field_end = p;
+        if (p > 0 && line[p - 1] == '"') {  // the quote that closed the field goes
+            line[p - 1] = '\0';
+            field_end = p - 1;
         }
+        if (own_table) ends[found - 1] = field_end;
+        int start = p + 1;
+        const bool quoted = line[p + 1] == '"';
+        if (quoted) {  // the next field is quoted: step past its opening quote
+            line[p + 1] = '\0';
+            start = p + 2;
+            in_quotes = true;
+        }
+        line[p] = '\0';
+        fields[found].start_offset = start;
+        ++found;
+        if (found == count) {  // the rest of the line belongs to the last field
+            int last_end = end;
+            if (start < end && line[end - 1] == '"') {
+                line[end - 1] = '\0';
+                last_end = end - 1;
+            }
+            if (own_table) ends[found - 1] = last_end;
+            if (own_table) cache_lengths(fields, count, ends, found);
+            return found;
+        }
+        if (quoted) ++p;
+    }
+    if (own_table) {
+        ends[found - 1] = end;
+        cache_lengths(fields, count, ends, found);
     }
     return found;
 }
@@ -95,36 +168,44 @@ int split_tab_separated(char* line) {
             ++found;
         }
     }
+    field_views_changed();
     return found;
 }
 
 int count_full_fields(char* line) {
+    field_views_changed();
+    const uint32_t epoch = field_cache::line_epoch;
     int full = 0;
     for (int i = 0; i < record.field_count; ++i) {
         const FLD& f = record.field_table[i];
         if (f.start_offset + f.width > run.line_length) break;
-        for (int p = f.start_offset + f.width - 1; p >= f.start_offset; --p) {
+        int p = f.start_offset + f.width - 1;
+        for (; p >= f.start_offset; --p) {
             if (!is_white(static_cast<unsigned char>(line[p]))) break;
             line[p] = '\0';
         }
+        // A full field holds no NUL of its own unless the line did (then the
+        // getters work it out).
+        if (i < field_cache::kCachedFields && std::memchr(line + f.start_offset, 0, static_cast<size_t>(p + 1 - f.start_offset)) == nullptr)
+            field_cache::value_lengths[i] = {epoch, static_cast<uint32_t>(p + 1 - f.start_offset)};
         ++full;
     }
     return full;
 }
 
-std::string_view field_text_view(int index) {
-    size_t room;
-    const char* p = field_start(index, &room);
-    size_t width = static_cast<size_t>(record.field_table[index].width);
-    return std::string_view(p, bounded_length(p, width < room ? width : room));
-}
+void field_views_changed() { ++field_cache::line_epoch; }
 
-std::string_view field_value_view(int index) {
-    if (settings.input_type == kFixedLength) return field_text_view(index);
+size_t field_cache::value_length(int index) {
+    FLD& f = record.field_table[index];
+    if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
     size_t room;
     const char* p = field_start(index, &room);
-    size_t max = kMaxFieldValue < room ? kMaxFieldValue : room;
-    return std::string_view(p, bounded_length(p, max));
+    size_t max = settings.input_type == kFixedLength ? static_cast<size_t>(f.width)
+                                                     : static_cast<size_t>(kMaxFieldValue);
+    if (max > room) max = room;
+    size_t n = bounded_length(p, max);
+    if (index >= 0 && index < kCachedFields) value_lengths[index] = {line_epoch, static_cast<uint32_t>(n)};
+    return n;
 }
 
 std::string_view field_part_view(int index, int start, int length) {
@@ -170,6 +251,7 @@ int country_selected(int n) {
 
 int load_current_line(std::string_view text) {
     std::memset(run.line_buffer, 0, sizeof run.line_buffer);
+    field_views_changed();
     size_t n = text.size() < static_cast<size_t>(kLinePiece) ? text.size() : kLinePiece;
     std::memcpy(run.line_buffer, text.data(), n);
     run.line_length = static_cast<int32_t>(n);

@@ -26,11 +26,43 @@ int split_tab_separated(char* line);
 // that lies wholly within the line and returns how many there are.
 int count_full_fields(char* line);
 
-// The field's text cut to its width.
-std::string_view field_text_view(int index);
+// Tells the getters that the line buffer holds a new line (the splitters
+// call it themselves).
+void field_views_changed();
+
+// Lengths of the values of the current line, worked out on first use per
+// line: rule functions ask for the same field many times.
+namespace field_cache {
+constexpr int kCachedFields = 64;
+struct CachedLength {
+    uint32_t epoch;
+    uint32_t length;
+};
+extern uint32_t line_epoch;
+extern CachedLength value_lengths[kCachedFields];
+// Works out (and caches) the value length of the field.
+size_t value_length(int index);
+}  // namespace field_cache
+
 // The field's whole value: fixed-length input as field_text; separated input
 // up to the NUL that ends the field, at most 1024 characters.
-std::string_view field_value_view(int index);
+inline std::string_view field_value_view(int index) {
+    size_t n;
+    if (index >= 0 && index < field_cache::kCachedFields &&
+        field_cache::value_lengths[index].epoch == field_cache::line_epoch)
+        n = field_cache::value_lengths[index].length;
+    else
+        n = field_cache::value_length(index);
+    return std::string_view(run.line_buffer + record.field_table[index].start_offset, n);
+}
+
+// The field's text cut to its width.
+inline std::string_view field_text_view(int index) {
+    std::string_view v = field_value_view(index);
+    size_t width = static_cast<size_t>(record.field_table[index].width);
+    return v.size() <= width ? v : v.substr(0, width);
+}
+
 // Up to `length` characters from position `start` of the field (stops at NUL).
 std::string_view field_part_view(int index, int start, int length);
 
