@@ -59,8 +59,9 @@ int array_full(uint32_t count) { return count == 0 || (count >= 16 && (count & (
     internal_error(IERR_MEMORY);
 }
 
-// (Bytes below 128 go to two words in registers, chosen by mask: no memory
-// round trip per byte and no branch that letters and digits would mislead.)
+// Marks every byte of the text in the list's character set.  (Bytes below 128
+// go to two words in registers, chosen by mask: no memory round trip per byte
+// and no branch that letters and digits would mislead.)
 void set_char_bits(ValueList& list, std::string_view text) {
     uint64_t low = 0, high = 0;
     for (unsigned char c : text) {

@@ -156,25 +156,32 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
                "no comma at all\r\n"              // adds nothing, not counted
                "\r\n"
                "\"MOEMP,4\"\r\n"                  // a comma inside quotes still counts; no Code column
+               "SMPH,\xE9,byte above 127\r\n"
                "SMPH,5,last line without line end");
     std::string out = load();
-    // Entries "1", "2\n", "3", "A1", "", "5": (1+4)+(2+4)+(1+4)+(2+4)+(0+4)+(1+4) = 31 bytes.
-    EXPECT_NE(out.find(finished("Valid Entries", 6, 31, 0)), std::string::npos) << out;
+    // Entries "1", "2\n", "3", "A1", "", "\xE9", "5":
+    // (1+4)+(2+4)+(1+4)+(2+4)+(0+4)+(1+4)+(1+4) = 36 bytes.
+    EXPECT_NE(out.find(finished("Valid Entries", 7, 36, 0)), std::string::npos) << out;
 
     EXPECT_EQ(entries_of(field_list("TERMS")), (std::vector<std::string>{"1", "2\n"}));
     EXPECT_EQ(value_list_contains(field_list("TERMS"), "1"), 1);
     EXPECT_EQ(value_list_contains(field_list("TERMS"), "2"), 0);
     EXPECT_EQ(entries_of(field_list("RECID")), (std::vector<std::string>{"3", ""}));
     EXPECT_EQ(entries_of(field_list("GRADE")), (std::vector<std::string>{"A1"}));
-    EXPECT_EQ(entries_of(field_list("SMPH")), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(entries_of(field_list("SMPH")), (std::vector<std::string>{"\xE9", "5"}));
     EXPECT_EQ(field_list("MOEMP").count, 0u);
 
     // The character set of a list: every byte of every entry.
-    const ValueList& terms = field_list("TERMS");
-    auto has = [&](unsigned char c) { return (terms.chars[c >> 6] >> (c & 63)) & 1; };
-    EXPECT_EQ(has('1'), 1u);
-    EXPECT_EQ(has('\n'), 1u);
-    EXPECT_EQ(has('3'), 0u);
+    auto has = [](const char* field, unsigned char c) {
+        return (field_list(field).chars[c >> 6] >> (c & 63)) & 1;
+    };
+    EXPECT_EQ(has("TERMS", '1'), 1u);
+    EXPECT_EQ(has("TERMS", '\n'), 1u);
+    EXPECT_EQ(has("TERMS", '3'), 0u);
+    EXPECT_EQ(has("GRADE", 'A'), 1u);
+    EXPECT_EQ(has("GRADE", 'a'), 0u);
+    EXPECT_EQ(has("SMPH", 0xE9), 1u);
+    EXPECT_EQ(has("SMPH", 0xE9 - 64), 0u);
 }
 
 TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
