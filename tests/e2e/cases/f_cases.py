@@ -1,0 +1,947 @@
+#!/usr/bin/env python3
+"""Writes the f_* end-to-end case folders: driver, command line, data structure
+errors and fault paths of the contract program 71040.
+
+Every expected file is worked out here from the formats of the system (the
+printf formats of the messages, the keyed-file rewrite order, the checksum
+rule); the program is never run.  Re-run after editing:
+    python3 tests/e2e/cases/f_cases.py
+Each case folder is rewritten whole; large inputs are made by the case's
+setup script so that the repository stays small.
+"""
+import os
+import shutil
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+PROG = b"71040"
+RULES_VERSION = b"1.3"
+DATE_WRITTEN = b"2006-09-29 15:53:16"
+WHITE = b" \t\n\x0b\x0c\r"
+
+# ---------------------------------------------------------------- fixtures
+
+# The tiny valid-entries file: 2 RECID and 3 TERMS entries,
+# bytes needed (5+4)*2 + (1+4)*3 = 33.
+VALID_ENTRIES = (b"RECID,71040,Contract\nRECID,71140,Other\n"
+                 b"TERMS,1,Permanent\nTERMS,2,Fixed\nTERMS,3,Hourly\n")
+VA_FIGURES = (5, 33, 0)
+STD_IN = {"71040va.csv": VALID_ENTRIES, "postcode.csv": b"", "subjcode.csv": b""}
+ONLY_RECID_TERMS = "-n -i1 -i6"
+
+# A contract store of no texts (N = 0) and a rule text file of its heading only.
+EMPTY_STORE = b"\0\0\0\0"
+RULE_TEXTS_HEADING = b"Rule,Field,Severity,Short,Message\n"
+
+STAFFID = b"0000000000011"
+FIELD_WIDTHS = [5, 4, 1, 13, 20, 1, 1, 1, 5, 1, 2, 1, 2, 5, 2, 3, 7, 1, 2, 2,
+                4, 8, 8, 2, 2, 5, 2, 2, 5, 2, 2, 5]
+
+
+def cline(recid=b"71040", terms=b"1", staffid=STAFFID, contid=b"C1", rest=26):
+    """A comma-separated contract line (without its line feed): 32 fields."""
+    return b",".join([recid, b"0001", b"1", staffid, contid, terms] + [b""] * rest)
+
+
+# ---------------------------------------------------------------- formats
+
+def banner():
+    return (b"VARN Record Validation Program\n" + PROG + b".\n"
+            b"Validation Rules Version " + RULES_VERSION + b"\n"
+            b"Date written: " + DATE_WRITTEN + b"\n")
+
+
+def processing(name):
+    return b"Processing data file %s.\n" % name
+
+
+def list_figures(what, figures):
+    n, need, realloc = figures
+    return (b"Finished Reading %d %s.\n%s need %d bytes of memory. %d Reallocations were made\n\n"
+            % (n, what, what, need, realloc))
+
+
+def loader(post=(0, 0, 0), subj=(0, 0, 0), va=VA_FIGURES):
+    return (b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", post) +
+            b"Loading SUBJCODEs\n" + list_figures(b"SUBJCODEs", subj) +
+            b"Loading Valid Entries\n" + list_figures(b"Valid Entries", va))
+
+
+def progress(marks, quiet=False):
+    """Progress line: a heading before lines 1, 51, 101 ..., then one mark each."""
+    if quiet:
+        return b""
+    out = b""
+    for i, m in enumerate(marks):
+        if i % 50 == 0:
+            out += b"\n%08d: " % i
+        out += m
+    return out
+
+
+def totals(lines, name, errors, warnings=0):
+    return (b"\n\nComplete. %d lines from %s were processed \n" % (lines, name) +
+            b"0 seconds elapsed. %d records/second.\n" % lines +
+            b"%d Errors in 71040.err\n%d Warnings in 71040.err\n" % (errors, warnings))
+
+
+def internal(code):
+    return PROG + b"- Internal Error: #%d\n" % code
+
+
+def filler_internal(line, code):
+    return b"%08d #############    ### ######## %d      ####   #\n" % (line, code)
+
+
+def filler_structure(line):
+    return b"%08d #############    ### ######## 0     ####   #\n" % line
+
+
+HEADER = b"\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s\n" % (
+    b"Record", b"ID", b"Fld", b"Abbrev", b"Error", b"Sev.", b"Data")
+DB_HEADER = b"\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %s\n" % (
+    b"Record", b"ID", b"Fld", b"Abbrev", b"Rule", b"Sev.", b"Error Text", b"Data")
+
+
+def l1(line, ident, fno, fname, rule, data, sev=99, text=b""):
+    """Standard error line: blanks for Ownstu and OwnPsd (record number 40)."""
+    return (b"%08d %-16s %03d %-8s %06d %04d %s <%s>        %s        %s\n"
+            % (line, ident[:16], fno, fname, rule, sev, text, data[:127], b"    ", b"    "))
+
+
+def recid_bad(line, data, ident=STAFFID):
+    return l1(line, ident, 1, b"RECID", 29016, data)
+
+
+def terms_bad(line, data, ident=STAFFID):
+    return l1(line, ident, 6, b"TERMS", 29027, data)
+
+
+def ds_report(name, line, message):
+    return b"\n%-16s Line %08d: Data Structure Error %s\n" % (name, line, message)
+
+
+def ds_notice(name, line):
+    return b"\n%-16s Line %08d: Data Structure Error, please see error file. \n" % (name, line)
+
+
+def illegal(ch, line, pos):
+    return (b"\nIllegal character (%s) in Data File, Line %d at position %d.\n"
+            b"Processing terminated due to illegal character.\n" % (ch, line, pos))
+
+
+def one_line(message):
+    """Flags/DataStructureError: CR and LF become blanks, outer blanks go."""
+    return message.replace(b"\r", b" ").replace(b"\n", b" ").strip(b" ")
+
+
+def crlf(text):
+    return text.replace(b"\n", b"\r\n")
+
+
+# ---------------------------------------------------------------- keyed files
+
+class Keyed:
+    """A keyed text file as set_key leaves it: every rewrite reverses the
+    order of the sections and of the keys; a new section or key goes first."""
+
+    def __init__(self):
+        self.sections = []                     # [name, [[key, value], ...]]
+
+    def set(self, section, key, value):
+        self.sections.reverse()
+        for s in self.sections:
+            s[1].reverse()
+        for s in self.sections:
+            if s[0].lower() == section.lower():
+                break
+        else:
+            s = [section, []]
+            self.sections.insert(0, s)
+        for k in s[1]:
+            if k[0].lower() == key.lower():
+                k[1] = value
+                break
+        else:
+            s[1].insert(0, [key, value])
+        return self
+
+    def text(self):
+        out = b""
+        for name, keys in self.sections:
+            out += b"[" + name + b"]\n"
+            for k, v in keys:
+                out += k + b"=" + v + b"\n"
+            out += b"\n"
+        return crlf(out)
+
+
+def opening_keys(status, database=False):
+    if not database:
+        status.set(b"Main", b"Version", b"2.27")
+    status.set(b"Main", b"RulesVersion", RULES_VERSION)
+    status.set(b"Main", b"DateWritten", DATE_WRITTEN)
+    return status
+
+
+def closing_keys(status, argv, lines, errors, warnings, checksum, database=False):
+    status.set(b"Main", b"NumberOfRecords", b"%d" % lines)
+    status.set(b"Main", b"NumberOfErrors", b"%d" % errors)
+    status.set(b"Main", b"NumberOfWarnings", b"%d" % warnings)
+    status.set(b"Main", b"Checksum", checksum_text(checksum))
+    status.set(b"Time", b"SecondsElapsed", b"0")
+    status.set(b"Time", b"SecondsPerRecord", b"%d" % lines)
+    for i, word in enumerate(argv):
+        status.set(b"Args", b"Arg%03d" % i, word)
+    status.set(b"Args", b"nArgs", b"%d" % len(argv))
+    if database:
+        status.set(b"Main", b"ExitCode", b"1" if errors == 0 else b"0")
+    return status
+
+
+# ---------------------------------------------------------------- data lines
+
+def read_lines(data):
+    """The lines the main loop sees: text mode (Ctrl-Z ends the input, CR
+    before LF dropped), reads of at most 4094 characters, a real line feed
+    and the carriage returns before it removed, other pieces kept whole."""
+    cut = data.find(b"\x1a")
+    if cut >= 0:
+        data = data[:cut]
+    data = data.replace(b"\r\n", b"\n")
+    lines, i = [], 0
+    while i < len(data):
+        j = data.find(b"\n", i)
+        end = len(data) if j < 0 else j + 1
+        end = min(end, i + 4094)
+        piece = data[i:end]
+        i = end
+        if piece.endswith(b"\n"):
+            piece = piece[:-1].rstrip(b"\r")
+        lines.append(piece)
+    return lines
+
+
+def checksum_of(lines):
+    c = 0
+    for line in lines:
+        for b in line:
+            if b not in WHITE:
+                c ^= b
+    return c
+
+
+def checksum_text(c):
+    return b"%d" % (c if c < 128 else 2**32 - 256 + c)
+
+
+# ---------------------------------------------------------------- writing
+
+def write_case(name, cmd, inputs=None, parent=None, setup=None, check=None,
+               stdout=b"", stderr=b"", status=1, files=None, absent=()):
+    d = os.path.join(HERE, name)
+    shutil.rmtree(d, ignore_errors=True)
+    os.makedirs(os.path.join(d, "expected"))
+
+    def put(path, content):
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+
+    put(os.path.join(d, "cmd"), cmd.encode() + b"\n")
+    for sub, content in (("in", inputs), ("parent", parent)):
+        for fname, data in (content or {}).items():
+            put(os.path.join(d, sub, fname), data)
+    if setup:
+        put(os.path.join(d, "setup"), setup.encode())
+    if check:
+        put(os.path.join(d, "check"), check.encode())
+    if stdout:
+        put(os.path.join(d, "expected", "stdout"), stdout)
+    if stderr:
+        put(os.path.join(d, "expected", "stderr"), stderr)
+    put(os.path.join(d, "expected", "status"), b"%d\n" % status)
+    for fname, data in (files or {}).items():
+        put(os.path.join(d, "expected", "files", fname), data)
+    if absent:
+        put(os.path.join(d, "expected", "absent"), "".join(a + "\n" for a in absent).encode())
+
+
+def argv_of(cmd):
+    import shlex
+    return [w.encode() for w in shlex.split(cmd)]
+
+
+def clean_run(name, cmd, data, inputs=None, extra_stdout=b"", lines=None,
+              stdout_loader=None, **kw):
+    """A normal run over a file in which no rule is broken."""
+    seen = read_lines(data) if lines is None else lines
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    inp.update(inputs or {})
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), len(seen), 0, 0,
+                          checksum_of(seen))
+    write_case(name, cmd, inputs=inp, stderr=banner(),
+               stdout=(processing(b"data.csv") + (stdout_loader or loader()) +
+                       progress([b"."] * len(seen)) + extra_stdout +
+                       totals(len(seen), b"data.csv", 0)),
+               status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()},
+               **kw)
+
+
+# ---------------------------------------------------------------- cases
+
+def cases_command_line():
+    # No argument at all: the usage text, exit status -1, nothing written.
+    usage = (b"VARN Record Validation Program. \n"
+             b"Validation Rules Version 1.3\n"
+             b"Date written: 2006-09-29 15:53:16\n"
+             b"Copyright (C) 2026 the validator team. All rights reserved.\n"
+             b"Usage: 71040 <filename> [switches]\n\n"
+             b"Switches are:\n"
+             b"\t-b\tWait for keypress before exiting\n"
+             b"\t-e<n>\tMaximum number of errors (Default 1000)\n"
+             b"\t-g<n>\tCountry of Institution : England(g1), Scotland(g2),\n\t\t Wales(g3), N.Ireland(g4)\n"
+             b"\t-i<nnn>\tDon't validate field <nnn>\n"
+             b"\t-j<nnn>\tIgnore rule <nnn>\n"
+             b"\t-n\tIgnore all fields EXCEPT those given by -i\n"
+             b"\t-p<dir>\tlook for subjcode,postcode in <dir>\n"
+             b"\t-q\tQuiet mode\n"
+             b"\t-h\tError report in database input format\n"
+             b"\t-r\tRaw Output\n"
+             b"\t-tc\tInput is comma separated\n"
+             b"\t-tf\tInput is fixed length\n"
+             b"\t-uc\tOutput in comma separated format, including full English text\n"
+             b"\t-uf\tOutput in fixed length format, including full English text\n"
+             b"\t-v\tVerbose Output\n"
+             b"\t-w<nn>\tSet warning level (-w0) to include warnings in error file\n"
+             b"\t-x\tExplain Errors (Wide Output)\n"
+             b"\t-y\tAllows Data Structure Errors in data\n")
+    write_case("f_usage_no_argument", "71040", inputs=STD_IN, stderr=usage, status=255,
+               absent=("71040.INF", "71040.err"))
+
+    # A table of refused command lines, run by the check script: each row is
+    # the arguments, the exact standard error and the exit status.  Nothing
+    # is written to standard output and no file is left, because the command
+    # line is read before anything is opened.
+    unknown = "Unknown command line switch: %s\\n71040- Internal Error: #3\\n"
+    out_of_range = "Field number out of range %s\\n71040- Internal Error: #3\\n"
+    j64 = " ".join("-j%d" % (29016 + i) for i in range(64))
+    rows = [
+        ("f_unknown_letter_k", "data.csv -k", unknown % "-k", 255),
+        ("f_unknown_letter_m", "data.csv -mfoo", unknown % "-mfoo", 255),
+        ("f_unknown_dash_alone", "data.csv -", unknown % "-", 255),
+        ("f_unknown_digit", "data.csv -7", unknown % "-7", 255),
+        ("f_t_without_value", "data.csv -t", unknown % "-t", 255),
+        ("f_t_letter_x", "data.csv -tx", unknown % "-tx", 255),
+        ("f_u_without_value", "data.csv -u", unknown % "-u", 255),
+        ("f_u_letter_z", "data.csv -uz", unknown % "-uz", 255),
+        ("f_g_without_value", "data.csv -g", unknown % "-g", 255),
+        ("f_g_0", "data.csv -g0", unknown % "-g0", 255),
+        ("f_g_7", "data.csv -g7", unknown % "-g7", 255),
+        ("f_g_letter", "data.csv -gE", unknown % "-gE", 255),
+        ("f_l_7", "data.csv -l7", unknown % "-l7", 255),
+        ("f_a_0", "data.csv -a0", unknown % "-a0", 255),
+        ("f_a_negative", "data.csv -a-128", unknown % "-a-128", 255),
+        ("f_a_without_number", "data.csv -a", unknown % "-a", 255),
+        ("f_unknown_before_f_is_told", "data.csv -k -f1", unknown % "-k", 255),
+        ("f_i_0", "data.csv -i0", out_of_range % "0", 255),
+        ("f_i_without_number", "data.csv -i", out_of_range % "0", 255),
+        ("f_i_33_above_field_count", "data.csv -i33", out_of_range % "33", 255),
+        ("f_i_negative_as_unsigned", "data.csv -i-1", out_of_range % "4294967295", 255),
+        ("f_second_file", "data.csv other.csv",
+         "Too many input files: other.csv\\n71040- Internal Error: #2\\n", 255),
+        ("f_same_file_twice", "data.csv data.csv",
+         "Too many input files: data.csv\\n71040- Internal Error: #2\\n", 255),
+        ("f_65th_j", "data.csv " + j64 + " -j30000",
+         "Too many rules to ignore.71040- Internal Error: #3\\n", 255),
+        # After -f the messages are suppressed; the filler line carries the
+        # code and line number 0, and the exit status is the code.
+        ("f_unknown_after_f", "data.csv -f1 -k",
+         "00000000 #############    ### ######## 3      ####   #\\n", 3),
+        ("f_i_33_after_f", "-f1 data.csv -i33",
+         "00000000 #############    ### ######## 3      ####   #\\n", 3),
+        ("f_second_file_after_f", "-f1 data.csv data.csv",
+         "00000000 #############    ### ######## 2      ####   #\\n", 2),
+        ("f_65th_j_after_f", "-f1 data.csv " + j64 + " -j30000",
+         "00000000 #############    ### ######## 3      ####   #\\n", 3),
+    ]
+    table = "\n".join("%s|%s|%s|%d" % r for r in rows)
+    check = r'''# Refused command lines: each row is name|arguments|standard error|status.
+fail=0
+while IFS='|' read -r name args err want; do
+  rm -rf run && mkdir run && cp -a 71040va.csv postcode.csv subjcode.csv data.csv run/
+  ( cd run && eval "set -- $args" && PATH="$BUILD_DIR:$PATH" 71040 "$@" </dev/null >../out 2>../err; echo $? >../rc )
+  got=$(cat rc)
+  if [ "$got" != "$want" ]; then echo "$name: exit status $got, expected $want"; fail=1; fi
+  if ! cmp -s err <(printf "$err"); then echo "$name: standard error differs:"; cat -A err; fail=1; fi
+  if [ -s out ]; then echo "$name: standard output not empty"; fail=1; fi
+  left=$(cd run && ls | grep -v -x -e 71040va.csv -e postcode.csv -e subjcode.csv -e data.csv)
+  if [ -n "$left" ]; then echo "$name: left files: $left"; fail=1; fi
+done <<'ROWS'
+''' + table + '''
+ROWS
+exit $fail
+'''
+    inp = dict(STD_IN)
+    inp["data.csv"] = cline() + b"\n"
+    write_case("f_command_line_refused", "71040 data.csv -k", inputs=inp, check=check,
+               stderr=(unknown % "-k").replace("\\n", "\n").encode(), status=255,
+               absent=("71040.INF", "71040.err"))
+
+    # 64 rules to ignore are still accepted (the 65th is refused above).
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS + " " + j64
+    clean_run("f_command_line_64_ignored_rules", cmd, cline() + b"\n")
+
+    # An empty argument names no file: the later name is the data file and is
+    # not a second one.
+    cmd = '71040 "" data.csv ' + ONLY_RECID_TERMS
+    clean_run("f_empty_argument_before_file", cmd, cline() + b"\n" + cline(terms=b"2") + b"\n")
+
+
+def cases_data_file():
+    old_status = crlf(b"[Main]\nNumberOfErrors=7\n\n")
+    # Missing data file, normal run: the old status file stays as it was, no
+    # error file is made.
+    inp = dict(STD_IN)
+    inp["71040.INF"] = old_status
+    write_case("f_data_file_missing", "71040 nosuch.csv",
+               inputs=inp, stdout=processing(b"nosuch.csv"),
+               stderr=banner() + b"Can't open: nosuch.csv\n" + internal(4), status=255,
+               files={"71040.INF": old_status}, absent=("71040.err",))
+
+    # Missing data file, database mode: no message, code 4 as exit status and
+    # in Flags/InternalError of the batch's status file.
+    write_case("f_db_data_file_missing", "71040 nosuch.csv -f7 -oout.txt",
+               inputs=inp, stderr=filler_internal(0, 4), status=4,
+               files={"00000007.INF": Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text(),
+                      "71040.INF": old_status},
+               absent=("out.txt", "00000007.ERRORS"))
+
+    # The data file is a directory: its first read fails.  "Can't read"
+    # where "Can't open" would stand; the opening keys are already written.
+    status = opening_keys(Keyed())
+    write_case("f_data_file_is_directory", "71040 data.csv " + ONLY_RECID_TERMS,
+               inputs=STD_IN, setup="mkdir data.csv\n",
+               stdout=processing(b"data.csv") + loader(),
+               stderr=banner() + b"Can't read: data.csv\n" + internal(4), status=255,
+               files={"71040.INF": status.text(), "71040.err": crlf(HEADER)})
+
+    # The same in database mode: no message; the filler line names line 1,
+    # the line whose read failed.
+    db_in = dict(STD_IN)
+    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
+    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FINPUT")
+    write_case("f_db_data_file_is_directory", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=db_in, setup="mkdir data.csv\n",
+               stderr=filler_internal(1, 4), status=4,
+               files={"00000007.INF": status.text()})
+
+    # An empty data file: 0 lines, no progress line, exit status 1.
+    clean_run("f_data_file_empty", "71040 data.csv " + ONLY_RECID_TERMS, b"")
+
+    # The error file cannot be opened (a directory has its name): code 5, and
+    # the old status file is untouched because it is deleted only later.
+    inp = dict(STD_IN)
+    inp["data.csv"] = cline() + b"\n"
+    inp["71040.INF"] = old_status
+    write_case("f_error_file_is_directory", "71040 data.csv",
+               inputs=inp, setup="mkdir 71040.err\n",
+               stdout=processing(b"data.csv"),
+               stderr=banner() + b"Can't open: 71040.err\n" + internal(5), status=255,
+               files={"71040.INF": old_status})
+
+
+def structure_stop(name, cmd, data, line_no, message, done_marks, report_lines=b"",
+                   inputs=None):
+    """A normal run ended by a data structure error (no -y): exit status 0,
+    the report line in the error file, the notice on standard error, and the
+    message on one line in the status file after the opening keys."""
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    inp.update(inputs or {})
+    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(message))
+    write_case(name, cmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress(done_marks),
+               stderr=banner() + ds_notice(b"data.csv", line_no), status=0,
+               files={"71040.err": crlf(HEADER + report_lines +
+                                        ds_report(b"data.csv", line_no, message)),
+                      "71040.INF": status.text()})
+
+
+def cases_structure():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+
+    # Illegal character on line 2 (byte 0xA3 at position 32): the run stops;
+    # the error line of line 1 is kept.
+    line2 = cline(contid=b"C\xa3")
+    pos = line2.index(b"\xa3") + 1
+    structure_stop("f_illegal_character_stops", cmd,
+                   cline(terms=b"4") + b"\n" + line2 + b"\n" + cline() + b"\n",
+                   2, illegal(b"\xa3", 2, pos), [b"X"], report_lines=terms_bad(1, b"4"))
+
+    # A NUL byte is illegal like every byte below 32; the message holds it.
+    line1 = cline(contid=b"C\x00D")
+    structure_stop("f_nul_byte_stops", cmd, line1 + b"\n",
+                   1, illegal(b"\x00", 1, line1.index(b"\x00") + 1), [])
+
+    # A tab in comma-separated input is an illegal character.
+    line1 = cline(contid=b"C\tD")
+    structure_stop("f_tab_stops", cmd, line1 + b"\n",
+                   1, illegal(b"\t", 1, line1.index(b"\t") + 1), [])
+
+    # A stray quote: the comma splitter answers -1.
+    structure_stop("f_stray_quote_stops", cmd, cline(contid=b'C"1"x') + b"\n",
+                   1, b'Illegal character (") in Data File\n', [])
+
+    # Too few comma-separated fields.
+    structure_stop("f_few_fields_comma_stops", cmd,
+                   cline(rest=4) + b"\n", 1, b"Only 10 fields in Line 00000001\n", [])
+
+    # Too few full fields in fixed-length input: a line of 50 characters
+    # holds RECID to ACEMPFUN (start 45, width 1) but not CONFTE (46 + 5).
+    fixed = (b"71040" b"0001" b"1" + STAFFID + b"C1".ljust(20) + b"1" + b"1" + b"1" + b"0000")
+    assert len(fixed) == 50
+    structure_stop("f_few_fields_fixed_stops", "71040 data.csv -tf " + ONLY_RECID_TERMS,
+                   fixed + b"\n", 1, b"Only 8 full field(s) in Line 00000001\n", [])
+
+    # Three illegal characters under -y: three reports, the last message in
+    # the status file, then the line is validated (its TERMS is bad).
+    line1 = cline(terms=b"4", contid=b"\x01C\xffD\x7f", rest=25) + b",\x1b"
+    bad = [(i + 1, line1[i:i + 1]) for i in range(len(line1)) if line1[i] < 32 or line1[i] > 127]
+    assert len(bad) == 3
+    seen = read_lines(line1 + b"\n")
+    messages = [illegal(ch, 1, p) for p, ch in bad]
+    status = opening_keys(Keyed())
+    for m in messages:
+        status.set(b"Flags", b"DataStructureError", one_line(m))
+    ycmd = cmd + " -y"
+    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = line1 + b"\n"
+    write_case("f_three_illegal_characters_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
+               totals(1, b"data.csv", 1),
+               stderr=banner() + ds_notice(b"data.csv", 1) * 3, status=0,
+               files={"71040.err": crlf(HEADER + b"".join(ds_report(b"data.csv", 1, m) for m in messages)
+                                        + terms_bad(1, b"4")),
+                      "71040.INF": status.text()})
+
+    # Under -y: a NUL ends the line's text, so the fields after it (TERMS
+    # among them) read as empty, and the line has too few fields.
+    line1 = cline(contid=b"C\x00D")
+    seen = read_lines(line1 + b"\n")
+    m1 = illegal(b"\x00", 1, line1.index(b"\x00") + 1)
+    m2 = b"Only 5 fields in Line 00000001\n"
+    status = opening_keys(Keyed())
+    status.set(b"Flags", b"DataStructureError", one_line(m1))
+    status.set(b"Flags", b"DataStructureError", one_line(m2))
+    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = line1 + b"\n"
+    write_case("f_nul_byte_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
+               totals(1, b"data.csv", 1),
+               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
+               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
+                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
+                      "71040.INF": status.text()})
+
+    # A tab under -y: reported, and (being white space) not in the checksum.
+    line1 = cline(contid=b"C\tD")
+    seen = read_lines(line1 + b"\n")
+    m1 = illegal(b"\t", 1, line1.index(b"\t") + 1)
+    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
+    closing_keys(status, argv_of(ycmd), 1, 0, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = line1 + b"\n"
+    write_case("f_tab_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"."]) +
+               totals(1, b"data.csv", 0),
+               stderr=banner() + ds_notice(b"data.csv", 1), status=1,
+               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1)),
+                      "71040.INF": status.text()})
+
+    # A stray quote under -y: -1, then "Only -1 fields" (the first-field copy
+    # is 71040); the fields after the quote read as empty, so TERMS breaks.
+    line1 = cline(contid=b'C"1"x')
+    seen = read_lines(line1 + b"\n")
+    m1 = b'Illegal character (") in Data File\n'
+    m2 = b"Only -1 fields in Line 00000001\n"
+    status = opening_keys(Keyed())
+    status.set(b"Flags", b"DataStructureError", one_line(m1))
+    status.set(b"Flags", b"DataStructureError", one_line(m2))
+    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = line1 + b"\n"
+    write_case("f_stray_quote_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
+               totals(1, b"data.csv", 1),
+               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
+               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
+                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
+                      "71040.INF": status.text()})
+
+    # Too few fields under -y: line 1 (10 fields, record type 71040) is
+    # reported; line 2 (3 fields, 71940: third character "9") is not, and
+    # its unreached TERMS reads as empty.
+    data = cline(rest=4) + b"\n" + b"71940,0001,1\n"
+    seen = read_lines(data)
+    m1 = b"Only 10 fields in Line 00000001\n"
+    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
+    closing_keys(status, argv_of(ycmd), 2, 2, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    write_case("f_few_fields_comma_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b".", b"X"]) +
+               totals(2, b"data.csv", 2),
+               stderr=banner() + ds_notice(b"data.csv", 1), status=0,
+               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
+                                        recid_bad(2, b"71940", b"") + terms_bad(2, b"", b"")),
+                      "71040.INF": status.text()})
+
+    # Zero length lines under -y: a bare LF and a CR LF; both are reported and
+    # both are validated with every field empty.
+    data = cline() + b"\n\n\r\n" + cline() + b"\n"
+    seen = read_lines(data)
+    m2 = b"Zero length line(ln= 00000002) in Data File."
+    m3 = b"Zero length line(ln= 00000003) in Data File."
+    status = opening_keys(Keyed())
+    status.set(b"Flags", b"DataStructureError", m2)
+    status.set(b"Flags", b"DataStructureError", m3)
+    closing_keys(status, argv_of(ycmd), 4, 4, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    write_case("f_zero_length_lines_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b".", b"X", b"X", b"."]) +
+               totals(4, b"data.csv", 4),
+               stderr=banner() + ds_notice(b"data.csv", 2) + ds_notice(b"data.csv", 3), status=0,
+               files={"71040.err": crlf(HEADER +
+                                        ds_report(b"data.csv", 2, m2) +
+                                        recid_bad(2, b"", b"") + terms_bad(2, b"", b"") +
+                                        ds_report(b"data.csv", 3, m3) +
+                                        recid_bad(3, b"", b"") + terms_bad(3, b"", b"")),
+                      "71040.INF": status.text()})
+
+    # Binary garbage under -y: bytes 1 to 255 without LF, CR, Ctrl-Z, the
+    # double quote, the comma and "0" (so no line splits or counts fields);
+    # LFs end lines; a Ctrl-Z ends the input before more garbage.  Every line
+    # reports each illegal byte, then breaks RECID (not a valid entry) and
+    # TERMS (empty).
+    skip = set(b"\n\r\x1a\",0")
+    pool = [b for b in range(1, 256) if b not in skip]
+    x, garbage = 12345, bytearray()
+    for n in range(6 * 40):
+        x = (x * 1103515245 + 12345) % 2**31
+        garbage.append(pool[(x >> 16) % len(pool)])
+        if n % 40 == 39:
+            garbage += b"\n"
+    data = bytes(garbage) + b"\x1a" + bytes(garbage[:100]) + b"\n"
+    seen = read_lines(data)
+    assert len(seen) == 6
+    report, notices = b"", b""
+    status = opening_keys(Keyed())
+    for ln, line in enumerate(seen, 1):
+        for p, b in enumerate(line, 1):
+            if b < 32 or b > 127:
+                m = illegal(bytes([b]), ln, p)
+                report += ds_report(b"data.csv", ln, m)
+                notices += ds_notice(b"data.csv", ln)
+                status.set(b"Flags", b"DataStructureError", one_line(m))
+        report += recid_bad(ln, line, b"") + terms_bad(ln, b"", b"")
+    closing_keys(status, argv_of(ycmd), 6, 12, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    write_case("f_binary_garbage_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"] * 6) +
+               totals(6, b"data.csv", 12),
+               stderr=banner() + notices, status=0,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+
+
+def cases_line_ends():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+    # A last line without a line feed keeps all its characters: the fixed
+    # line of 126 characters is still complete (CCPROP3 ends at 126).
+    fixed = (b"71040" b"0001" b"1" + STAFFID + b"C1".ljust(20) + b"1").ljust(121) + b"0000Z"
+    assert len(fixed) == 126
+    clean_run("f_last_line_without_line_feed", "71040 data.csv -tf " + ONLY_RECID_TERMS,
+              fixed + b"\n" + fixed)
+
+    # CR LF line ends read as LF; a CR before the CR LF goes as well.
+    clean_run("f_cr_lf_line_ends", cmd,
+              cline() + b"\r\n" + cline(terms=b"2") + b"\r\r\n" + cline(terms=b"3", recid=b"71140") + b"\r\n")
+
+    # A line of 100,000 characters is read in pieces of 4094 characters: the
+    # first piece is a whole contract line, the 24 others are lines of their
+    # own that break RECID (not a valid entry, 127 characters shown) and TERMS
+    # (empty; their STAFFID is empty too).
+    first = cline() + b","
+    long_line = first + b"X" * (100000 - len(first))
+    seen = read_lines(long_line + b"\n")
+    assert len(seen) == 25 and len(seen[1]) == 4094 and len(seen[24]) == 100000 - 24 * 4094
+    report = b""
+    for ln in range(2, 26):
+        report += recid_bad(ln, b"X" * 127, b"") + terms_bad(ln, b"", b"")
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 25, 48, 0, checksum_of(seen))
+    setup = ("python3 -c \"import sys; f=%r; sys.stdout.buffer.write(f.encode() + b'X' * (100000 - len(f)) + b'\\n')\" > data.csv\n"
+             % first.decode())
+    write_case("f_line_of_100000_characters", cmd, inputs=STD_IN, setup=setup,
+               stdout=processing(b"data.csv") + loader() + progress([b"."] + [b"X"] * 24) +
+               totals(25, b"data.csv", 48),
+               stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+
+
+def cases_progress_and_limits():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+    # 101 lines: headings 0, 50 and 100; line 51 has an error ("X").
+    lines = [cline()] * 50 + [cline(terms=b"4")] + [cline()] * 50
+    data = b"".join(l + b"\n" for l in lines)
+    seen = read_lines(data)
+    marks = [b"."] * 50 + [b"X"] + [b"."] * 50
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 101, 1, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    write_case("f_progress_headings", cmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress(marks) + totals(101, b"data.csv", 1),
+               stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + terms_bad(51, b"4")), "71040.INF": status.text()})
+    qcmd = cmd + " -q"
+    status = closing_keys(opening_keys(Keyed()), argv_of(qcmd), 101, 1, 0, checksum_of(seen))
+    write_case("f_progress_quiet", qcmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + totals(101, b"data.csv", 1),
+               stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + terms_bad(51, b"4")), "71040.INF": status.text()})
+
+    # Maximum number of errors: line 1 has one error, line 2 two, line 3 none.
+    data = (cline(terms=b"4") + b"\n" + cline(recid=b"71041", terms=b"4") + b"\n" +
+            cline() + b"\n")
+    seen = read_lines(data)
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    # -e1: the count reaches 1 on line 1 (not beyond: no notice); line 2 is
+    # read but not processed.
+    ecmd = cmd + " -e1"
+    status = closing_keys(opening_keys(Keyed()), argv_of(ecmd), 1, 1, 0, checksum_of(seen[:1]))
+    write_case("f_max_errors_e1", ecmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"]) + totals(1, b"data.csv", 1),
+               stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + terms_bad(1, b"4")), "71040.INF": status.text()})
+    # -e2: line 2 takes the count from 1 to 3, beyond 2: the notice follows
+    # its mark, and line 3 is not processed.
+    ecmd = cmd + " -e2"
+    status = closing_keys(opening_keys(Keyed()), argv_of(ecmd), 2, 3, 0, checksum_of(seen[:2]))
+    write_case("f_max_errors_e2", ecmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X", b"X"]) +
+               b"\nThe maximum number of errors has been exceeded.\nProcessing will be terminated.\n" +
+               totals(2, b"data.csv", 3),
+               stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + terms_bad(1, b"4") + recid_bad(2, b"71041") +
+                                        terms_bad(2, b"4")),
+                      "71040.INF": status.text()})
+
+    # -z: lines are read, checked and counted, no rule function runs.
+    zcmd = "71040 data.csv -z"
+    clean_run("f_validate_no_field_z", zcmd, data)
+
+
+def cases_database():
+    db_in = dict(STD_IN)
+    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
+    cmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
+    data = cline() + b"\n" + cline(terms=b"3", recid=b"71140") + b"\n"
+    seen = read_lines(data)
+    inp = dict(db_in)
+    inp["data.csv"] = data
+    status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 2, 0, 0,
+                          checksum_of(seen), database=True)
+
+    def out_line(n, line):
+        vals = line.split(b",")
+        return b"0000007%06d" % n + b"".join(v[:w].ljust(w) for v, w in zip(vals, FIELD_WIDTHS)) + b"\n"
+
+    write_case("f_db_clean", cmd, inputs=inp, status=1,
+               files={"00000007.INF": status.text(),
+                      "out.txt": crlf(out_line(1, seen[0]) + out_line(2, seen[1])),
+                      "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
+                      "00000007.WARNINGS": crlf(DB_HEADER + b"No Warnings in data"),
+                      "00000007.SUMMARY": b"No errors in data "},
+               absent=("71040.INF", "71040.err"))
+
+    # A data structure error in database mode: the filler line (five blanks)
+    # on standard error, the message in .ERRORS and .SUMMARY, ExitCode 0.
+    line1 = cline(contid=b"C\xa3")
+    m = illegal(b"\xa3", 1, line1.index(b"\xa3") + 1)
+    inp = dict(db_in)
+    inp["data.csv"] = line1 + b"\n"
+    status = opening_keys(Keyed(), database=True)
+    status.set(b"Flags", b"DataStructureError", one_line(m))
+    status.set(b"Main", b"ExitCode", b"0")
+    write_case("f_db_illegal_character", cmd, inputs=inp,
+               stderr=filler_structure(1), status=0,
+               files={"00000007.INF": status.text(),
+                      "00000007.ERRORS": crlf(DB_HEADER + b"\n" + m + b"\n"),
+                      "00000007.SUMMARY": crlf(b"\n" + m + b"\n")})
+
+    # Rule text file with short lines: lines of fewer than four commas never
+    # match; the first full line of the rule gives the long message.
+    rl = (RULE_TEXTS_HEADING + b"29027\n29027,a\n29027,a,b,c\n\nx\n"
+          b"29027,TERMS,99,Short,\"Long text, with a comma\"\n"
+          b"29027,TERMS,99,Short,\"Second text\"\n")
+    inp = dict(db_in)
+    inp["71040rl.csv"] = rl
+    inp["data.csv"] = cline(terms=b"4") + b"\n"
+    write_case("f_db_rule_texts_short_lines", cmd, inputs=inp,
+               stderr=b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n" % (7, 1, STAFFID, 6, b"TERMS", 29027, 99, b"4"),
+               status=0,
+               files={"00000007.SUMMARY": crlf(b"\n\nField : 006 TERMS\n====================\n"
+                                               b"\nRule 29027 ( Error ) : Count of Records = 1"
+                                               b"\nLong text, with a comma\n"),
+                      "00000007.ERRORS": crlf(DB_HEADER + terms_bad(1, b"4"))})
+
+
+def cases_lookup_files():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+    data = cline() + b"\n"
+
+    # postcode.csv only in the parent folder: found through "../".
+    inp = dict(STD_IN)
+    del inp["postcode.csv"]
+    clean_run("f_lookup_in_parent_folder", cmd, data, inputs=inp,
+              parent={"postcode.csv": b"P,AB1 2CD,x\nP,EF3 4GH,y\n"},
+              stdout_loader=loader(post=(2, (7 + 4) * 2, 0)))
+
+    # -pcodes: the prefix is put in front without a separator, so
+    # codespostcode.csv is read, not codes/postcode.csv.
+    inp = dict(STD_IN)
+    del inp["postcode.csv"]
+    inp["codespostcode.csv"] = b"P,A1,x\n"
+    inp["codes/postcode.csv"] = b"P,A1,x\nP,B2,x\nP,C3,x\n"
+    pcmd = cmd + " -pcodes"
+    clean_run("f_lookup_prefix_without_separator", pcmd, data, inputs=inp,
+              stdout_loader=loader(post=(1, 6, 0)))
+
+    # Missing everywhere: "Can't open" with the bare name, code 4; the old
+    # status file is already deleted and the error file has no header yet.
+    inp = dict(STD_IN)
+    del inp["subjcode.csv"]
+    inp["data.csv"] = data
+    inp["71040.INF"] = crlf(b"[Main]\nNumberOfErrors=7\n\n")
+    write_case("f_lookup_missing", cmd, inputs=inp,
+               stdout=processing(b"data.csv") + b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", (0, 0, 0)),
+               stderr=banner() + b"Can't open: subjcode.csv\n" + internal(4), status=255,
+               files={"71040.err": b""}, absent=("71040.INF",))
+
+    # The same in database mode: no message, code 4 in the batch status file.
+    inp.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
+    write_case("f_db_lookup_missing", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=inp, stderr=filler_internal(0, 4), status=4,
+               files={"00000007.INF": Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text()})
+
+    # subjcode.csv is a directory: it opens but cannot be read.
+    inp = dict(STD_IN)
+    del inp["subjcode.csv"]
+    inp["data.csv"] = data
+    write_case("f_lookup_is_directory", cmd, inputs=inp, setup="mkdir subjcode.csv\n",
+               stdout=processing(b"data.csv") + b"Loading POSTCODEs\n" +
+               list_figures(b"POSTCODEs", (0, 0, 0)) + b"Loading SUBJCODEs\n",
+               stderr=banner() + b"Can't read: subjcode.csv\n" + internal(4), status=255,
+               files={"71040.err": b""}, absent=("71040.INF",))
+
+    # Lookup lines without any comma add nothing.
+    inp = dict(STD_IN)
+    inp["subjcode.csv"] = b"no comma here\nX\n\n"
+    clean_run("f_lookup_lines_without_commas", cmd, data, inputs=inp,
+              stdout_loader=loader(subj=(0, 0, 0)))
+
+    # Lines of 10,000 characters are read in pieces of 4094: a piece without
+    # a comma adds nothing; a piece that starts inside a long Code column
+    # gives that part of it as an entry, and the next piece's own Code
+    # column counts too.  Entries "C1", 4092 "c", "x".
+    long1 = b"P,C1," + b"d" * 9995
+    long2 = b"P," + b"c" * 5000 + b",x,y"
+    inp = dict(STD_IN)
+    inp["postcode.csv"] = long1 + b"\n" + long2 + b"\n"
+    clean_run("f_lookup_long_lines", cmd, data, inputs=inp,
+              stdout_loader=loader(post=(3, (2 + 4) + (4092 + 4) + (1 + 4), 0)))
+
+    # A binary subjcode.csv: garbage lines (no NUL, CR, Ctrl-Z, quote) with
+    # two commas give their middle column; lines without commas give nothing;
+    # a Ctrl-Z ends the file.
+    skip = set(b"\0\n\r\x1a\",")
+    pool = [b for b in range(1, 256) if b not in skip]
+    x, lines, codes = 777, [], []
+
+    def junk(n):
+        nonlocal x
+        out = bytearray()
+        for _ in range(n):
+            x = (x * 1103515245 + 12345) % 2**31
+            out.append(pool[(x >> 16) % len(pool)])
+        return bytes(out)
+
+    for i in range(12):
+        if i % 3 == 2:
+            lines.append(junk(30))
+        else:
+            code = junk(5 + i)
+            codes.append(code)
+            lines.append(junk(3) + b"," + code + b"," + junk(10))
+    binary = b"".join(l + b"\n" for l in lines) + b"\x1aP,AFTER,END\n"
+    inp = dict(STD_IN)
+    inp["subjcode.csv"] = binary
+    clean_run("f_lookup_binary", cmd, data, inputs=inp,
+              stdout_loader=loader(subj=(len(codes), sum(len(c) + 4 for c in codes), 0)))
+
+    # The loader's figures: 129 POSTCODEs need one reallocation, 300
+    # SUBJCODEs two (allocation step 128).
+    post = b"".join(b"P,PC%03d,x\n" % i for i in range(129))
+    subj = b"".join(b"S,S%d,x\n" % i for i in range(300))
+    subj_bytes = sum(len(b"S%d" % i) + 4 for i in range(300))
+    inp = dict(STD_IN)
+    inp.update({"postcode.csv": post, "subjcode.csv": subj})
+    clean_run("f_loader_figures", cmd, data, inputs=inp,
+              stdout_loader=loader(post=(129, 129 * 9, 1), subj=(300, subj_bytes, 2)))
+    # -a1 changes only the figures: every entry is longer than a pool block;
+    # 129 entries grow 128 times, 300 grow 299 times, the TERMS list (3
+    # entries) twice and RECID (2) once.
+    clean_run("f_loader_figures_a1", cmd + " -a1", data, inputs=inp,
+              stdout_loader=loader(post=(129, 129 * 9, 128), subj=(300, subj_bytes, 299),
+                                   va=(5, 33, 3)))
+
+    # An error text store whose count is 0xFFFFFFFF but that holds nothing
+    # more: damaged, "Can't read" with its name, code 4, nothing allocated.
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    inp["71040.bin"] = b"\xff\xff\xff\xff"
+    write_case("f_error_store_huge_count", cmd + " -x", inputs=inp,
+               stdout=processing(b"data.csv") + b"Loading 4294967295 Error Strings...",
+               stderr=banner() + b"Can't read: 71040.bin\n" + internal(4), status=255,
+               files={"71040.err": b""}, absent=("71040.INF",), check=SMALL_MEMORY_CHECK)
+
+
+# The huge count must not be allocated: the same run under a 200 MB address
+# space limit still ends with "Can't read" (skipped for sanitizer builds,
+# which reserve far more address space than that).
+SMALL_MEMORY_CHECK = r'''if grep -q -a AddressSanitizer "$BUILD_DIR/71040"; then exit 0; fi
+rm -f 71040.err
+( ulimit -v 200000; PATH="$BUILD_DIR:$PATH" 71040 data.csv -n -i1 -i6 -x </dev/null >/dev/null 2>err.txt )
+grep -q "^Can't read: 71040.bin$" err.txt || { echo "under a 200 MB limit:"; cat err.txt; exit 1; }
+'''
+
+
+def main():
+    for name in os.listdir(HERE):
+        if name.startswith("f_") and os.path.isdir(os.path.join(HERE, name)):
+            shutil.rmtree(os.path.join(HERE, name))
+    cases_command_line()
+    cases_data_file()
+    cases_structure()
+    cases_line_ends()
+    cases_progress_and_limits()
+    cases_database()
+    cases_lookup_files()
+
+
+if __name__ == "__main__":
+    main()
