@@ -273,11 +273,11 @@ def argv_of(cmd):
 
 def clean_run(name, cmd, data, inputs=None, extra_stdout=b"", lines=None,
               stdout_loader=None, **kw):
-    """A normal run over a file in which no rule is broken."""
+    """A normal run over a file in which no rule is broken; inputs, when
+    given, are the whole set of input files besides the data file."""
     seen = read_lines(data) if lines is None else lines
-    inp = dict(STD_IN)
+    inp = dict(STD_IN if inputs is None else inputs)
     inp["data.csv"] = data
-    inp.update(inputs or {})
     status = closing_keys(opening_keys(Keyed()), argv_of(cmd), len(seen), 0, 0,
                           checksum_of(seen))
     write_case(name, cmd, inputs=inp, stderr=banner(),
