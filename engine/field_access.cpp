@@ -208,7 +208,7 @@ size_t field_cache::value_length(int index) {
     return n;
 }
 
-std::string_view field_part_view(int index, int start, int length) {
+std::string_view field_part_view_slow(int index, int start, int length) {
     size_t room;
     const char* p = field_start(index, &room);
     if (start < 0 || length <= 0 || static_cast<size_t>(start) >= room) return {};

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "record_definition.h"
+#include "settings.h"
 
 // Splits a comma-separated line over `count` entries of `fields`.  Returns the
 // number of fields found (1 to count), or -1 for a misplaced double quote.
@@ -29,6 +30,9 @@ int count_full_fields(char* line);
 // Tells the getters that the line buffer holds a new line (the splitters
 // call it themselves).
 void field_views_changed();
+
+// Maximum length of a field value in separated input.
+constexpr int kMaxFieldValue = 1024;
 
 // Lengths of the values of the current line, worked out on first use per
 // line: rule functions ask for the same field many times.
@@ -64,7 +68,17 @@ inline std::string_view field_text_view(int index) {
 }
 
 // Up to `length` characters from position `start` of the field (stops at NUL).
-std::string_view field_part_view(int index, int start, int length);
+std::string_view field_part_view_slow(int index, int start, int length);
+inline std::string_view field_part_view(int index, int start, int length) {
+    // Within the field's value the characters are the value's own.
+    std::string_view v = field_value_view(index);
+    if (start >= 0 && length > 0 && static_cast<size_t>(start) + static_cast<size_t>(length) <= v.size())
+        return v.substr(static_cast<size_t>(start), static_cast<size_t>(length));
+    if (start >= 0 && length > 0 && static_cast<size_t>(start) <= v.size() && v.size() < static_cast<size_t>(kMaxFieldValue) &&
+        settings.input_type != kFixedLength)
+        return v.substr(static_cast<size_t>(start));  // the value's NUL ends it
+    return field_part_view_slow(index, start, length);
+}
 
 const char* field_text(int index);
 const char* field_value(int index);
@@ -75,9 +89,6 @@ int field_index(std::string_view name);
 
 // 1 if -g (or -l) gave the country number n (1 to 6), else 0.
 int country_selected(int n);
-
-// Maximum length of a field value in separated input.
-constexpr int kMaxFieldValue = 1024;
 
 // Puts the text into the line buffer as the current line (no line-end
 // handling, no character check) and splits it by the input type of the

@@ -137,6 +137,8 @@ unsigned validate_field(int index, RuleEntry* rules) {
     run.current_severity = 0;
     const unsigned r = f.rule_function();
     const int s = run.current_severity;
+    // Nothing broken and nothing to show: the common case.
+    if (r == 0 && s == 0 && !settings.verbose) return 0;
     const uint32_t level = settings.warning_level;
     const uint32_t us = static_cast<uint32_t>(s);
     OutStream& report = *streams.report;

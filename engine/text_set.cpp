@@ -117,11 +117,12 @@ uint32_t pool_reference(const char* text) {
     return (hint << kOffsetBits) | static_cast<uint32_t>(p - base);
 }
 
-// Hash of a text.  Texts of up to 8 bytes (most codes) are read as one word.
+// Hash of a text.  Texts of up to 8 bytes (most codes) are read as one word,
+// built from two overlapping loads so that no byte outside the text is read.
 uint32_t text_hash(std::string_view text) {
     constexpr uint64_t k1 = 0x9E3779B97F4A7C15ull;
     constexpr uint64_t k2 = 0xBF58476D1CE4E5B9ull;
-    const char* p = text.data();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     size_t n = text.size();
     uint64_t h = n * k1;
     while (n > 8) {
@@ -133,8 +134,15 @@ uint32_t text_hash(std::string_view text) {
         n -= 8;
     }
     uint64_t word = 0;
-    if (n > 0) std::memcpy(&word, p, n);
-    h = (h ^ word) * k1;
+    if (n >= 4) {
+        uint32_t lo, hi;
+        std::memcpy(&lo, p, 4);
+        std::memcpy(&hi, p + n - 4, 4);
+        word = (uint64_t{hi} << 32) | lo;
+    } else if (n > 0) {
+        word = (uint64_t{p[0]} << 16) | (uint64_t{p[n >> 1]} << 8) | p[n - 1];
+    }
+    h = (h ^ word ^ (uint64_t{static_cast<uint32_t>(n)} << 59)) * k1;
     h ^= h >> 29;
     h *= k2;
     h ^= h >> 32;
