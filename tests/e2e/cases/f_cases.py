@@ -800,6 +800,72 @@ def cases_database():
                       "00000007.ERRORS": crlf(DB_HEADER + terms_bad(1, b"4"))})
 
 
+def cases_more_faults():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+    db_in = dict(STD_IN)
+    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
+    dbcmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
+
+    # Write failures are checked in the order the files are closed: the
+    # database output file before .ERRORS, so both failing names out.txt.
+    inp = dict(db_in)
+    inp["data.csv"] = cline() + b"\n"
+    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FOUTPUT")
+    write_case("f_db_output_files_full", dbcmd, inputs=inp,
+               setup="ln -s /dev/full out.txt\nln -s /dev/full 00000007.ERRORS\n",
+               stderr=b"Can't write: out.txt\n" + filler_internal(1, 5), status=5,
+               files={"00000007.INF": status.text()})
+
+    # The rule text file is a directory: it opens, and its first read (for
+    # the rules summary of the broken TERMS rule) fails.
+    inp = dict(db_in)
+    del inp["71040rl.csv"]
+    inp["data.csv"] = cline(terms=b"4") + b"\n"
+    write_case("f_db_rule_texts_directory", dbcmd, inputs=inp, setup="mkdir 71040rl.csv\n",
+               stderr=(b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n" % (7, 1, STAFFID, 6, b"TERMS", 29027, 99, b"4") +
+                       b"Can't read: 71040rl.csv\n" + filler_internal(1, 4)),
+               status=4, files={"00000007.INF": status_db_internal(b"IERR_FINPUT")})
+
+    # The valid-entries file is a directory.
+    inp = dict(STD_IN)
+    del inp["71040va.csv"]
+    inp["data.csv"] = cline() + b"\n"
+    write_case("f_valid_entries_is_directory", cmd, inputs=inp, setup="mkdir 71040va.csv\n",
+               stdout=(processing(b"data.csv") + b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", (0, 0, 0)) +
+                       b"Loading SUBJCODEs\n" + list_figures(b"SUBJCODEs", (0, 0, 0)) +
+                       b"Loading Valid Entries\n"),
+               stderr=banner() + b"Can't read: 71040va.csv\n" + internal(4), status=255,
+               files={"71040.err": b""}, absent=("71040.INF",))
+
+    # Reads of at most 4094 characters, under -y: a line of 4093 characters
+    # is one line; one of 4094 is a line and then a zero length line (its
+    # line feed alone); one of 4095 is a line of 4094 and a line "X".
+    def padded(n):
+        head = cline() + b","
+        return head + b"X" * (n - len(head))
+    data = padded(4093) + b"\n" + padded(4094) + b"\n" + padded(4095) + b"\n"
+    seen = read_lines(data)
+    assert [len(l) for l in seen] == [4093, 4094, 0, 4094, 1]
+    m3 = b"Zero length line(ln= 00000003) in Data File."
+    ycmd = cmd + " -y"
+    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", m3)
+    closing_keys(status, argv_of(ycmd), 5, 4, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = data
+    write_case("f_line_piece_boundaries_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b".", b".", b"X", b".", b"X"]) +
+               totals(5, b"data.csv", 4),
+               stderr=banner() + ds_notice(b"data.csv", 3), status=0,
+               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 3, m3) +
+                                        recid_bad(3, b"", b"") + terms_bad(3, b"", b"") +
+                                        recid_bad(5, b"X", b"") + terms_bad(5, b"", b"")),
+                      "71040.INF": status.text()})
+
+
+def status_db_internal(name):
+    return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
+
+
 def cases_lookup_files():
     cmd = "71040 data.csv " + ONLY_RECID_TERMS
     data = cline() + b"\n"
@@ -941,6 +1007,7 @@ def main():
     cases_progress_and_limits()
     cases_database()
     cases_lookup_files()
+    cases_more_faults()
 
 
 if __name__ == "__main__":
