@@ -61,6 +61,7 @@ db_fields() {  # RECID INSTID STAFFID CONTID TERMS SPOINT SALREF masks...
 }
 
 lookup_files
+# the fixed-length line: every field padded to its width (db_fields above)
 { db_fields 71040 1234 0012340000001 C1 1 XXX XXXXXXX; echo; } >in/data.asc
 awk 'length($0) != 126 { exit 1 }' in/data.asc
 echo '71040 data.asc -tf -c -q -n -i1 -i6' >cmd
