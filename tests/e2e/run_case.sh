@@ -10,6 +10,7 @@
 #   stdin       optional standard input (otherwise /dev/null)
 #   expected/stdout, expected/stderr
 #               what the program writes there; a missing file means "nothing"
+#               (an empty file named stdout.any or stderr.any: not compared)
 #   expected/status
 #               the exit status (a number); missing means 1
 #   expected/files/NAME
@@ -59,6 +60,7 @@ same() {  # expected actual label
   return 1
 }
 for stream in stdout stderr; do
+  [ -f "$case_dir/expected/$stream.any" ] && continue
   exp=$case_dir/expected/$stream
   [ -f "$exp" ] || exp=/dev/null
   same "$exp" "$scratch/$stream" "$stream" || fail=1
