@@ -651,7 +651,37 @@ def cases_structure():
     closing_keys(status, argv_of(ycmd), 6, 12, 0, checksum_of(seen))
     inp = dict(STD_IN)
     inp["data.csv"] = data
-    write_case("f_binary_garbage_y", ycmd, inputs=inp,
+    # The check runs garbage of every byte value but Ctrl-Z through every
+    # rule function of both programs, in all three input types: each run must
+    # end normally (status 0 or 1, no signal), tell only data structure
+    # errors on standard error and count every line in the status file.
+    x, full = 99, bytearray()
+    while len(full) < 1500:
+        x = (x * 1103515245 + 12345) % 2**31
+        b = (x >> 16) & 0xFF
+        if b != 0x1A:
+            full.append(b)
+    full = bytes(full) + b"\n"
+    inp["full.bin"] = full + b"\x1a" + full
+    inp["71030va.csv"] = b""
+    records = len(read_lines(full))
+    check = r'''fail=0
+for prog in 71040 71030; do
+  for type in -tc -tt -tf; do
+    rm -f $prog.INF
+    PATH="$BUILD_DIR:$PATH" $prog full.bin -y -q -e0 $type </dev/null >out.txt 2>err.txt
+    rc=$?
+    if [ $rc != 0 ] && [ $rc != 1 ]; then echo "$prog $type: exit status $rc"; fail=1; fi
+    if grep -v -a -x -e '' -e 'full.bin         Line [0-9]\{8\}: Data Structure Error, please see error file. ' \
+         -e 'VARN Record Validation Program' -e "$prog." -e 'Validation Rules Version .*' -e 'Date written: .*' err.txt >/dev/null; then
+      echo "$prog $type: unexpected standard error:"; grep -v -a 'Data Structure Error' err.txt | head -5; fail=1
+    fi
+    tr -d '\r' <$prog.INF | grep -q -x "NumberOfRecords=%d" || { echo "$prog $type: NumberOfRecords not %d"; fail=1; }
+  done
+done
+exit $fail
+''' % (records, records)
+    write_case("f_binary_garbage_y", ycmd, inputs=inp, check=check,
                stdout=processing(b"data.csv") + loader() + progress([b"X"] * 6) +
                totals(6, b"data.csv", 12),
                stderr=banner() + notices, status=0,
@@ -862,6 +892,36 @@ def cases_more_faults():
                       "71040.INF": status.text()})
 
 
+def cases_robustness():
+    # Names longer than 255 characters are kept whole: the data file and the
+    # -p lookup prefix lie under a folder path of about 400 characters.
+    deep = "/".join(["d%02d" % i + "x" * 36 for i in range(10)])
+    name = (deep + "/data.csv").encode()
+    cmd = "71040 %s -n -i1 -i6 -p%s/" % (name.decode(), deep)
+    data = cline() + b"\n"
+    seen = read_lines(data)
+    inp = dict(STD_IN)
+    del inp["postcode.csv"]
+    setup = ("mkdir -p %s\nprintf '%s\\n' > %s/data.csv\nprintf 'P,A1,x\\n' > %s/postcode.csv\n"
+             % (deep, data[:-1].decode(), deep, deep))
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 1, 0, 0, checksum_of(seen))
+    write_case("f_long_names", cmd, inputs=inp, setup=setup, stderr=banner(),
+               stdout=(processing(name) + loader(post=(1, 6, 0)) + progress([b"."]) +
+                       totals(1, name, 0)),
+               status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()})
+
+    # The status file's name is taken by a folder that is not empty: it can
+    # be neither deleted nor written, and the run still ends normally.
+    inp = dict(STD_IN)
+    inp["data.csv"] = cline() + b"\n"
+    inp["71040.INF/keep"] = b"x"
+    write_case("f_status_file_is_directory", "71040 data.csv " + ONLY_RECID_TERMS, inputs=inp,
+               stderr=banner(),
+               stdout=processing(b"data.csv") + loader() + progress([b"."]) + totals(1, b"data.csv", 0),
+               status=1, files={"71040.err": crlf(HEADER)},
+               check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n')
+
+
 def status_db_internal(name):
     return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
 
@@ -1008,6 +1068,7 @@ def main():
     cases_database()
     cases_lookup_files()
     cases_more_faults()
+    cases_robustness()
 
 
 if __name__ == "__main__":
