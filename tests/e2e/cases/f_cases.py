@@ -922,6 +922,36 @@ def cases_robustness():
                check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n')
 
 
+def cases_opening():
+    db_in = dict(STD_IN)
+    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING,
+                  "data.csv": cline() + b"\n"})
+    batch_internal = Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text()
+
+    # An empty argument alone: no data file name, so the open of "" fails.
+    write_case("f_no_data_file_name", '71040 ""', inputs=STD_IN,
+               stdout=processing(b""), stderr=banner() + b"Can't open: \n" + internal(4),
+               status=255, absent=("71040.err", "71040.INF"))
+
+    # Database mode without -o: the database output file has no name and
+    # cannot be opened; no message.
+    write_case("f_db_without_output_name", "71040 data.csv -f7 " + ONLY_RECID_TERMS, inputs=db_in,
+               stderr=filler_internal(0, 4), status=4, files={"00000007.INF": batch_internal})
+
+    # Database mode: the error text store missing is told even there; so is
+    # a .ERRORS file that cannot be opened (a folder has its name).
+    inp = dict(db_in)
+    del inp["71040.bin"]
+    write_case("f_db_error_store_missing", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=inp, stderr=b"Can't open: 71040.bin\n" + filler_internal(0, 4), status=4,
+               files={"00000007.INF": batch_internal})
+    write_case("f_db_errors_file_is_directory", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=db_in, setup="mkdir 00000007.ERRORS\n",
+               stderr=b"Can't open: 00000007.ERRORS\n" + filler_internal(0, 4), status=4,
+               files={"00000007.INF": batch_internal, "00000007.SUMMARY": b""},
+               absent=("00000007.WARNINGS",))
+
+
 def status_db_internal(name):
     return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
 
@@ -1069,6 +1099,7 @@ def main():
     cases_lookup_files()
     cases_more_faults()
     cases_robustness()
+    cases_opening()
 
 
 if __name__ == "__main__":
