@@ -952,6 +952,41 @@ def cases_opening():
                absent=("00000007.WARNINGS",))
 
 
+def cases_late():
+    cmd = "71040 data.csv " + ONLY_RECID_TERMS
+    # .SUMMARY is closed (and checked) before .ERRORS.
+    inp = dict(STD_IN)
+    inp.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING, "data.csv": cline() + b"\n"})
+    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FOUTPUT")
+    write_case("f_db_summary_and_errors_full", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=inp, setup="ln -s /dev/full 00000007.ERRORS\nln -s /dev/full 00000007.SUMMARY\n",
+               stderr=b"Can't write: 00000007.SUMMARY\n" + filler_internal(1, 5), status=5,
+               files={"00000007.INF": status.text()})
+
+    # Tab-separated input is read only under -y, one data structure error
+    # per tab; tabs after the one that starts field 32 are data of field 32.
+    fields = [b"71040", b"0001", b"1", STAFFID, b"C1", b"4"] + [b""] * 26
+    line1 = b"\t".join(fields) + b"\tmore\tdata"
+    tabs = [i + 1 for i in range(len(line1)) if line1[i] == 9]
+    assert len(tabs) == 33
+    ycmd = "71040 data.csv -tt -y " + ONLY_RECID_TERMS
+    seen = read_lines(line1 + b"\n")
+    status = opening_keys(Keyed())
+    report = b""
+    for p in tabs:
+        m = illegal(b"\t", 1, p)
+        status.set(b"Flags", b"DataStructureError", one_line(m))
+        report += ds_report(b"data.csv", 1, m)
+    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
+    inp = dict(STD_IN)
+    inp["data.csv"] = line1 + b"\n"
+    write_case("f_tab_separated_y", ycmd, inputs=inp,
+               stdout=processing(b"data.csv") + loader() + progress([b"X"]) + totals(1, b"data.csv", 1),
+               stderr=banner() + ds_notice(b"data.csv", 1) * 33, status=0,
+               files={"71040.err": crlf(HEADER + report + terms_bad(1, b"4")),
+                      "71040.INF": status.text()})
+
+
 def status_db_internal(name):
     return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
 
@@ -1079,7 +1114,7 @@ def cases_lookup_files():
 # The huge count must not be allocated: the same run under a 200 MB address
 # space limit still ends with "Can't read" (skipped for sanitizer builds,
 # which reserve far more address space than that).
-SMALL_MEMORY_CHECK = r'''if grep -q -a AddressSanitizer "$BUILD_DIR/71040"; then exit 0; fi
+SMALL_MEMORY_CHECK = r'''if grep -q -a -e AddressSanitizer -e __asan_init "$BUILD_DIR/71040"; then exit 0; fi
 rm -f 71040.err
 ( ulimit -v 200000; PATH="$BUILD_DIR:$PATH" 71040 data.csv -n -i1 -i6 -x </dev/null >/dev/null 2>err.txt )
 grep -q "^Can't read: 71040.bin$" err.txt || { echo "under a 200 MB limit:"; cat err.txt; exit 1; }
@@ -1100,6 +1135,7 @@ def main():
     cases_more_faults()
     cases_robustness()
     cases_opening()
+    cases_late()
 
 
 if __name__ == "__main__":
