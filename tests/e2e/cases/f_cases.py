@@ -271,18 +271,17 @@ def argv_of(cmd):
     return [w.encode() for w in shlex.split(cmd)]
 
 
-def clean_run(name, cmd, data, inputs=None, extra_stdout=b"", lines=None,
-              stdout_loader=None, **kw):
+def clean_run(name, cmd, data, inputs=None, stdout_loader=None, **kw):
     """A normal run over a file in which no rule is broken; inputs, when
     given, are the whole set of input files besides the data file."""
-    seen = read_lines(data) if lines is None else lines
+    seen = read_lines(data)
     inp = dict(STD_IN if inputs is None else inputs)
     inp["data.csv"] = data
     status = closing_keys(opening_keys(Keyed()), argv_of(cmd), len(seen), 0, 0,
                           checksum_of(seen))
     write_case(name, cmd, inputs=inp, stderr=banner(),
                stdout=(processing(b"data.csv") + (stdout_loader or loader()) +
-                       progress([b"."] * len(seen)) + extra_stdout +
+                       progress([b"."] * len(seen)) +
                        totals(len(seen), b"data.csv", 0)),
                status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()},
                **kw)
