@@ -83,8 +83,10 @@ std::string_view column_text(int column) {
 }
 
 // Appends the text to the list as append_to_list does, except for the index:
-// the caller adds the entry to list.index (created here) itself.
-void append_unindexed(ValueList& list, std::string_view text) {
+// the caller adds the entry to list.index (created here) itself.  The
+// character set is kept only when asked for (the fields' lists; the code
+// lists are never searched by character).
+void append_unindexed(ValueList& list, std::string_view text, bool track_chars = true) {
     // An entry is a C text: it ends at its first NUL.
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
         text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
@@ -110,34 +112,51 @@ void append_unindexed(ValueList& list, std::string_view text) {
     counters.bytes += static_cast<uint32_t>(text.size()) + 4;
     ++counters.entries;
     list.entries[list.count++] = stralloc(text);
-    set_char_bits(list, text);
+    if (track_chars) set_char_bits(list, text);
+}
+
+// The Code column of a lookup line of `end` bytes without any double quote,
+// as the comma splitter would cut it: from the first comma to the second, or
+// to the line's end (line feed included).
+std::string_view plain_code_column(const char* line, size_t end, const char* first_comma) {
+    const char* from = first_comma + 1;
+    const char* to = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(line + end - from)));
+    return std::string_view(from, static_cast<size_t>((to ? to : line + end) - from));
 }
 
 // Reads every line of an open lookup file.  Entries go to `list`, or, when it
 // is null, to the valid-entries list of the field named in the Abbrev column.
 // The entries of `list` are indexed together once the file is read.
 ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
-    uint32_t first_new = list != nullptr ? list->count : 0;
+    const uint32_t first_new = list != nullptr ? list->count : 0;
     size_t length = 0;
     ReadResult result;
     while ((result = reader_next(reader, lookup_line, kLinePiece, &length)) == kReadLine) {
-        // A line without any comma (even one in quotes counts) adds nothing.
-        // The line's text ends at its first NUL, so the comma must come before
-        // any NUL.
-        const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', length));
+        // The line's text ends at its first NUL.  A line without any comma
+        // (even one in quotes counts) adds nothing.
+        const char* nul = static_cast<const char*>(std::memchr(lookup_line, '\0', length));
+        size_t end = nul ? static_cast<size_t>(nul - lookup_line) : length;
+        const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', end));
         if (comma == nullptr) continue;
-        if (std::memchr(lookup_line, '\0', static_cast<size_t>(comma - lookup_line)) != nullptr) continue;
-        for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
-        split_comma_separated(lookup_columns, 3, lookup_line);
-        // The Code column keeps the line feed of a line that has no third column.
-        std::string_view code = column_text(kCodeColumn);
-        if (list != nullptr) {
-            append_unindexed(*list, code);
+        std::string_view code;
+        std::string_view abbrev;
+        if (std::memchr(lookup_line, '"', end) == nullptr) {
+            code = plain_code_column(lookup_line, end, comma);
+            abbrev = std::string_view(lookup_line, static_cast<size_t>(comma - lookup_line));
         } else {
-            int field = field_index(column_text(kAbbrevColumn));
-            append_to_list(record.field_table[field].valid_entries, code);
+            for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
+            split_comma_separated(lookup_columns, 3, lookup_line);
+            // The Code column keeps the line feed of a line that has no third column.
+            code = column_text(kCodeColumn);
+            abbrev = column_text(kAbbrevColumn);
+        }
+        if (list != nullptr) {
+            append_unindexed(*list, code, false);
+        } else {
+            append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
         }
     }
+    // A code file's entries are indexed together once the file is read.
     if (list != nullptr && list->count > first_new &&
         !text_set_insert_all(list->index, list->entries + first_new, list->count - first_new))
         list_memory_failure(*list, 0);

@@ -23,9 +23,15 @@ struct TextSet {
         uint32_t hash;
         uint32_t entry;  // pool reference + 1; 0: the slot is free
     };
-    Slot* slots = nullptr;
+    Slot* slots = nullptr;  // texts longer than 8 bytes (or holding a NUL)
     uint32_t mask = 0;  // slot count - 1 (a power of two)
     uint32_t used = 0;
+    // Texts of 1 to 8 bytes without NUL are the text's bytes packed into one
+    // word (no pool look-up needed); 0 marks a free slot.
+    uint64_t* short_slots = nullptr;
+    uint32_t short_mask = 0;
+    uint32_t short_used = 0;
+    bool has_empty = false;  // the empty text is in the set
 };
 
 namespace {
@@ -207,6 +213,86 @@ int find(const TextSet& set, uint32_t hash, std::string_view text, uint32_t* slo
     return 0;
 }
 
+// Packs a text of at most 8 bytes without NUL into a word; 0 when the text
+// is not such a text (longer, or holding a NUL) or is empty.
+inline uint64_t pack_short(std::string_view text) {
+    if (text.size() > 8) return 0;
+    uint64_t w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return 0;
+        w |= uint64_t{c} << (8 * i);
+    }
+    return w;
+}
+
+inline bool is_short(std::string_view text) {
+    return text.empty() || pack_short(text) != 0;
+}
+
+inline uint32_t short_hash(uint64_t w) {
+    return static_cast<uint32_t>((w * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+int short_contains(const TextSet& set, std::string_view text) {
+    if (text.empty()) return set.has_empty;
+    uint64_t w = pack_short(text);
+    if (set.short_slots == nullptr) return 0;
+    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
+        uint64_t s = set.short_slots[i];
+        if (s == w) return 1;
+        if (s == 0) return 0;
+    }
+}
+
+// Makes room for `extra` more short texts at a load factor of at most one
+// half; 0 when memory ran out.
+int short_reserve(TextSet& set, uint32_t extra) {
+    uint64_t count = set.short_slots == nullptr ? 0 : uint64_t{set.short_mask} + 1;
+    uint64_t need = (uint64_t{set.short_used} + extra) * 2;
+    if (set.short_slots != nullptr && need <= count) return 1;
+    {
+        uint64_t grown = kFirstSlotCount;
+        while (grown < need) grown *= 2;
+        if (grown > (uint64_t{1} << 31)) return 0;
+        auto* slots = static_cast<uint64_t*>(std::calloc(grown, sizeof(uint64_t)));
+        if (slots == nullptr) return 0;
+        uint32_t mask = static_cast<uint32_t>(grown - 1);
+        if (set.short_slots != nullptr) {
+            for (uint64_t k = 0; k < count; ++k) {
+                uint64_t v = set.short_slots[k];
+                if (v == 0) continue;
+                uint32_t j = short_hash(v) & mask;
+                while (slots[j] != 0) j = (j + 1) & mask;
+                slots[j] = v;
+            }
+            std::free(set.short_slots);
+        }
+        set.short_slots = slots;
+        set.short_mask = mask;
+    }
+    return 1;
+}
+
+// Adds a short text; 0 when memory ran out.
+int short_insert(TextSet& set, std::string_view text) {
+    if (text.empty()) {
+        set.has_empty = true;
+        return 1;
+    }
+    if (!short_reserve(set, 1)) return 0;
+    const uint64_t w = pack_short(text);
+    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
+        uint64_t& slot = set.short_slots[i];
+        if (slot == w) return 1;
+        if (slot == 0) {
+            slot = w;
+            ++set.short_used;
+            return 1;
+        }
+    }
+}
+
 // Fills the free slot with the text (a pool copy of it when it is not a pool text).
 void store(TextSet& set, uint32_t slot, uint32_t hash, const char* text, std::string_view key) {
     uint32_t ref = pool_reference(text);
@@ -238,17 +324,23 @@ TextSet* text_set_new() {
     }
     set->mask = kFirstSlotCount - 1;
     set->used = 0;
+    set->short_slots = nullptr;
+    set->short_mask = 0;
+    set->short_used = 0;
+    set->has_empty = false;
     return set;
 }
 
 void text_set_free(TextSet* set) {
     if (set == nullptr) return;
     std::free(set->slots);
+    std::free(set->short_slots);
     std::free(set);
 }
 
 int text_set_insert(TextSet* set, const char* text, uint32_t length) {
     std::string_view key(text, length);
+    if (is_short(key)) return short_insert(*set, key);
     uint32_t hash = text_hash(key);
     uint32_t slot;
     if (find(*set, hash, key, &slot)) return 1;
@@ -259,28 +351,41 @@ int text_set_insert(TextSet* set, const char* text, uint32_t length) {
 }
 
 int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count) {
-    if (!reserve(*set, count)) return 0;
-    // The slot of a text is fetched into the cache a few texts ahead of its
-    // insertion: with a big set nearly every first probe misses the cache.
+    // Room for all of them as short texts at once (no rehashing on the way);
+    // the slot of a text is fetched into the cache a few texts ahead of its
+    // insertion, as nearly every first probe of a big set misses the cache.
+    if (!short_reserve(*set, count)) return 0;
     constexpr uint32_t kAhead = 16;
-    uint32_t hashes[kAhead];
-    uint32_t lengths[kAhead];
+    uint64_t words[kAhead];
     auto look_ahead = [&](uint32_t k) {
-        size_t length = std::strlen(texts[k]);
-        uint32_t hash = text_hash(std::string_view(texts[k], length));
-        hashes[k % kAhead] = hash;
-        lengths[k % kAhead] = static_cast<uint32_t>(length);
+        // The packed text, or 0 for an empty or long one (inserted singly).
+        const char* t = texts[k];
+        uint64_t w = 0;
+        size_t n = 0;
+        while (n < 9 && t[n] != '\0') ++n;
+        if (n >= 1 && n <= 8) w = pack_short(std::string_view(t, n));
+        words[k % kAhead] = w;
 #if defined(__GNUC__)
-        __builtin_prefetch(&set->slots[hash & set->mask]);
+        if (w != 0) __builtin_prefetch(&set->short_slots[short_hash(w) & set->short_mask], 1);
 #endif
     };
     for (uint32_t k = 0; k < count && k < kAhead; ++k) look_ahead(k);
     for (uint32_t k = 0; k < count; ++k) {
-        uint32_t hash = hashes[k % kAhead];
-        std::string_view key(texts[k], lengths[k % kAhead]);
+        const uint64_t w = words[k % kAhead];
         if (k + kAhead < count) look_ahead(k + kAhead);
-        uint32_t slot;
-        if (!find(*set, hash, key, &slot)) store(*set, slot, hash, texts[k], key);
+        if (w == 0) {
+            if (!text_set_insert(set, texts[k], static_cast<uint32_t>(std::strlen(texts[k])))) return 0;
+            continue;
+        }
+        for (uint32_t i = short_hash(w) & set->short_mask;; i = (i + 1) & set->short_mask) {
+            uint64_t& slot = set->short_slots[i];
+            if (slot == w) break;
+            if (slot == 0) {
+                slot = w;
+                ++set->short_used;
+                break;
+            }
+        }
     }
     return 1;
 }
@@ -295,6 +400,7 @@ void text_set_add(TextSet* set, const char* pooled_text, uint32_t length) {
 
 int text_set_contains(const TextSet* set, std::string_view text) {
     if (set == nullptr) return 0;
+    if (is_short(text)) return short_contains(*set, text);
     uint32_t slot;
     return find(*set, text_hash(text), text, &slot);
 }
