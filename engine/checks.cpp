@@ -78,9 +78,6 @@ int rule_ignored(unsigned rule_number) {
     return 0;
 }
 
-int is_valid_entry(int field) {
-    return value_list_contains(record.field_table[field].valid_entries, field_value_view(field));
-}
 
 int in_value_list(const ValueList& list, std::string_view text) {
     return value_list_contains(list, text);

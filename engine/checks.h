@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "code_lists.h"
+#include "field_access.h"
 #include "record_definition.h"
 
 // A compiled-in table of codes of at most five characters in six-byte slots,
@@ -19,7 +21,10 @@ struct CodeTable {
 };
 
 int rule_ignored(unsigned rule_number);
-int is_valid_entry(int field);
+// The field's value equals one of the field's valid entries.
+inline int is_valid_entry(int field) {
+    return value_list_contains(record.field_table[field].valid_entries, field_value_view(field));
+}
 int in_value_list(const ValueList& list, std::string_view text);
 int is_subjcode(std::string_view text);
 int field_is_subjcode(int field);

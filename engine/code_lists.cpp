@@ -228,8 +228,7 @@ void append_to_list(ValueList& list, std::string_view text) {
         list_memory_failure(list, list.count == 1);
 }
 
-int value_list_contains(const ValueList& list, std::string_view text) {
-    if (list.index != nullptr) return text_set_contains(list.index, text);
+int value_list_contains_unindexed(const ValueList& list, std::string_view text) {
     // A list filled without the appender: search it in order.
     for (uint32_t i = 0; i < list.count; ++i)
         if (list.entries[i] != nullptr && text == list.entries[i]) return 1;

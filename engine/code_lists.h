@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "record_definition.h"
+#include "text_set.h"
 
 // The two list holders besides the fields' own lists.
 extern ValueList subjcode_list;
@@ -24,13 +25,16 @@ const char* stralloc(std::string_view text);
 void append_to_list(ValueList& list, std::string_view text);
 
 // 1 when the text equals one entry of the list (exact, whole text).
-int value_list_contains(const ValueList& list, std::string_view text);
+int value_list_contains_unindexed(const ValueList& list, std::string_view text);
+inline int value_list_contains(const ValueList& list, std::string_view text) {
+    if (list.index != nullptr) return text_set_contains(list.index, text);
+    return value_list_contains_unindexed(list, text);
+}
 
 // Hash index over texts: O(1) membership whatever the number of texts.
 TextSet* text_set_new();
 // Adds the text (a pooled copy that outlives the set) unless it is present.
 void text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
-int text_set_contains(const TextSet* set, std::string_view text);
 // As text_set_add, but answers 0 instead of ending the run when memory runs
 // out (the set is then unchanged); 1 otherwise.
 int text_set_insert(TextSet* set, const char* pooled_text, uint32_t length);

@@ -175,6 +175,8 @@ int split_tab_separated(char* line) {
 int count_full_fields(char* line) {
     field_views_changed();
     const uint32_t epoch = field_cache::line_epoch;
+    const bool inner_nul =
+        run.line_length > 0 && std::memchr(line, 0, static_cast<size_t>(run.line_length)) != nullptr;
     int full = 0;
     for (int i = 0; i < record.field_count; ++i) {
         const FLD& f = record.field_table[i];
@@ -184,9 +186,9 @@ int count_full_fields(char* line) {
             if (!is_white(static_cast<unsigned char>(line[p]))) break;
             line[p] = '\0';
         }
-        // A full field holds no NUL of its own unless the line did (then the
-        // getters work it out).
-        if (i < field_cache::kCachedFields && std::memchr(line + f.start_offset, 0, static_cast<size_t>(p + 1 - f.start_offset)) == nullptr)
+        // A full field holds no NUL of its own unless the line does (cleared
+        // carriage returns at its end): then the getters work the length out.
+        if (i < field_cache::kCachedFields && !inner_nul)
             field_cache::value_lengths[i] = {epoch, static_cast<uint32_t>(p + 1 - f.start_offset)};
         ++full;
     }

@@ -127,18 +127,10 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
 
 }  // namespace
 
-unsigned validate_field(int index, RuleEntry* rules) {
+unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
     FLD& f = record.field_table[index];
-    // A field is validated when its -i mark and -n agree.
-    if ((f.i_mark != 0) != settings.only_marked_fields) return 0;
-
     // The rule function only reads the line, so the columns taken from the
     // line now are the ones it would have seen before it ran.
-    run.current_severity = 0;
-    const unsigned r = f.rule_function();
-    const int s = run.current_severity;
-    // Nothing broken and nothing to show: the common case.
-    if (r == 0 && s == 0 && !settings.verbose) return 0;
     const uint32_t level = settings.warning_level;
     const uint32_t us = static_cast<uint32_t>(s);
     OutStream& report = *streams.report;

@@ -6,6 +6,7 @@
 
 #include "output.h"
 #include "record_definition.h"
+#include "settings.h"
 
 // The streams of a run, opened by the driver.
 struct ReportStreams {
@@ -19,10 +20,24 @@ struct ReportStreams {
 
 extern ReportStreams streams;
 
+// Writes the error lines of the chosen layout for the result of field
+// `index`'s rule function (rule r, severity s) and counts the broken rule.
+unsigned report_field(int index, RuleEntry* rules, unsigned r, int s);
+
 // Validates field `index` of the current line: runs its rule function, writes
 // the error lines of the chosen layout and counts the broken rule.  Returns
 // the rule number when an error (severity above 9) was broken, else 0.
-unsigned validate_field(int index, RuleEntry* rules);
+inline unsigned validate_field(int index, RuleEntry* rules) {
+    const FLD& f = record.field_table[index];
+    // A field is validated when its -i mark and -n agree.
+    if ((f.i_mark != 0) != settings.only_marked_fields) return 0;
+    run.current_severity = 0;
+    const unsigned r = f.rule_function();
+    const int s = run.current_severity;
+    // Nothing broken and nothing to show: the common case.
+    if (r == 0 && s == 0 && !settings.verbose) return 0;
+    return report_field(index, rules, r, s);
+}
 
 // Writes the column titles once, before the first line.
 void write_report_header();

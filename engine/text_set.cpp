@@ -13,26 +13,19 @@
 #include <string_view>
 
 #include "code_lists.h"
+#include "text_set.h"
+
+using text_set_detail::is_short;
+using text_set_detail::pack_short;
+using text_set_detail::short_contains;
+using text_set_detail::short_hash;
 #include "driver.h"
 #include "fatal.h"
 #include "output.h"
 #include "settings.h"
 
-struct TextSet {
-    struct Slot {
-        uint32_t hash;
-        uint32_t entry;  // pool reference + 1; 0: the slot is free
-    };
-    Slot* slots = nullptr;  // texts longer than 8 bytes (or holding a NUL)
-    uint32_t mask = 0;  // slot count - 1 (a power of two)
-    uint32_t used = 0;
-    // Texts of 1 to 8 bytes without NUL are the text's bytes packed into one
-    // word (no pool look-up needed); 0 marks a free slot.
-    uint64_t* short_slots = nullptr;
-    uint32_t short_mask = 0;
-    uint32_t short_used = 0;
-    bool has_empty = false;  // the empty text is in the set
-};
+
+
 
 namespace {
 
@@ -213,38 +206,6 @@ int find(const TextSet& set, uint32_t hash, std::string_view text, uint32_t* slo
     return 0;
 }
 
-// Packs a text of at most 8 bytes without NUL into a word; 0 when the text
-// is not such a text (longer, or holding a NUL) or is empty.
-inline uint64_t pack_short(std::string_view text) {
-    if (text.size() > 8) return 0;
-    uint64_t w = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == 0) return 0;
-        w |= uint64_t{c} << (8 * i);
-    }
-    return w;
-}
-
-inline bool is_short(std::string_view text) {
-    return text.empty() || pack_short(text) != 0;
-}
-
-inline uint32_t short_hash(uint64_t w) {
-    return static_cast<uint32_t>((w * 0x9E3779B97F4A7C15ull) >> 32);
-}
-
-int short_contains(const TextSet& set, std::string_view text) {
-    if (text.empty()) return set.has_empty;
-    uint64_t w = pack_short(text);
-    if (set.short_slots == nullptr) return 0;
-    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
-        uint64_t s = set.short_slots[i];
-        if (s == w) return 1;
-        if (s == 0) return 0;
-    }
-}
-
 // Makes room for `extra` more short texts at a load factor of at most one
 // half; 0 when memory ran out.
 int short_reserve(TextSet& set, uint32_t extra) {
@@ -398,9 +359,7 @@ void text_set_add(TextSet* set, const char* pooled_text, uint32_t length) {
     internal_error(IERR_MEMORY);
 }
 
-int text_set_contains(const TextSet* set, std::string_view text) {
-    if (set == nullptr) return 0;
-    if (is_short(text)) return short_contains(*set, text);
+int text_set_contains_long(const TextSet* set, std::string_view text) {
     uint32_t slot;
     return find(*set, text_hash(text), text, &slot);
 }

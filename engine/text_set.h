@@ -1,0 +1,70 @@
+// The hash index of texts behind the value lists and code tables.
+//
+// Texts of 1 to 8 bytes without NUL (nearly every code) are kept packed into
+// one word in a table of their own, so that a look-up needs no pool access and
+// stays inline; longer texts go to the general table in text_set.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+struct TextSet {
+    struct Slot {
+        uint32_t hash;
+        uint32_t entry;  // pool reference + 1; 0: the slot is free
+    };
+    Slot* slots = nullptr;  // texts longer than 8 bytes (or holding a NUL)
+    uint32_t mask = 0;  // slot count - 1 (a power of two)
+    uint32_t used = 0;
+    // Texts of 1 to 8 bytes without NUL are the text's bytes packed into one
+    // word (no pool look-up needed); 0 marks a free slot.
+    uint64_t* short_slots = nullptr;
+    uint32_t short_mask = 0;
+    uint32_t short_used = 0;
+    bool has_empty = false;  // the empty text is in the set
+};
+
+namespace text_set_detail {
+
+// Packs a text of at most 8 bytes without NUL into a word; 0 when the text
+// is not such a text (longer, or holding a NUL) or is empty.
+inline uint64_t pack_short(std::string_view text) {
+    if (text.size() > 8) return 0;
+    uint64_t w = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0) return 0;
+        w |= uint64_t{c} << (8 * i);
+    }
+    return w;
+}
+
+inline bool is_short(std::string_view text) {
+    return text.empty() || pack_short(text) != 0;
+}
+
+inline uint32_t short_hash(uint64_t w) {
+    return static_cast<uint32_t>((w * 0x9E3779B97F4A7C15ull) >> 32);
+}
+
+inline int short_contains(const TextSet& set, std::string_view text) {
+    if (text.empty()) return set.has_empty;
+    uint64_t w = pack_short(text);
+    if (set.short_slots == nullptr) return 0;
+    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
+        uint64_t s = set.short_slots[i];
+        if (s == w) return 1;
+        if (s == 0) return 0;
+    }
+}
+
+}  // namespace text_set_detail
+
+// Looks up a text that is not short (text_set.cpp).
+int text_set_contains_long(const TextSet* set, std::string_view text);
+
+inline int text_set_contains(const TextSet* set, std::string_view text) {
+    if (set == nullptr) return 0;
+    if (text_set_detail::is_short(text)) return text_set_detail::short_contains(*set, text);
+    return text_set_contains_long(set, text);
+}
