@@ -1,0 +1,97 @@
+// Fuzz target: a whole data line through every rule function of the record
+// this executable is linked with (built once with the contract record, once
+// with the person record).  The shipped lookup files are loaded once at start.
+//
+// Input: byte 0 picks the form (comma, tab, fixed length), byte 1 the -g
+// countries (bits 1 to 6), byte 2 how many rules are ignored (0 to 3) and
+// bytes 3 to 5 which rows of the rule table; the rest is the line.
+//
+// What must hold: a rule function answers 0 or a rule of its own field that
+// is not ignored, and then with a severity and an English text; the display
+// text of every field is its text (or date text) padded to the width.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "engine/checks.h"
+#include "engine/code_lists.h"
+#include "engine/field_access.h"
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 6 + kLineBufferSize;
+
+bool rule_of_field(unsigned rule, int field_number) {
+    for (int r = 0; r < record.rule_count; ++r)
+        if (record.rule_table[r].rule_number == static_cast<int32_t>(rule))
+            return record.rule_table[r].field_number == field_number;
+    return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    fuzz::quiet_stdout();
+    char here[4096];
+    if (getcwd(here, sizeof here) == nullptr) return 0;
+    if (chdir(VARN_DATA_DIR) != 0) return 0;
+    settings.error_texts = false;
+    list_loader();
+    if (chdir(here) != 0) return 0;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 6 || size > kMaxInput) return 0;
+    const int form = data[0] % 3;
+    settings.input_type = form == 0 ? kCommaSeparated : form == 1 ? kTabSeparated : kFixedLength;
+    for (int n = 1; n <= 6; ++n) settings.country[n] = (data[1] >> n) & 1;
+    settings.ignored_rule_count = data[2] % 4;
+    for (int k = 0; k < settings.ignored_rule_count; ++k)
+        settings.ignored_rules[k] = static_cast<uint32_t>(record.rule_table[data[3 + k] % record.rule_count].rule_number);
+    settings.allow_structure_errors = true;
+
+    load_current_line(std::string_view(reinterpret_cast<const char*>(data) + 6, size - 6));
+    run.line_number = 1 + (data[2] >> 7);
+    if (run.line_number == 1) {
+        std::string_view inst = field_text_view(1);
+        size_t k = inst.size() < sizeof run.institution_identifier - 1 ? inst.size()
+                                                                      : sizeof run.institution_identifier - 1;
+        std::memcpy(run.institution_identifier, inst.data(), k);
+        run.institution_identifier[k] = '\0';
+    }
+
+    for (int i = 0; i < record.field_count; ++i) {
+        const FLD& f = record.field_table[i];
+        run.current_field_index = i;
+        run.current_severity = 0;
+        run.english_text[0] = '\0';
+        unsigned r = f.rule_function();
+        if (r != 0) {
+            if (!rule_of_field(r, f.number)) {
+                std::fprintf(stderr, "field %s answered rule %u, not one of its own\n", f.name, r);
+                FUZZ_CHECK(false);
+            }
+            FUZZ_CHECK(!rule_ignored(r));
+            FUZZ_CHECK(run.current_severity > 0);
+            FUZZ_CHECK(run.english_text[0] != '\0');
+        }
+        std::string_view shown = f.kind == 3 ? std::string_view(field_date_text(i)) : field_text_view(i);
+        const size_t width = static_cast<size_t>(f.width);
+        std::string_view display = field_display_text(i);
+        FUZZ_CHECK(display.size() == (shown.size() > width ? shown.size() : width));
+        FUZZ_CHECK(display.substr(0, shown.size()) == shown);
+        FUZZ_CHECK(display.find_first_not_of(' ', shown.size()) == std::string_view::npos);
+    }
+
+    settings.input_type = kCommaSeparated;
+    settings.ignored_rule_count = 0;
+    for (bool& c : settings.country) c = false;
+    return 0;
+}

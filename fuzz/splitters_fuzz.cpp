@@ -1,0 +1,163 @@
+// Fuzz target: the comma, tab and fixed-length splitters and the field
+// getters, over the contract record's field table (and, for the comma
+// splitter, over a table of any size up to 80 entries).
+//
+// Input: byte 0 picks the form (comma, tab, fixed, comma over an own table),
+// byte 1 the own table's size, bytes 2 to 5 a start and a length for
+// field_part; the rest is the line.
+//
+// What must hold: every view lies within the line buffer; field_text is
+// never longer than the field's width and equals its copying form; a line
+// without double quotes splits at its separators exactly (values cut to 1024
+// characters); a fixed-length field holds its columns less trailing white
+// space when the line covers it whole.
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "engine/field_access.h"
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+#include "fuzz_support.h"
+
+namespace {
+
+constexpr size_t kMaxInput = 6 + 2 * kLineBufferSize;
+
+bool within_buffer(std::string_view v) {
+    const char* begin = run.line_buffer;
+    const char* end = run.line_buffer + kLineBufferAllocated;
+    return v.data() >= begin && v.data() <= end && v.size() <= static_cast<size_t>(end - v.data());
+}
+
+bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// The line as load_current_line keeps it: at most 4094 characters, up to the
+// first NUL.
+std::string_view kept_line(std::string_view text) {
+    if (text.size() > static_cast<size_t>(kLinePiece)) text = text.substr(0, kLinePiece);
+    size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+// The pieces of a line cut at the first count - 1 separators.
+std::vector<std::string_view> pieces(std::string_view line, char separator, int count) {
+    std::vector<std::string_view> out;
+    while (static_cast<int>(out.size()) < count - 1) {
+        size_t at = line.find(separator);
+        if (at == std::string_view::npos) break;
+        out.push_back(line.substr(0, at));
+        line.remove_prefix(at + 1);
+    }
+    out.push_back(line);
+    return out;
+}
+
+std::string_view cut(std::string_view v, size_t n) { return v.size() > n ? v.substr(0, n) : v; }
+
+// The getters' properties for every field of the record.
+void check_getters(int part_start, int part_length) {
+    for (int i = 0; i < record.field_count; ++i) {
+        const size_t width = static_cast<size_t>(record.field_table[i].width);
+        std::string_view value = field_value_view(i);
+        std::string_view text = field_text_view(i);
+        FUZZ_CHECK(within_buffer(value));
+        FUZZ_CHECK(within_buffer(text));
+        FUZZ_CHECK(text.size() <= width);
+        FUZZ_CHECK(value.size() <= static_cast<size_t>(kMaxFieldValue));
+        FUZZ_CHECK(value.substr(0, text.size()) == text);
+        FUZZ_CHECK(std::string_view(field_text(i)) == text);
+        FUZZ_CHECK(std::string_view(field_value(i)) == value);
+        std::string_view part = field_part_view(i, part_start, part_length);
+        FUZZ_CHECK(within_buffer(part));
+        FUZZ_CHECK(part_length > 0 || part.empty());
+        FUZZ_CHECK(part.size() <= static_cast<size_t>(part_length > 0 ? part_length : 0));
+        FUZZ_CHECK(std::string_view(field_part(i, part_start, part_length)) == part);
+    }
+}
+
+void check_separated(std::string_view line, char separator, int found) {
+    // Only a misplaced double quote gives -1.
+    FUZZ_CHECK((separator == ',' && found == -1) || (found >= 1 && found <= record.field_count));
+    if (separator == ',' && line.find('"') != std::string_view::npos) return;
+    std::vector<std::string_view> expected = pieces(line, separator, record.field_count);
+    if (!line.empty()) FUZZ_CHECK(found == static_cast<int>(expected.size()));
+    for (int i = 0; i < record.field_count; ++i) {
+        std::string_view want = i < static_cast<int>(expected.size()) ? expected[i] : std::string_view();
+        FUZZ_CHECK(field_value_view(i) == cut(want, kMaxFieldValue));
+    }
+}
+
+void check_fixed(std::string_view line, int full) {
+    FUZZ_CHECK(full >= 0 && full <= record.field_count);
+    int expected_full = 0;
+    for (int i = 0; i < record.field_count; ++i) {
+        const FLD& f = record.field_table[i];
+        const size_t start = static_cast<size_t>(f.start_offset);
+        const size_t width = static_cast<size_t>(f.width);
+        std::string_view want;
+        if (start + width <= line.size()) {
+            ++expected_full;
+            want = line.substr(start, width);
+            while (!want.empty() && is_white(static_cast<unsigned char>(want.back()))) want.remove_suffix(1);
+        } else if (start < line.size()) {
+            want = line.substr(start, width);
+        }
+        FUZZ_CHECK(field_value_view(i) == want);
+    }
+    FUZZ_CHECK(full == expected_full);
+}
+
+// The comma splitter over a table of its own: the count it answers and where
+// each entry starts.
+void check_own_table(std::string_view text, int count) {
+    static FLD table[80];
+    static char line[kLineBufferAllocated];
+    std::memset(line, 0, sizeof line);
+    std::string_view kept = kept_line(text);
+    std::memcpy(line, kept.data(), kept.size());
+    for (FLD& f : table) f.start_offset = -7;
+    int found = split_comma_separated(table, count, line);
+    FUZZ_CHECK(found == -1 || (found >= 1 && found <= count));
+    if (kept.empty() || found < 0) return;
+    for (int i = 0; i < count; ++i)
+        FUZZ_CHECK(table[i].start_offset >= 0 && static_cast<size_t>(table[i].start_offset) <= kept.size());
+    for (int i = count; i < 80; ++i) FUZZ_CHECK(table[i].start_offset == -7);
+    if (kept.find('"') != std::string_view::npos) return;
+    std::vector<std::string_view> expected = pieces(kept, ',', count);
+    FUZZ_CHECK(found == static_cast<int>(expected.size()));
+    for (int i = 0; i < found; ++i) {
+        size_t start = static_cast<size_t>(expected[i].data() - kept.data());
+        FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == start);
+        FUZZ_CHECK(std::string_view(line + start) == expected[i]);
+    }
+    for (int i = found; i < count; ++i) FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == kept.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 6 || size > kMaxInput) return 0;
+    const int form = data[0] % 4;
+    const int own_count = 1 + data[1] % 80;
+    const int part_start = static_cast<int>(data[2] | ((data[3] % 8) << 8)) - 16;
+    const int part_length = static_cast<int>(data[4] | ((data[5] % 8) << 8)) - 16;
+    std::string_view text(reinterpret_cast<const char*>(data) + 6, size - 6);
+
+    if (form == 3) {
+        check_own_table(text, own_count);
+        return 0;
+    }
+    settings.input_type = form == 0 ? kCommaSeparated : form == 1 ? kTabSeparated : kFixedLength;
+    int found = load_current_line(text);
+    std::string_view line = kept_line(text);
+    FUZZ_CHECK(run.line_length == static_cast<int32_t>(line.size()));
+    if (form == 2)
+        check_fixed(line, found);
+    else
+        check_separated(line, form == 0 ? ',' : '\t', found);
+    check_getters(part_start, part_length);
+    settings.input_type = kCommaSeparated;
+    return 0;
+}
