@@ -21,14 +21,23 @@ size_t translate(char* p, size_t n, bool* ctrl_z) {
         n = static_cast<size_t>(z - p);
         *ctrl_z = true;
     }
-    char* cr = static_cast<char*>(std::memchr(p, '\r', n));
-    if (cr == nullptr) return n;
-    size_t out = static_cast<size_t>(cr - p);
-    for (size_t i = out; i < n; ++i) {
-        if (p[i] == '\r' && i + 1 < n && p[i + 1] == '\n') continue;
-        p[out++] = p[i];
+    // Move the stretches between dropped CRs down, a stretch at a time.
+    size_t out = 0, in = 0;
+    for (;;) {
+        char* cr = static_cast<char*>(std::memchr(p + in, '\r', n - in));
+        size_t stop = cr ? static_cast<size_t>(cr - p) : n;
+        if (out != in) std::memmove(p + out, p + in, stop - in);
+        out += stop - in;
+        in = stop;
+        if (cr == nullptr) return out;
+        // A CR directly before an LF is dropped; any other CR is kept.
+        if (in + 1 < n && p[in + 1] == '\n') {
+            ++in;
+        } else {
+            p[out++] = '\r';
+            ++in;
+        }
     }
-    return out;
 }
 
 // Reads more of the file after the undelivered bytes.  Returns 0 at the end.
