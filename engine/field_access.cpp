@@ -257,9 +257,13 @@ int load_current_line(std::string_view text) {
     size_t n = text.size() < static_cast<size_t>(kLinePiece) ? text.size() : kLinePiece;
     std::memcpy(run.line_buffer, text.data(), n);
     run.line_length = static_cast<int32_t>(n);
-    // The line's text ends at its first NUL.
+    // The line's text ends at its first NUL; what follows it reads as empty,
+    // as the driver keeps a line.
     size_t real = std::strlen(run.line_buffer);
-    if (real < n) run.line_length = static_cast<int32_t>(real);
+    if (real < n) {
+        std::memset(run.line_buffer + real, 0, n - real);
+        run.line_length = static_cast<int32_t>(real);
+    }
     switch (settings.input_type) {
         case kFixedLength: {
             // The fixed layout, as compiled (a separated line may have moved it).
