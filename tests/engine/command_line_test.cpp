@@ -1,0 +1,98 @@
+// Reading the command line into the settings (accepted command lines; the
+// refused ones end the process and are covered end to end).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/record_definition.h"
+#include "engine/settings.h"
+
+namespace {
+
+// Reads the words as a command line after the program name, from fresh settings.
+void read(std::vector<std::string> words) {
+    settings = Settings{};
+    std::strcpy(record.error_file_name, "71040.err");
+    for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+    words.insert(words.begin(), "71040");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    read_command_line(static_cast<int>(words.size()), argv.data());
+}
+
+// Leaves the settings and the record as other tests expect them.
+struct CommandLine : ::testing::Test {
+    void TearDown() override {
+        settings = Settings{};
+        std::strcpy(record.error_file_name, "71040.err");
+        for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+    }
+};
+
+TEST(SwitchNumber, DecimalWithSignAndWrap) {
+    struct Case {
+        const char* text;
+        uint32_t want;
+    } cases[] = {
+        {"", 0},           {"abc", 0},          {"12abc", 12},      {"  7", 7},
+        {"+5", 5},         {"-1", 4294967295u}, {"4294967295", 4294967295u},
+        {"4294967296", 0}, {"4294967297", 1},   {"99999999999", 1215752191u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(read_switch_number(c.text), c.want);
+    }
+}
+
+TEST_F(CommandLine, SwitchesAndTheirValues) {
+    read({"data.csv", "-e0", "-w0", "-j29016", "-J29017", "-i4", "-tF", "-g3", "-l1"});
+    EXPECT_EQ(settings.data_file_name, "data.csv");
+    EXPECT_EQ(settings.max_errors, 0u);
+    EXPECT_EQ(settings.warning_limit, 0u);
+    EXPECT_EQ(settings.warning_level, 0u);
+    ASSERT_EQ(settings.ignored_rule_count, 2);
+    EXPECT_EQ(settings.ignored_rules[1], 29017u);  // an upper-case switch letter works too
+    EXPECT_EQ(record.field_table[3].i_mark, 1);
+    EXPECT_EQ(settings.input_type, kFixedLength);
+    EXPECT_TRUE(settings.country[3] && settings.country[1] && !settings.country[2]);
+}
+
+TEST_F(CommandLine, EnglishTextOutputSwitchesOtherLayoutsOff) {
+    for (const char* u : {"-uc", "-uF"}) {
+        SCOPED_TRACE(u);
+        read({"-x", "-h", "-r", "-v", u, "data.csv"});
+        EXPECT_FALSE(settings.error_texts || settings.database_input_report || settings.raw_output ||
+                     settings.verbose);
+    }
+    read({"-x", "-h", "-ut", "data.csv"});  // -ut switches nothing off
+    EXPECT_TRUE(settings.error_texts && settings.database_input_report);
+    EXPECT_EQ(settings.output_format, kOutputTab);
+}
+
+TEST_F(CommandLine, EmptyArgumentsNameNoFileAndNamesAreKeptWhole) {
+    std::string long_name(1000, 'n');
+    read({"", long_name, "", "-o" + long_name});
+    EXPECT_EQ(settings.data_file_name, long_name);
+    EXPECT_EQ(settings.database_output_name, long_name);
+}
+
+TEST_F(CommandLine, CountrySixRenamesTheErrorFile) {
+    read({"data.csv", "-g6"});
+    EXPECT_STREQ(record.error_file_name, "71140.err");
+    read({"data.csv", "-g62"});  // characters after the digit are ignored
+    EXPECT_TRUE(settings.country[6]);
+}
+
+TEST_F(CommandLine, AllocationStepAndLookupDirectory) {
+    read({"data.csv"});
+    EXPECT_EQ(settings.allocation_step, 128u);
+    EXPECT_EQ(settings.lookup_directory, "../");
+    read({"data.csv", "-a300", "-pcodes"});
+    EXPECT_EQ(settings.allocation_step, 300u);
+    EXPECT_EQ(settings.lookup_directory, "codes");
+}
+
+}  // namespace
