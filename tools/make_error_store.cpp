@@ -12,7 +12,11 @@
 //   text shorter than 32 characters ends with a zero byte and its slot is
 //   zero-filled, a text of exactly 32 characters fills its slot.
 //
-// Usage: make_error_store SOURCE STORE
+// With --pad every text is filled up to 32 characters with blanks, so that it
+// fills its slot and the error text column of the reports lines up under its
+// 32-character heading.
+//
+// Usage: make_error_store [--pad] SOURCE STORE
 // Exit status 0 on success; 1 with a message naming the source line on any
 // fault, and then no store is written (nor left behind half written).
 #include <cstdint>
@@ -163,15 +167,22 @@ int write_store(const char* store, const std::vector<StoreEntry>& entries) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "Usage: %s SOURCE STORE\n", argc > 0 ? argv[0] : "make_error_store");
+    const bool pad = argc == 4 && std::strcmp(argv[1], "--pad") == 0;
+    if (argc != 3 && !pad) {
+        std::fprintf(stderr, "Usage: %s [--pad] SOURCE STORE\n", argc > 0 ? argv[0] : "make_error_store");
         return 1;
     }
+    const char* source = argv[argc - 2];
+    const char* store = argv[argc - 1];
     std::vector<StoreEntry> entries;
-    if (!read_source(argv[1], entries)) {
-        std::fprintf(stderr, "%s not written\n", argv[2]);
+    if (!read_source(source, entries)) {
+        std::fprintf(stderr, "%s not written\n", store);
         return 1;
     }
-    if (!write_store(argv[2], entries)) return 1;
+    if (pad)
+        for (StoreEntry& e : entries)
+            for (char& c : e.text)
+                if (c == '\0') c = ' ';
+    if (!write_store(store, entries)) return 1;
     return 0;
 }

@@ -27,6 +27,19 @@ else
   fail "store bytes differ from the hand-built store"
 fi
 
+# With --pad the shorter texts are filled up to 32 characters with blanks.
+{
+  printf '\x00\x00\x00\x03\x00\x00\x71\x58\x00\x00\x71\x59\x00\x00\xff\xff'
+  printf 'RECID not a valid code          '               # 22 + 10 blanks
+  printf 'ABCDEFGHIJKLMNOPQRSTUVWXYZ012345'
+  printf 'X                               '               # 1 + 31 blanks
+} > "$work/expected_padded.bin"
+if "$tool" --pad "$work/ok.txt" "$work/padded.bin" && cmp -s "$work/padded.bin" "$work/expected_padded.bin"; then
+  passed=$((passed + 1))
+else
+  fail "padded store bytes differ from the hand-built store"
+fi
+
 # An empty source gives a store of N = 0 only.
 : > "$work/empty.txt"
 printf '\x00\x00\x00\x00' > "$work/expected_empty.bin"
