@@ -712,8 +712,8 @@ def cases_line_ends():
     for ln in range(2, 26):
         report += recid_bad(ln, b"X" * 127, b"") + terms_bad(ln, b"", b"")
     status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 25, 48, 0, checksum_of(seen))
-    setup = ("python3 -c \"import sys; f=%r; sys.stdout.buffer.write(f.encode() + b'X' * (100000 - len(f)) + b'\\n')\" > data.csv\n"
-             % first.decode())
+    setup = ("{ printf '%%s' '%s'; head -c %d /dev/zero | tr '\\0' X; printf '\\n'; } > data.csv\n"
+             % (first.decode(), 100000 - len(first)))
     write_case("f_line_of_100000_characters", cmd, inputs=STD_IN, setup=setup,
                stdout=processing(b"data.csv") + loader() + progress([b"."] + [b"X"] * 24) +
                totals(25, b"data.csv", 48),
