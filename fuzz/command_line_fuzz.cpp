@@ -14,7 +14,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -123,6 +125,10 @@ void check_in_child(std::vector<std::string> words) {
     FUZZ_CHECK(child >= 0);
     if (child == 0) {
         in_child = true;
+        // Ends the child with the run's own status before any exit handler
+        // of the fuzzer (registered earlier, so run later) takes the exit
+        // for a fault of its own.
+        on_exit([](int code, void*) { _exit(code); }, nullptr);
         fuzz::quiet_stdout();
         dup2(1, 2);
         int null = open("/dev/null", O_RDONLY);  // -b waits for a key before the run ends
@@ -132,9 +138,14 @@ void check_in_child(std::vector<std::string> words) {
         _exit(0);
     }
     int status = 0;
-    FUZZ_CHECK(waitpid(child, &status, 0) == child);
+    pid_t waited;
+    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    FUZZ_CHECK(waited == child);
     FUZZ_CHECK(WIFEXITED(status));
-    FUZZ_CHECK((WEXITSTATUS(status) == 0) == all_acceptable);
+    // -1 outside database mode; the error code in database mode.
+    const int code = WEXITSTATUS(status);
+    FUZZ_CHECK(all_acceptable ? code == 0 : (code == 255 || code == 2 || code == 3));
 }
 
 }  // namespace

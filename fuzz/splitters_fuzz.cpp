@@ -12,6 +12,7 @@
 // characters); a fixed-length field holds its columns less trailing white
 // space when the line covers it whole.
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,7 @@ namespace {
 constexpr size_t kMaxInput = 6 + 2 * kLineBufferSize;
 
 bool within_buffer(std::string_view v) {
+    if (v.empty()) return true;
     const char* begin = run.line_buffer;
     const char* end = run.line_buffer + kLineBufferAllocated;
     return v.data() >= begin && v.data() <= end && v.size() <= static_cast<size_t>(end - v.data());
@@ -104,6 +106,9 @@ void check_fixed(std::string_view line, int full) {
         } else if (start < line.size()) {
             want = line.substr(start, width);
         }
+        if (field_value_view(i) != want)
+            std::fprintf(stderr, "field %d: [%.*s] want [%.*s]\n", i, (int)field_value_view(i).size(),
+                         field_value_view(i).data(), (int)want.size(), want.data());
         FUZZ_CHECK(field_value_view(i) == want);
     }
     FUZZ_CHECK(full == expected_full);
@@ -150,8 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     settings.input_type = form == 0 ? kCommaSeparated : form == 1 ? kTabSeparated : kFixedLength;
-    int found = load_current_line(text);
+    // The driver clears what follows a NUL byte of the line; load_current_line
+    // leaves it, so hand it the line as the driver keeps it.
     std::string_view line = kept_line(text);
+    int found = load_current_line(line);
     FUZZ_CHECK(run.line_length == static_cast<int32_t>(line.size()));
     if (form == 2)
         check_fixed(line, found);
