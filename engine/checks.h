@@ -67,9 +67,30 @@ const char* field_date_text(int field);
 // earlier).  "99/99/9999" counts as 31/12/9999; the empty text is earlier than
 // every date and never equal to one.
 int compare_date_texts(const char* first, const char* second);
+constexpr int is_leap_year(unsigned year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
 // Days from 1 January 1900 (day 0) to the date.
-int32_t day_number(unsigned year, unsigned month, unsigned day);
-int is_leap_year(unsigned year);
+constexpr int32_t day_number(unsigned year, unsigned month, unsigned day) {
+    // Days of the months before month m (index m - 1) in a common year.
+    constexpr unsigned days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    // Leap years from year 1 up to and including year y.
+    auto leap_years_through = [](int64_t y) { return y / 4 - y / 100 + y / 400; };
+    const int64_t y = year;
+    int64_t days = 365 * (y - 1900) + leap_years_through(y - 1) - leap_years_through(1899);
+    if (month >= 1 && month <= 12) {
+        days += days_before_month[month - 1];
+        if (month > 2 && is_leap_year(year)) ++days;
+    }
+    days += static_cast<int64_t>(day) - 1;
+    return static_cast<int32_t>(days);
+}
+// The day number of the field's date as compare_date_texts counts the
+// canonical text field_date_text gives: 99/99/9999 counts as 31/12/9999, and
+// a value that is no valid date gives -1.  Worked out once per field and line.
+int32_t field_day_number(int field);
+// The day number of 31/12/9999, the open date.
+constexpr int32_t kOpenDay = day_number(9999, 12, 31);
 // The field's text read as a signed decimal integer (white space, sign, digits).
 int32_t field_number(int field);
 // The field's text (date text for a date field) left-justified and padded with

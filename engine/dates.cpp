@@ -18,8 +18,6 @@ constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <=
 // match_date_form below recognises them in one pass.
 
 constexpr unsigned kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-// Days of the months before month m (index m - 1) in a common year.
-constexpr unsigned kDaysBeforeMonth[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 
 // The special date 99/99/9999.
 constexpr unsigned kSpecialDay = 99;
@@ -37,9 +35,6 @@ bool is_valid_date(unsigned year, unsigned month, unsigned day) {
     if (month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month)) return true;
     return day == kSpecialDay && month == kSpecialMonth && year == kSpecialYear;
 }
-
-// Leap years from year 1 up to and including year y.
-int64_t leap_years_through(int64_t y) { return y / 4 - y / 100 + y / 400; }
 
 // The day number of a canonical text dd/mm/yyyy of a valid date, with
 // 99/99/9999 counted as 31/12/9999; -1 for any other text.
@@ -71,25 +66,6 @@ char* put_digits(char* out, unsigned n, int width) {
 char date_text_buffer[11];
 constexpr int kDisplayBufferSize = 4096;
 char display_buffer[kDisplayBufferSize];
-
-}  // namespace
-
-int is_leap_year(unsigned year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int32_t day_number(unsigned year, unsigned month, unsigned day) {
-    const int64_t y = year;
-    int64_t days = 365 * (y - 1900) + leap_years_through(y - 1) - leap_years_through(1899);
-    if (month >= 1 && month <= 12) {
-        days += kDaysBeforeMonth[month - 1];
-        if (month > 2 && is_leap_year(year)) ++days;
-    }
-    days += static_cast<int64_t>(day) - 1;
-    return static_cast<int32_t>(days);
-}
-
-namespace {
 
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
@@ -124,16 +100,47 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
+// field_date's answer for each field of the current line, worked out on
+// first use: a line's dates are asked for several times.
+struct CachedDate {
+    uint32_t epoch = 0;
+    int form = 0;  // 0: no written form; 1: a form but no valid date; 2: a valid date
+    Date date;
+    int32_t day = -1;  // day number (the special date as 31/12/9999), -1 unless valid
+};
+CachedDate cached_dates[field_cache::kCachedFields];
+
+CachedDate work_out_date(int field) {
+    CachedDate c;
+    c.epoch = field_cache::line_epoch;
+    unsigned year = 0, month = 0, day = 0;
+    if (!match_date_form(field_value_view(field), &year, &month, &day)) return c;
+    c.form = 1;
+    if (!is_valid_date(year, month, day)) return c;
+    c.form = 2;
+    c.date = Date{year, month, day};
+    c.day = month == kSpecialMonth ? kOpenDay : day_number(year, month, day);
+    return c;
+}
+
+const CachedDate& date_of(int field) {
+    static CachedDate uncached;
+    if (field < 0 || field >= field_cache::kCachedFields) return uncached = work_out_date(field);
+    CachedDate& c = cached_dates[field];
+    if (c.epoch != field_cache::line_epoch) c = work_out_date(field);
+    return c;
+}
+
 }  // namespace
 
 int field_date(int field, Date* date) {
-    unsigned year = 0, month = 0, day = 0;
-    if (!match_date_form(field_value_view(field), &year, &month, &day)) return 0;
-    if (date != nullptr) *date = Date{};
-    if (!is_valid_date(year, month, day)) return 0;
-    if (date != nullptr) *date = Date{year, month, day};
-    return 1;
+    const CachedDate& c = date_of(field);
+    if (c.form == 0) return 0;
+    if (date != nullptr) *date = c.date;
+    return c.form == 2;
 }
+
+int32_t field_day_number(int field) { return date_of(field).day; }
 
 int field_is_date8(int field) {
     std::string_view v = field_value_view(field);

@@ -75,6 +75,31 @@ inline int next_comma_or_quote(const char* line, int p, int end) {
     return p;
 }
 
+// Bytes of the word that equal c, as the high bit of each such byte (exact:
+// no false marks above a match).
+inline uint64_t bytes_equal(uint64_t w, char c) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+    const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The quote-free walk: the positions of the first `wanted` commas of the
+// line's `end` bytes, a word at a time, into `cuts`.  Returns how many were
+// found, or -1 as soon as a double quote turns up before they all are (the
+// general walk then does the line; nothing has been written yet).
+int find_plain_commas(const char* line, int end, int wanted, int* cuts) {
+    int found = 0;
+    for (int p = 0; p < end && found < wanted; p += 8) {
+        uint64_t w = 0;
+        std::memcpy(&w, line + p, end - p >= 8 ? 8 : static_cast<size_t>(end - p));
+        if (bytes_equal(w, '"') != 0) return -1;
+        for (uint64_t commas = bytes_equal(w, ','); commas != 0 && found < wanted; commas &= commas - 1)
+            cuts[found++] = p + (__builtin_ctzll(commas) >> 3);
+    }
+    return found;
+}
+
 // Records the value lengths of the record's fields for the getters.
 void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
     uint32_t epoch = field_cache::line_epoch;
@@ -92,13 +117,42 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
 int split_comma_separated(FLD* fields, int count, char* line) {
     if (line[0] == '\0') return 1;
     field_views_changed();
-    // Entries the line does not reach start at its end and read as empty.
     const int end = static_cast<int>(std::strlen(line));
-    for (int i = 1; i < count; ++i) fields[i].start_offset = end;
-    fields[0].start_offset = 0;
-    // Where each reached field ends (for the record's own table).
     const bool own_table = fields == record.field_table && count <= field_cache::kCachedFields;
     int ends[field_cache::kCachedFields];
+    if (count <= 1) {  // one entry: the whole line is its text
+        fields[0].start_offset = 0;
+        ends[0] = end;
+        if (own_table) cache_lengths(fields, count, ends, 1);
+        return 1;
+    }
+    // Most lines hold no double quote: cut them at their first count - 1 commas.
+    if (count <= field_cache::kCachedFields) {
+        int cuts[field_cache::kCachedFields];
+        const int n = find_plain_commas(line, end, count - 1, cuts);
+        if (n >= 0) {
+            fields[0].start_offset = 0;
+            for (int k = 0; k < n; ++k) {
+                line[cuts[k]] = '\0';
+                ends[k] = cuts[k];
+                fields[k + 1].start_offset = cuts[k] + 1;
+            }
+            int last_end = end;
+            // The last entry takes the rest of the line, less a closing quote.
+            if (n == count - 1 && cuts[n - 1] + 1 < end && line[end - 1] == '"') {
+                line[end - 1] = '\0';
+                last_end = end - 1;
+            }
+            ends[n] = last_end;
+            // Entries the line does not reach start at its end and read as empty.
+            for (int i = n + 1; i < count; ++i) fields[i].start_offset = end;
+            if (own_table) cache_lengths(fields, count, ends, n + 1);
+            return n + 1;
+        }
+    }
+    // Entries the line does not reach start at its end and read as empty.
+    for (int i = 1; i < count; ++i) fields[i].start_offset = end;
+    fields[0].start_offset = 0;
     int found = 1;
     bool in_quotes = false;
     int p = 0;

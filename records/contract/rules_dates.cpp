@@ -14,10 +14,11 @@ constexpr char kMustBeOpen[] = "If RECID=71940 then this field must be 99991231"
 
 // The field's date is 31/12/9999 in any accepted form (the special date
 // 99/99/9999 counts as that day; an invalid date equals no date).
-bool date_is_open(int f) { return compare_date_texts(field_date_text(f), "31/12/9999") == 0; }
+bool date_is_open(int f) { return field_day_number(f) == kOpenDay; }
 
-// The field's date lies after 31/07/2006.
-bool date_after_census(int f) { return compare_date_texts(field_date_text(f), "31/07/2006") > 0; }
+// The field's date lies after 31/07/2006 (an invalid date lies before every date).
+constexpr int32_t kCensusDay = day_number(2006, 7, 31);
+bool date_after_census(int f) { return field_day_number(f) > kCensusDay; }
 
 }  // namespace
 

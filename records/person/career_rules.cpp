@@ -21,9 +21,10 @@ bool hqheld_wants_xxxx() {
 unsigned rule_datefhei() {
     run.current_severity = 0;
     const int f = run.current_field_index;
-    const char* date = field_date_text(f);
-    const bool open = compare_date_texts(date, "31/12/9999") == 0;
-    const bool before_august_2006 = compare_date_texts(date, "01/08/2006") < 0;
+    // Day numbers: an invalid date (-1) lies before every date.
+    const int32_t date = field_day_number(f);
+    const bool open = date == kOpenDay;
+    const bool before_august_2006 = date < day_number(2006, 8, 1);
     // 28976: not a valid YYYYMMDD date, and not 31/12/9999.
     if (!field_is_date8(f) && !open && !rule_ignored(28976))
         return report_rule(28976, 99,
@@ -37,7 +38,7 @@ unsigned rule_datefhei() {
     // 28978: neither date is 31/12/9999, and the number of BIRTHDTE is not less
     // than this field's (signed 32-bit numbers).
     if (!open) {
-        const bool birth_open = compare_date_texts(field_date_text(kBirthdte), "31/12/9999") == 0;
+        const bool birth_open = field_day_number(kBirthdte) == kOpenDay;
         if (!birth_open && !(field_number(kBirthdte) < field_number(f)) && !rule_ignored(28978))
             return report_rule(28978, 99,
                                "If this field<>99991231 (and BIRTHDTE<>99991231) then the date in "

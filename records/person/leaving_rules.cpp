@@ -21,10 +21,10 @@ bool uoa_code_passes(int f) {
 unsigned rule_dateleft() {
     run.current_severity = 0;
     const int f = run.current_field_index;
-    const char* date = field_date_text(f);
-    const bool open = compare_date_texts(date, "31/12/9999") == 0;
-    const bool in_period = compare_date_texts(date, "31/07/2004") >= 0 &&
-                           compare_date_texts(date, "31/07/2006") <= 0;
+    // Day numbers: an invalid date (-1) lies before every date.
+    const int32_t date = field_day_number(f);
+    const bool open = date == kOpenDay;
+    const bool in_period = date >= day_number(2004, 7, 31) && date <= day_number(2006, 7, 31);
     // 28990: not a valid YYYYMMDD date.
     if (!field_is_date8(f) && !rule_ignored(28990))
         return report_rule(28990, 99, "This field must contain a date in the format YYYYMMDD.");
@@ -43,7 +43,7 @@ unsigned rule_dateleft() {
     // 28993: neither date is 31/12/9999, and the number of this field is less
     // than that of DATEFHEI (signed 32-bit numbers).
     if (!open) {
-        const bool fhei_open = compare_date_texts(field_date_text(kDatefhei), "31/12/9999") == 0;
+        const bool fhei_open = field_day_number(kDatefhei) == kOpenDay;
         if (!fhei_open && field_number(f) < field_number(kDatefhei) && !rule_ignored(28993))
             return report_rule(28993, 99,
                                "If this field <> 99991231 (and DATEFHEI<>99991231) then the date "

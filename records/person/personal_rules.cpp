@@ -7,21 +7,22 @@
 unsigned rule_birthdte() {
     run.current_severity = 0;
     const int f = run.current_field_index;
-    const char* date = field_date_text(f);
-    const bool open = compare_date_texts(date, "31/12/9999") == 0;
+    // Day numbers: an invalid date (-1) lies before every date.
+    const int32_t date = field_day_number(f);
+    const bool open = date == kOpenDay;
     // 29009: not a valid YYYYMMDD date, and not 31/12/9999.
     if (!field_is_date8(f) && !open && !rule_ignored(29009))
         return report_rule(29009, 99,
                            "This field must contain a date in the format YYYYMMDD, or be "
                            "99991231 or 19010101.");
     // 29010: not 31/12/9999 and not before 01/08/1990.
-    if (!open && !(compare_date_texts(date, "01/08/1990") < 0) && !rule_ignored(29010))
+    if (!open && !(date < day_number(1990, 8, 1)) && !rule_ignored(29010))
         return report_rule(29010, 99,
                            "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be before "
                            "19900801.");
     // 29011: not 31/12/9999, not 01/01/1901 and not after 31/07/1915.
-    if (!open && compare_date_texts(date, "01/01/1901") != 0 &&
-        !(compare_date_texts(date, "31/07/1915") > 0) && !rule_ignored(29011))
+    if (!open && date != day_number(1901, 1, 1) &&
+        !(date > day_number(1915, 7, 31)) && !rule_ignored(29011))
         return report_rule(29011, 99,
                            "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be after "
                            "19150731.");
