@@ -57,11 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         settings.ignored_rules[k] = static_cast<uint32_t>(record.rule_table[data[3 + k] % record.rule_count].rule_number);
     settings.allow_structure_errors = true;
 
-    // The line as the driver keeps it: its text ends at the first NUL, and
-    // what follows reads as empty (load_current_line would leave it).
-    std::string_view line(reinterpret_cast<const char*>(data) + 6, size - 6);
-    line = line.substr(0, line.find('\0'));
-    load_current_line(line);
+    load_current_line(std::string_view(reinterpret_cast<const char*>(data) + 6, size - 6));
     run.line_number = 1 + (data[2] >> 7);
     if (run.line_number == 1) {
         std::string_view inst = field_text_view(1);

@@ -155,10 +155,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     }
     settings.input_type = form == 0 ? kCommaSeparated : form == 1 ? kTabSeparated : kFixedLength;
-    // The driver clears what follows a NUL byte of the line; load_current_line
-    // leaves it, so hand it the line as the driver keeps it.
+    // What follows a NUL byte reads as empty (crash-fixed-bytes-after-nul).
+    int found = load_current_line(text);
     std::string_view line = kept_line(text);
-    int found = load_current_line(line);
     FUZZ_CHECK(run.line_length == static_cast<int32_t>(line.size()));
     if (form == 2)
         check_fixed(line, found);
