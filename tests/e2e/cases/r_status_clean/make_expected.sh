@@ -7,44 +7,8 @@
 # Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
+. ../../lib/expected.sh
 rm -rf in expected && mkdir -p in expected/files
-crlf() { perl -pe 's/\n/\r\n/g'; }
-# A contract line: RECID, INSTID, STAFFID, CONTID, TERMS, SPOINT, SALREF;
-# CAMPID is "A", every other field empty (32 fields, 31 commas).
-line() { printf '%s,%s,A,%s,%s,%s,,,,,,,,,,%s,%s,,,,,,,,,,,,,,,\n' "$@"; }
-lookup_files() {
-  printf 'RECID,71040,Contract\nRECID,71140,Other\nTERMS,1,Permanent\nTERMS,2,Fixed\nTERMS,3,Hourly\n' >in/71040va.csv
-  : >in/postcode.csv
-  : >in/subjcode.csv
-}
-banner() {
-  printf 'VARN Record Validation Program\n'
-  printf '%s.\n' 71040
-  printf 'Validation Rules Version %s\n' 1.3
-  printf 'Date written: %s\n' '2006-09-29 15:53:16'
-}
-loading() {  # the list loader's messages for the lookup files above
-  printf 'Loading POSTCODEs\n'
-  printf 'Finished Reading %lu POSTCODEs.\nPOSTCODEs need %lu bytes of memory. %lu Reallocations were made\n\n' 0 0 0
-  printf 'Loading SUBJCODEs\n'
-  printf 'Finished Reading %lu SUBJCODEs.\nSUBJCODEs need %lu bytes of memory. %lu Reallocations were made\n\n' 0 0 0
-  printf 'Loading Valid Entries\n'
-  # 71040, 71140, 1, 2, 3: (5+4) + (5+4) + 3 * (1+4) = 33 bytes
-  printf 'Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu Reallocations were made\n\n' 5 33 0
-}
-totals() {  # lines, errors, warnings, error file name (a run of 0 seconds)
-  printf '\n\nComplete. %lu lines from %s were processed \n' "$1" data.csv
-  printf '%lu seconds elapsed. %lu records/second.\n' 0 "$1"
-  printf '%lu Errors in %s\n' "$2" "$4"
-  printf '%lu Warnings in %s\n' "$3" "$4"
-}
-five_lines() {
-  line 71040 1234 0012340000001 C1 1 XXX XXXXXXX   # clean
-  line 71999 1234 0012340000002 C2 2 XXX XXXXXXX   # 29016
-  line 71040 1234 0012340000003 C3 3 XXX XXXXXXX   # 29018
-  line 71140 1234 0012340000004 C4 1 XXX XXXXXXX   # 29028
-  line 71040 1234 0012340000005 C5 99 XXX XXXXXXX  # 29027, data wider than TERMS
-}
 
 lookup_files
 {
@@ -54,30 +18,12 @@ lookup_files
 echo '71040 data.csv -n -i1 -i6' >cmd
 echo 1 >expected/status
 banner >expected/stderr
+run_output .. 2 0 0 71040.err >expected/stdout
+head_std | crlf >expected/files/71040.err
+sum=$(checksum in/data.csv)
 {
-  printf 'Processing data file %s.\n' data.csv
-  loading
-  printf '\n%08lu: ' 0
-  printf '..'
-  totals 2 0 0 71040.err
-} >expected/stdout
-printf '\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s\n' Record ID Fld Abbrev Error Sev. Data | crlf >expected/files/71040.err
-# checksum: XOR of every character that is not white space, over all lines
-sum=$(perl -ne 's/\s//g; $x ^= ord for split //; END { print $x + 0 }' in/data.csv)
-{
-  printf '[Main]\n'
-  printf 'Checksum=%s\n' "$sum"
-  printf 'NumberOfErrors=%lu\n' 0
-  printf 'DateWritten=%s\n' '2006-09-29 15:53:16'
-  printf 'Version=%s\n' 2.27
-  printf 'RulesVersion=%s\n' 1.3
-  printf 'NumberOfRecords=%lu\n' 2
-  printf 'NumberOfWarnings=%lu\n' 0
-  printf '\n[Time]\n'
-  printf 'SecondsPerRecord=%lu\n' 2
-  printf 'SecondsElapsed=%lu\n' 0
-  printf '\n[Args]\n'
-  printf 'nArgs=%u\n' 5
-  printf 'Arg003=-i1\nArg001=data.csv\nArg000=71040\nArg002=-n\nArg004=-i6\n'
-  printf '\n'
+  section Main "Checksum=$sum" NumberOfErrors=0 "DateWritten=$date_written" Version=2.27 \
+    "RulesVersion=$rules_version" NumberOfRecords=2 NumberOfWarnings=0
+  section Time SecondsPerRecord=2 SecondsElapsed=0
+  section Args nArgs=5 Arg003=-i1 Arg001=data.csv Arg000=71040 Arg002=-n Arg004=-i6
 } | crlf >expected/files/71040.INF

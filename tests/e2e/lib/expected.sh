@@ -1,0 +1,200 @@
+# Shared pieces of the end-to-end cases' make_expected.sh scripts: the
+# contract data line, the lookup files, and the report lines every case
+# prints (banner, list loader, progress, totals, error file headings and
+# lines, database report lines, rules summary, status and control file
+# sections).  Every line is printed with the report's own format.
+# Sourced by a case script from its own folder: . ../../lib/expected.sh
+
+rules_version=1.3
+date_written='2006-09-29 15:53:16'
+
+crlf() { perl -pe 's/\n/\r\n/g'; }
+
+# checksum: XOR of every character that is not white space, over all lines
+checksum() { perl -ne 's/\s//g; $x ^= ord for split //; END { print $x + 0 }' "$1"; }
+
+# ---- input files ----------------------------------------------------------
+
+# A contract line: RECID, INSTID, STAFFID, CONTID, TERMS, SPOINT, SALREF;
+# CAMPID is "A", every other field empty (32 fields, 31 commas).
+line() { printf '%s,%s,A,%s,%s,%s,,,,,,,,,,%s,%s,,,,,,,,,,,,,,,\n' "$@"; }
+
+lookup_files() {
+  printf 'RECID,71040,Contract\nRECID,71140,Other\nTERMS,1,Permanent\nTERMS,2,Fixed\nTERMS,3,Hourly\n' >in/71040va.csv
+  : >in/postcode.csv
+  : >in/subjcode.csv
+}
+
+five_lines() {
+  line 71040 1234 0012340000001 C1 1 XXX XXXXXXX   # clean
+  line 71999 1234 0012340000002 C2 2 XXX XXXXXXX   # 29016
+  line 71040 1234 0012340000003 C3 3 XXX XXXXXXX   # 29018
+  line 71140 1234 0012340000004 C4 1 XXX XXXXXXX   # 29028
+  line 71040 1234 0012340000005 C5 99 XXX XXXXXXX  # 29027, data wider than TERMS
+}
+
+# A rule texts file 71040rl.csv with its heading line and the given lines.
+rule_texts() { printf 'Rule,Field,Abbrev,Severity,Message\n'; [ $# = 0 ] || printf '%s\n' "$@"; }
+
+# ---- standard error and standard output -----------------------------------
+
+banner() {
+  printf 'VARN Record Validation Program\n'
+  printf '%s.\n' 71040
+  printf 'Validation Rules Version %s\n' "$rules_version"
+  printf 'Date written: %s\n' "$date_written"
+}
+
+processing() { printf 'Processing data file %s.\n' "${1:-data.csv}"; }
+
+store_loading() {  # the error text store's messages: number of texts
+  printf 'Loading %u Error Strings...' "$1"
+  printf 'Done reading %lu strings.\n\n' "$1"
+}
+
+loading() {  # the list loader's messages for the lookup files above
+  printf 'Loading POSTCODEs\n'
+  printf 'Finished Reading %lu POSTCODEs.\nPOSTCODEs need %lu bytes of memory. %lu Reallocations were made\n\n' 0 0 0
+  printf 'Loading SUBJCODEs\n'
+  printf 'Finished Reading %lu SUBJCODEs.\nSUBJCODEs need %lu bytes of memory. %lu Reallocations were made\n\n' 0 0 0
+  printf 'Loading Valid Entries\n'
+  # 71040, 71140, 1, 2, 3: (5+4) + (5+4) + 3 * (1+4) = 33 bytes
+  printf 'Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu Reallocations were made\n\n' 5 33 0
+}
+
+progress() { printf '\n%08lu: ' 0; printf '%s' "$1"; }  # the marks of lines 1 on
+
+totals() {  # lines, errors, warnings, error file name, [data file] (a run of 0 seconds)
+  printf '\n\nComplete. %lu lines from %s were processed \n' "$1" "${5:-data.csv}"
+  printf '%lu seconds elapsed. %lu records/second.\n' 0 "$1"
+  printf '%lu Errors in %s\n' "$2" "$4"
+  printf '%lu Warnings in %s\n' "$3" "$4"
+}
+
+# Standard output of a run of data.csv: progress marks ('' for a quiet run,
+# which has no progress line), lines, errors, warnings, error file name,
+# [number of texts of the error text store loaded with -x].
+run_output() {
+  processing
+  [ -z "${6:-}" ] || store_loading "$6"
+  loading
+  [ -z "$1" ] || progress "$1"
+  totals "$2" "$3" "$4" "$5"
+}
+
+# The filler line of an internal error: line number, error number.
+filler() { printf '%08lu #############    ### ######## %u      ####   #\n' "$1" "$2"; }
+
+# ---- error file ------------------------------------------------------------
+
+head_std() { printf '\n\n%-8s %-16s %-3s %-8s %-6s %-4s  %s\n' Record ID Fld Abbrev Error Sev. Data; }
+head_x() { printf '\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s  %s\n' Record ID Fld Abbrev Error Sev. 'Error Text' Data; }
+head_h() { printf '\n\n%-8s %-16s %-3s %-8s %-6s %-4s %100s\n' Record ID Fld Abbrev Error Sev. Data; }
+
+# Layout L1 (and L2, the data right-aligned in 100): record, ID, field,
+# abbreviation, rule, severity, error text, data.
+l1() { printf '%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n' "$@" '    ' '    '; }
+l2() { printf '%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n' "$@" '    ' '    '; }
+
+# The error lines of five_lines in a layout (l1 ...), with the error texts
+# of the four broken rules (none given: empty).
+five_errors() {
+  "$1" 2 0012340000002 1 RECID 29016 99 "${2:-}" 71999
+  "$1" 3 0012340000003 1 RECID 29018 99 "${3:-}" 71040
+  "$1" 4 0012340000004 6 TERMS 29028 99 "${4:-}" 1
+  "$1" 5 0012340000005 6 TERMS 29027 99 "${5:-}" 99
+}
+
+# ---- database mode ---------------------------------------------------------
+
+# The report line on standard error: batch, record, ID, field, abbreviation,
+# rule, severity, data.
+db_line() { printf '%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n' "$@"; }
+
+# Heading of the .ERRORS and .WARNINGS files.
+head_db() { printf '\n\n%-8s %-16s %-3s %-8s %-6s %-4s %-32s %s\n' Record ID Fld Abbrev Rule Sev. 'Error Text' Data; }
+
+# Rules summary: a field heading (number, abbreviation) and a rule row
+# (rule, label, count, long message).
+summary_field() { printf '\n\n%s%03u %s' 'Field : ' "$1" "$2"; printf '\n%s' $'====================\n'; }
+summary_rule() { printf '\n%s%04d%s%s%u' 'Rule ' "$1" "$2" 'Count of Records = ' "$3"; printf '\n%s\n' "$4"; }
+
+# Database output piece of every field: the text cut and padded to the
+# field's width, or "$" over the width for a field that broke an error rule.
+widths=(5 4 1 13 20 1 1 1 5 1 2 1 2 5 2 3 7 1 2 2 4 8 8 2 2 5 2 2 5 2 2 5)
+db_fields() {  # RECID INSTID STAFFID CONTID TERMS SPOINT SALREF masks...
+  local -a v=("$1" "$2" A "$3" "$4" "$5" '' '' '' '' '' '' '' '' '' "$6" "$7")
+  shift 7
+  local i w
+  for i in "${!widths[@]}"; do
+    w=${widths[$i]}
+    if [[ " $* " == *" $((i + 1)) "* ]]; then
+      printf "%${w}s" '' | tr ' ' '$'
+    else
+      printf "%-${w}.${w}s" "${v[$i]:-}"
+    fi
+  done
+}
+
+# The outcome of a database-mode run whose error text store 71040.bin is
+# damaged: "Can't read: 71040.bin", the filler line of internal error 4 at
+# line 0, status 4, and a status file that holds only the Flags key.
+store_unreadable() {
+  echo 4 >expected/status
+  {
+    printf "Can't read: %s\n" 71040.bin
+    filler 0 4
+  } >expected/stderr
+  section Flags InternalError=IERR_FINPUT | crlf >expected/files/00000007.INF
+}
+
+# ---- status and control files ----------------------------------------------
+
+# A section as the settings writer leaves it: name, then KEY=VALUE lines,
+# then an empty line.
+section() { printf '[%s]\n' "$1"; shift; [ $# = 0 ] || printf '%s\n' "$@"; printf '\n'; }
+
+# Control file 1234_040.ctl: Institution, Data and Control sections of a
+# complete file (number of records, checksum), its Contact section, and the
+# complete file itself.
+ctl_front() {
+  section Institution VARNID=1234
+  section Data RecordType=71040 Format=csv
+  section Control "NumberOfRecords=$1" "Checksum=$2" AutoControl=True Transaction=Amend Submitted=2006-10-01
+}
+ctl_contact() { section Contact 'Name=Pat Smith' Email=pat@example.ac.uk 'Telephone=01234 567890' 'Fax=01234 567891'; }
+complete_file() { ctl_front 7 99; ctl_contact; }
+
+# The control file as twelve set_key calls create it: format, checksum.
+ctl_created() {
+  section Institution VARNID=1234
+  section Data "Format=$1" RecordType=71040
+  section Control Transaction=Create "Checksum=$2" NumberOfRecords=1 AutoControl=True
+  section Contact Fax= Email= Name= Telephone=
+}
+
+updating() {  # the echo lines of the keys that are always written: format, checksum
+  printf '\nUpdating Control File %s...\n' 1234_040.ctl
+  printf '    Format=%s\n' "$1"
+  printf '    NumberOfRecords=%s\n' 1
+  printf '    Checksum=%s\n' "$2"
+}
+echo_key() { printf '    %s=%s\n' "$1" "${2:-}"; }
+note() { printf '\nNote - the following action(s) need to be taken.\n'; }
+email_or_fax() { printf '    Edit the control file to include either a Contact Email or Fax #.\n'; }
+
+# The echo lines and notes after updating for a control file created afresh.
+ctl_created_echo() {
+  echo_key Transaction Create
+  echo_key Name
+  echo_key Email
+  echo_key Telephone
+  echo_key Fax
+  note
+  printf '    Edit the control file to include a Contact Name.\n'
+  printf '    Edit the control file to include a Contact Telephone #.\n'
+  email_or_fax
+}
+
+# The notice of a run whose institution identifier is not usable in a file name.
+not_usable() { printf '\nControl file not updated: institution identifier "%s" is not usable in a file name.\n' "$1"; }
