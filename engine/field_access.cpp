@@ -84,18 +84,23 @@ inline uint64_t bytes_equal(uint64_t w, char c) {
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// The quote-free walk: the positions of the first `wanted` commas of the
-// line's `end` bytes, a word at a time, into `cuts`.  Returns how many were
-// found, or -1 as soon as a double quote turns up before they all are (the
-// general walk then does the line; nothing has been written yet).
-int find_plain_commas(const char* line, int end, int wanted, int* cuts) {
-    int found = 0;
-    for (int p = 0; p < end && found < wanted; p += 8) {
+// Cuts a line of `end` bytes that holds no double quote at its first
+// count - 1 commas, a word at a time: NUL for each comma, the start of the
+// next entry after it and the end of the entry before it in `ends`.  Returns
+// the number of entries found.
+int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) {
+    fields[0].start_offset = 0;
+    int found = 1;
+    for (int p = 0; p < end && found < count; p += 8) {
         uint64_t w = 0;
-        std::memcpy(&w, line + p, end - p >= 8 ? 8 : static_cast<size_t>(end - p));
-        if (bytes_equal(w, '"') != 0) return -1;
-        for (uint64_t commas = bytes_equal(w, ','); commas != 0 && found < wanted; commas &= commas - 1)
-            cuts[found++] = p + (__builtin_ctzll(commas) >> 3);
+        if (end - p >= 8) std::memcpy(&w, line + p, 8);
+        else std::memcpy(&w, line + p, static_cast<size_t>(end - p));
+        for (uint64_t commas = bytes_equal(w, ','); commas != 0 && found < count; commas &= commas - 1) {
+            const int cut = p + (__builtin_ctzll(commas) >> 3);
+            line[cut] = '\0';
+            ends[found - 1] = cut;
+            fields[found++].start_offset = cut + 1;
+        }
     }
     return found;
 }
@@ -126,29 +131,14 @@ int split_comma_separated(FLD* fields, int count, char* line) {
         if (own_table) cache_lengths(fields, count, ends, 1);
         return 1;
     }
-    // Most lines hold no double quote: cut them at their first count - 1 commas.
-    if (count <= field_cache::kCachedFields) {
-        int cuts[field_cache::kCachedFields];
-        const int n = find_plain_commas(line, end, count - 1, cuts);
-        if (n >= 0) {
-            fields[0].start_offset = 0;
-            for (int k = 0; k < n; ++k) {
-                line[cuts[k]] = '\0';
-                ends[k] = cuts[k];
-                fields[k + 1].start_offset = cuts[k] + 1;
-            }
-            int last_end = end;
-            // The last entry takes the rest of the line, less a closing quote.
-            if (n == count - 1 && cuts[n - 1] + 1 < end && line[end - 1] == '"') {
-                line[end - 1] = '\0';
-                last_end = end - 1;
-            }
-            ends[n] = last_end;
-            // Entries the line does not reach start at its end and read as empty.
-            for (int i = n + 1; i < count; ++i) fields[i].start_offset = end;
-            if (own_table) cache_lengths(fields, count, ends, n + 1);
-            return n + 1;
-        }
+    // Most lines hold no double quote: the commas alone cut them.
+    if (count <= field_cache::kCachedFields && std::memchr(line, '"', static_cast<size_t>(end)) == nullptr) {
+        const int found = cut_at_plain_commas(fields, count, line, end, ends);
+        ends[found - 1] = end;
+        // Entries the line does not reach start at its end and read as empty.
+        for (int i = found; i < count; ++i) fields[i].start_offset = end;
+        if (own_table) cache_lengths(fields, count, ends, found);
+        return found;
     }
     // Entries the line does not reach start at its end and read as empty.
     for (int i = 1; i < count; ++i) fields[i].start_offset = end;
