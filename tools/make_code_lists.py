@@ -3,7 +3,7 @@
 files 71040va.csv and 71030va.csv, subjcode.csv and postcode.csv.
 
 Every line is Abbrev,Code,Description (no header line).  The codes are the
-team's own; the ones that the rules name (RECID 71040/71140, the ACT codes,
+team's own; the ones that the rules name (RECID 71040/71140/71940, the ACT codes,
 CCENTRE 01-09 and 29, the X and XX codes ...) are all present.  The output is
 fixed: running this again gives the same files.
 
@@ -55,7 +55,9 @@ def cost_centres():
 def contract_entries():
     rows = []
     add = lambda field, items: rows.extend((field, c, d) for c, d in items)
-    add('RECID', [('71040', 'Contract record'), ('71140', 'Contract record: atypical staff')])
+    # 71940 is listed so that its own rules (29017, 29094) report such a line.
+    add('RECID', [('71040', 'Contract record'), ('71140', 'Contract record: atypical staff'),
+                  ('71940', 'Contract record: English institutions only')])
     add('INSTID', [(c, institution_name(c)) for c in institutions()])
     add('TERMS', [('1', 'Full-time'), ('2', 'Part-time'), ('3', 'Atypical')])
     add('MOEMP', [('1', 'Open-ended/permanent'), ('2', 'Fixed-term'), ('3', 'Hourly paid'),
