@@ -106,6 +106,7 @@ void append_unindexed(ValueList& list, std::string_view text, bool track_chars =
         void* entries = std::realloc(list.entries, slots * sizeof(const char*));
         if (entries == nullptr) list_memory_failure(list, first_array);
         list.entries = static_cast<const char**>(entries);
+        ask_for_huge_pages(entries, slots * sizeof(const char*));
     }
     if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
     if (grew) ++counters.reallocations;

@@ -1,11 +1,13 @@
 // The string pool (stralloc) and TextSet, the hash index of texts that the
 // value lists and code tables are searched through.
 //
-// Pool texts are copied NUL-terminated into blocks of 1 MiB that are never
+// Pool texts are copied NUL-terminated into blocks of 2 MiB that are never
 // freed; a text too long for a block gets a block of its own.  Every pooled
-// text has a 32-bit reference: block number * 2^20 + offset in the block.
+// text has a 32-bit reference: block number * 2^21 + offset in the block.
 // A TextSet slot holds a 32-bit hash and such a reference (8 bytes), so that
 // 1.8 million postcodes need about 32 MiB of slots at a load factor <= 0.5.
+#include <sys/mman.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -27,9 +29,22 @@ using text_set_detail::short_hash;
 
 
 
+void ask_for_huge_pages(void* p, size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    // Only whole huge pages within the range can be given.
+    constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHugePage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
+}
+
 namespace {
 
-constexpr uint32_t kOffsetBits = 20;
+constexpr uint32_t kOffsetBits = 21;
 constexpr size_t kPoolBlockSize = size_t{1} << kOffsetBits;
 constexpr uint32_t kOffsetMask = (uint32_t{1} << kOffsetBits) - 1;
 // Block numbers 0 to 4094, so that no reference has all bits set.
@@ -58,9 +73,12 @@ uint32_t last_ref = 0;
 }
 
 // Takes a new block of `size` bytes into the block table; its number.
+// Whole blocks are aligned for huge pages (see ask_for_huge_pages).
 uint32_t new_pool_block(size_t size) {
     if (pool_block_count == kMaxPoolBlocks) pool_failed();
-    char* base = static_cast<char*>(std::malloc(size));
+    char* base = static_cast<char*>(size == kPoolBlockSize ? std::aligned_alloc(kPoolBlockSize, size)
+                                                           : std::malloc(size));
+    if (base != nullptr && size == kPoolBlockSize) ask_for_huge_pages(base, size);
     if (base == nullptr) pool_failed();
     pool_blocks[pool_block_count] = PoolBlock{base, size};
     return pool_block_count++;
@@ -206,6 +224,21 @@ int find(const TextSet& set, uint32_t hash, std::string_view text, uint32_t* slo
     return 0;
 }
 
+// The packed short-text table of a big set (1.8 million postcodes need 32
+// MiB) is aligned for huge pages: a few dozen page faults in place of
+// thousands.  Small tables come from calloc.
+constexpr size_t kHugePage = size_t{2} << 20;
+
+uint64_t* new_short_slots(uint64_t count) {
+    const size_t bytes = count * sizeof(uint64_t);
+    if (bytes < kHugePage) return static_cast<uint64_t*>(std::calloc(count, sizeof(uint64_t)));
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (p == nullptr) return nullptr;
+    ask_for_huge_pages(p, bytes);
+    std::memset(p, 0, bytes);
+    return static_cast<uint64_t*>(p);
+}
+
 // Makes room for `extra` more short texts at a load factor of at most one
 // half; 0 when memory ran out.
 int short_reserve(TextSet& set, uint32_t extra) {
@@ -216,7 +249,7 @@ int short_reserve(TextSet& set, uint32_t extra) {
         uint64_t grown = kFirstSlotCount;
         while (grown < need) grown *= 2;
         if (grown > (uint64_t{1} << 31)) return 0;
-        auto* slots = static_cast<uint64_t*>(std::calloc(grown, sizeof(uint64_t)));
+        uint64_t* slots = new_short_slots(grown);
         if (slots == nullptr) return 0;
         uint32_t mask = static_cast<uint32_t>(grown - 1);
         if (set.short_slots != nullptr) {

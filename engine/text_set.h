@@ -5,6 +5,7 @@
 // stays inline; longer texts go to the general table in text_set.cpp.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -59,6 +60,10 @@ inline int short_contains(const TextSet& set, std::string_view text) {
 }
 
 }  // namespace text_set_detail
+
+// Asks the system to back the whole 2 MiB pages within [p, p + bytes) with
+// huge pages (fewer page faults for the big start-up tables); a hint only.
+void ask_for_huge_pages(void* p, size_t bytes);
 
 // Looks up a text that is not short (text_set.cpp).
 int text_set_contains_long(const TextSet* set, std::string_view text);
