@@ -130,17 +130,37 @@ std::string_view plain_code_column(const char* line, size_t end, const char* fir
 // The entries of `list` are indexed together once the file is read.
 ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
     const uint32_t first_new = list != nullptr ? list->count : 0;
-    size_t length = 0;
+    std::string_view piece;
     ReadResult result;
-    while ((result = reader_next(reader, lookup_line, kLinePiece, &length)) == kReadLine) {
+    while ((result = reader_next_view(reader, kLinePiece, &piece)) == kReadLine) {
+        std::string_view code;
+        std::string_view abbrev;
+        // Nearly every line holds neither NUL nor double quote: it is cut in
+        // place, in the reader's block.
+        const char* text = piece.data();
+        if (std::memchr(text, '\0', piece.size()) == nullptr &&
+            std::memchr(text, '"', piece.size()) == nullptr) {
+            const char* comma = static_cast<const char*>(std::memchr(text, ',', piece.size()));
+            if (comma == nullptr) continue;  // no comma: the line adds nothing
+            code = plain_code_column(text, piece.size(), comma);
+            if (list != nullptr) {
+                append_unindexed(*list, code, false);
+            } else {
+                abbrev = std::string_view(text, static_cast<size_t>(comma - text));
+                append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
+            }
+            continue;
+        }
+        // The other lines are cut in a copy.
+        const size_t length = piece.size();
+        std::memcpy(lookup_line, piece.data(), length);
+        lookup_line[length] = '\0';
         // The line's text ends at its first NUL.  A line without any comma
         // (even one in quotes counts) adds nothing.
         const char* nul = static_cast<const char*>(std::memchr(lookup_line, '\0', length));
         size_t end = nul ? static_cast<size_t>(nul - lookup_line) : length;
         const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', end));
         if (comma == nullptr) continue;
-        std::string_view code;
-        std::string_view abbrev;
         if (std::memchr(lookup_line, '"', end) == nullptr) {
             code = plain_code_column(lookup_line, end, comma);
             abbrev = std::string_view(lookup_line, static_cast<size_t>(comma - lookup_line));

@@ -113,8 +113,8 @@ void reader_rewind(LineReader& reader) {
     reader.held_cr = reader.at_end = reader.failed = false;
 }
 
-ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* length) {
-    *length = 0;
+ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
+    *piece = {};
     if (r.file == nullptr) return kReadEnd;
     if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
     for (;;) {
@@ -135,12 +135,21 @@ ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* lengt
         } else {
             continue;
         }
-        std::memcpy(dst, start, n);
-        dst[n] = '\0';
         r.pos += n;
-        *length = n;
+        *piece = std::string_view(start, n);
         return kReadLine;
     }
+}
+
+ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* length) {
+    std::string_view piece;
+    const ReadResult result = reader_next_view(r, max_piece, &piece);
+    if (result == kReadLine) {
+        std::memcpy(dst, piece.data(), piece.size());
+        dst[piece.size()] = '\0';
+    }
+    *length = piece.size();
+    return result;
 }
 
 ReadResult reader_read_all(LineReader& r, std::string& text) {

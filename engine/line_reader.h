@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 struct LineReader {
     FILE* file = nullptr;
@@ -35,6 +36,10 @@ void reader_rewind(LineReader& reader);
 // holds max_piece + 1 bytes), NUL-terminated, and stores its length in
 // *length.  Returns kReadLine, kReadEnd when nothing is left, or kReadFailed.
 ReadResult reader_next(LineReader& reader, char* dst, size_t max_piece, size_t* length);
+
+// As reader_next, but without the copy: *piece views the piece inside the
+// reader's block, valid until the next call on the reader.
+ReadResult reader_next_view(LineReader& reader, size_t max_piece, std::string_view* piece);
 
 // Reads the whole (translated) rest of the file into `text`.
 ReadResult reader_read_all(LineReader& reader, std::string& text);
