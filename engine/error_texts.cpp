@@ -90,6 +90,7 @@ bool is_white_space(char c) {
 int leading_number(const char* line, size_t length, uint32_t* number) {
     size_t i = 0;
     while (i < length && is_white_space(line[i])) ++i;
+    if (i < length && line[i] == '+') ++i;  // a plus sign may stand before the digits
     uint64_t value = 0;
     size_t digits = 0;
     for (; i < length && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {

@@ -65,10 +65,9 @@ void take_line(std::string_view line) {
         }
     }
     if (copy.sections.empty()) return;  // before the first section head
-    if (!line.empty() && line.back() == '\n') {
-        line.remove_suffix(1);
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    }
+    // The line break goes; the reader has already dropped the carriage return
+    // that stood right before it, and any other one belongs to the value.
+    if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
     size_t equals = line.find('=');
     if (equals == std::string_view::npos) return;
     copy.keys.push_back({line.substr(0, equals), line.substr(equals + 1)});

@@ -158,6 +158,7 @@ TEST_F(ErrorTextsTest, LongErrorMessageLookups) {
                "29017,RECID,99\r\n"
                "29017,RECID,99,Check,\"after the short line\"\r\n"
                "  29018,RECID,99,Check,\"leading blanks\"\r\n"
+               "+29024,x,y,z,\"plus sign\"\r\n"
                "29019,x,y,z,\r\n"
                "RECID,29020,a,b,\"no number at the start\"\r\n"
                "29021,x,y,z,\"" + long_message + "\"\r\n"
@@ -174,6 +175,7 @@ TEST_F(ErrorTextsTest, LongErrorMessageLookups) {
         {"r29016_commas_inside_first_match_wins", 29016, "Must be 71040, or else, fail"},
         {"r29017_line_with_three_commas_skipped", 29017, "after the short line"},
         {"r29018_leading_blanks", 29018, "leading blanks"},
+        {"r29024_plus_sign_before_number", 29024, "plus sign"},
         {"r29019_nothing_after_fourth_comma", 29019, ""},
         {"r29020_not_at_start", 29020, "Long Error Message not found for Rule 29020"},
         {"r29021_cut_to_599", 29021, std::string(599, 'm')},

@@ -106,6 +106,8 @@ TEST_F(KeyedFileTest, LookupReadsLinesAsWritten) {
         {"blanks_kept", "[S]\r\n K = v \r\n", "S", " K ", 256, " v "},
         {"cut_to_size_less_one", "[S]\r\nK=abcdefgh\r\n", "S", "K", 4, "abc"},
         {"last_line_without_break", "[S]\r\nK=value", "S", "K", 256, "value"},
+        // Only the CR right before the LF is dropped; another one is the value's.
+        {"second_carriage_return_kept", "[S]\r\nK=v\r\r\n", "S", "K", 256, "v\r"},
         {"missing_key", "[S]\r\nK=v\r\n", "S", "J", 256, "<default>"},
         {"missing_section", "[S]\r\nK=v\r\n", "T", "K", 256, "<default>"},
         {"text_after_bracket_ignored", "[S] old\r\nK=v\r\n", "S", "K", 256, "v"},

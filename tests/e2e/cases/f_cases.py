@@ -920,6 +920,17 @@ def cases_robustness():
                status=1, files={"71040.err": crlf(HEADER)},
                check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n')
 
+    # An empty folder of that name is no status file either: it is not deleted
+    # (it used to be, and the keys then went into a new file of that name).
+    inp = dict(STD_IN)
+    inp["data.csv"] = cline() + b"\n"
+    write_case("f_status_file_is_empty_directory", "71040 data.csv " + ONLY_RECID_TERMS, inputs=inp,
+               setup="mkdir 71040.INF\n",
+               stderr=banner(),
+               stdout=processing(b"data.csv") + loader() + progress([b"."]) + totals(1, b"data.csv", 0),
+               status=1, files={"71040.err": crlf(HEADER)},
+               check='[ -d 71040.INF ] && [ -z "$(ls 71040.INF)" ] || { echo "71040.INF changed"; exit 1; }\n')
+
 
 def cases_opening():
     db_in = dict(STD_IN)
