@@ -1,6 +1,8 @@
 // The driver: start-up, the line loop over the data file, the end of run.
 #include "driver.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -283,6 +285,14 @@ void line_loop() {
     if (got == kReadFailed) cannot_read_data_file();
 }
 
+// Deletes the status file left by an earlier run; a directory of that name is
+// not a status file and stays (the keys then cannot be written).
+void remove_status_file() {
+    struct stat info;
+    if (stat(run.status_file_name, &info) == 0 && !S_ISDIR(info.st_mode))
+        std::remove(run.status_file_name);
+}
+
 }  // namespace
 
 void diagnostic_print(std::string_view text, unsigned level) {
@@ -305,7 +315,7 @@ void engine_main(int argc, char** argv) {
     if (settings.database_mode) open_streams_database();
     else open_streams_normal();
 
-    std::remove(run.status_file_name);
+    remove_status_file();
     list_loader();
     write_report_header();
     if (!settings.database_mode) set_key("Main", "Version", program_version, run.status_file_name);
