@@ -47,7 +47,7 @@ const char* field_start(int i, size_t* room) {
 }
 
 std::string_view copy_into(char* buffer, std::string_view v) {
-    std::memcpy(buffer, v.data(), v.size());
+    if (!v.empty()) std::memcpy(buffer, v.data(), v.size());  // an empty view may have no data
     buffer[v.size()] = '\0';
     return v;
 }
