@@ -43,20 +43,6 @@ void put_bytes(OutStream& s, const char* p, size_t n) {
     }
 }
 
-// Appends an unsigned number in decimal or hexadecimal.
-size_t number_digits(char* out, uint64_t v, int base, bool upper) {
-    char tmp[24];
-    size_t n = 0;
-    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    do {
-        tmp[n++] = digits[v % static_cast<unsigned>(base)];
-        v /= static_cast<unsigned>(base);
-    } while (v != 0);
-    for (size_t i = 0; i < n; ++i) out[i] = tmp[n - 1 - i];
-    return n;
-}
-
-void pad(std::string& dst, size_t n, char c) { dst.append(n, c); }
 
 }  // namespace
 
@@ -116,20 +102,60 @@ void out_write(OutStream& s, std::string_view text) {
 
 void out_char(OutStream& s, char c) { out_write(s, std::string_view(&c, 1)); }
 
-void format_into(std::string& dst, const char* format, const FormatArg* args, size_t count) {
-    dst.clear();
+namespace {
+
+// Writes into [out, out + cap) and counts every byte, so that the caller
+// learns the whole length even when the room ran out.
+struct Sink {
+    char* out;
+    size_t cap;
+    size_t length = 0;
+    void put(const char* p, size_t n) {
+        if (length < cap) std::memcpy(out + length, p, n < cap - length ? n : cap - length);
+        length += n;
+    }
+    void fill(char c, size_t n) {
+        if (length < cap) std::memset(out + length, c, n < cap - length ? n : cap - length);
+        length += n;
+    }
+};
+
+// The digits of v in decimal (or hexadecimal) into the end of buf; returns
+// where they start.
+char* digits_of(uint64_t v, char* end, int base, bool upper) {
+    char* p = end;
+    if (base == 10) {
+        do {
+            *--p = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+    } else {
+        const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+        do {
+            *--p = digits[v & 15];
+            v >>= 4;
+        } while (v != 0);
+    }
+    return p;
+}
+
+// Formats by the printf format; returns the length of the whole text.
+size_t format_raw(char* out, size_t cap, const char* format, const FormatArg* args, size_t count) {
+    Sink sink{out, cap};
     size_t next = 0;
-    for (const char* p = format; *p; ++p) {
+    const char* p = format;
+    while (*p) {
         if (*p != '%') {
             const char* q = p;
             while (*q && *q != '%') ++q;
-            dst.append(p, static_cast<size_t>(q - p));
-            p = q - 1;
+            sink.put(p, static_cast<size_t>(q - p));
+            p = q;
             continue;
         }
         ++p;
         if (*p == '%') {
-            dst.push_back('%');
+            sink.put("%", 1);
+            ++p;
             continue;
         }
         bool left = false, zero = false;
@@ -141,24 +167,28 @@ void format_into(std::string& dst, const char* format, const FormatArg* args, si
         size_t width = 0;
         while (*p >= '0' && *p <= '9') width = width * 10 + static_cast<size_t>(*p++ - '0');
         while (*p == 'l' || *p == 'h') ++p;
-        char conv = *p;
+        const char conv = *p;
         if (conv == '\0') break;
-        FormatArg arg = next < count ? args[next] : FormatArg(0);
+        ++p;
+        static const FormatArg kMissing(0);
+        const FormatArg& arg = next < count ? args[next] : kMissing;
         ++next;
-        char num[32];
-        size_t len = 0;
-        bool negative = false;
-        std::string_view text;
-        bool numeric = true;
+        char num[24];
+        char* const num_end = num + sizeof num;
+        const char* text = nullptr;
+        size_t text_length = 0;
+        bool negative = false, numeric = false;
         switch (conv) {
             case 's':
-                numeric = false;
-                text = arg.kind == FormatArg::kText ? arg.s : std::string_view();
+                if (arg.kind == FormatArg::kText) {
+                    text = arg.s.data();
+                    text_length = arg.s.size();
+                }
                 break;
             case 'c':
-                numeric = false;
                 num[0] = static_cast<char>(arg.kind == FormatArg::kChar ? arg.u : static_cast<uint64_t>(arg.i));
-                text = std::string_view(num, 1);
+                text = num;
+                text_length = 1;
                 break;
             case 'u':
             case 'x':
@@ -166,7 +196,9 @@ void format_into(std::string& dst, const char* format, const FormatArg* args, si
                 uint64_t v = arg.kind == FormatArg::kSigned ? static_cast<uint64_t>(arg.i) : arg.u;
                 // Without "l" a negative int prints its 32-bit pattern, as printf would.
                 if (arg.kind == FormatArg::kSigned && arg.i < 0 && arg.i >= INT32_MIN) v &= 0xffffffffu;
-                len = number_digits(num, v, conv == 'u' ? 10 : 16, conv == 'X');
+                text = digits_of(v, num_end, conv == 'u' ? 10 : 16, conv == 'X');
+                text_length = static_cast<size_t>(num_end - text);
+                numeric = true;
                 break;
             }
             case 'd':
@@ -174,38 +206,54 @@ void format_into(std::string& dst, const char* format, const FormatArg* args, si
                 int64_t v = arg.kind == FormatArg::kSigned ? arg.i : static_cast<int64_t>(arg.u);
                 negative = v < 0;
                 uint64_t m = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-                len = number_digits(num, m, 10, false);
+                text = digits_of(m, num_end, 10, false);
+                text_length = static_cast<size_t>(num_end - text);
+                numeric = true;
                 break;
             }
             default:
-                numeric = false;
                 break;
         }
-        if (numeric) {
-            size_t total = len + (negative ? 1 : 0);
-            if (left) {
-                if (negative) dst.push_back('-');
-                dst.append(num, len);
-                if (width > total) pad(dst, width - total, ' ');
-            } else if (zero) {
-                if (negative) dst.push_back('-');
-                if (width > total) pad(dst, width - total, '0');
-                dst.append(num, len);
-            } else {
-                if (width > total) pad(dst, width - total, ' ');
-                if (negative) dst.push_back('-');
-                dst.append(num, len);
-            }
+        const size_t total = text_length + (negative ? 1 : 0);
+        const size_t padding = width > total ? width - total : 0;
+        if (left) {
+            if (negative) sink.put("-", 1);
+            sink.put(text, text_length);
+            sink.fill(' ', padding);
+        } else if (zero && numeric) {
+            if (negative) sink.put("-", 1);
+            sink.fill('0', padding);
+            sink.put(text, text_length);
         } else {
-            if (!left && width > text.size()) pad(dst, width - text.size(), ' ');
-            dst.append(text.data(), text.size());
-            if (left && width > text.size()) pad(dst, width - text.size(), ' ');
+            sink.fill(' ', padding);
+            if (negative) sink.put("-", 1);
+            sink.put(text, text_length);
         }
     }
+    return sink.length;
+}
+
+}  // namespace
+
+void format_into(std::string& dst, const char* format, const FormatArg* args, size_t count) {
+    char small[512];
+    size_t n = format_raw(small, sizeof small, format, args, count);
+    if (n <= sizeof small) {
+        dst.assign(small, n);
+        return;
+    }
+    dst.assign(n, '\0');
+    format_raw(dst.data(), n, format, args, count);
 }
 
 void out_format_args(OutStream& stream, const char* format, const FormatArg* args, size_t count) {
-    static std::string scratch;  // reused: no allocation once it has grown
-    format_into(scratch, format, args, count);
-    out_write(stream, scratch);
+    char line[4096];
+    size_t n = format_raw(line, sizeof line, format, args, count);
+    if (n <= sizeof line) {
+        out_write(stream, std::string_view(line, n));
+        return;
+    }
+    std::string text(n, '\0');
+    format_raw(text.data(), n, format, args, count);
+    out_write(stream, text);
 }

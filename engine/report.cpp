@@ -68,10 +68,67 @@ Columns build_columns(int index) {
 
 bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
 
+// A line built by hand for the layout written most often (one line per
+// broken rule); each piece says the printf conversion it stands for.
+class LineBuilder {
+  public:
+    void text(std::string_view t) {  // %s
+        size_t n = t.size() < room() ? t.size() : room();
+        std::memcpy(buffer_ + used_, t.data(), n);
+        used_ += n;
+    }
+    void left(std::string_view t, size_t width) {  // %-<width>s
+        text(t);
+        if (t.size() < width) blanks(width - t.size());
+    }
+    void zero_padded(uint64_t v, size_t width) {  // %0<width>u
+        char digits[24];
+        size_t n = 0;
+        do {
+            digits[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (n < width) fill('0', width - n);
+        while (n > 0 && room() > 0) buffer_[used_++] = digits[--n];
+    }
+    void blanks(size_t n) { fill(' ', n); }
+    std::string_view line() const { return std::string_view(buffer_, used_); }
+
+  private:
+    size_t room() const { return sizeof buffer_ - used_; }
+    void fill(char c, size_t n) {
+        if (n > room()) n = room();
+        std::memset(buffer_ + used_, c, n);
+        used_ += n;
+    }
+    char buffer_[1024];
+    size_t used_ = 0;
+};
+
+// "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n"
 void write_l1(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
-    out_format(out, "%08lu %-16s %03u %-8s %06u %04u %s <%s>        %s        %s\n",
-               run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
-               static_cast<unsigned>(s), error_text(r), c.data, c.ownstu, c.ownpsd);
+    LineBuilder b;
+    b.zero_padded(run.line_number, 8);
+    b.text(" ");
+    b.left(c.record_id, 16);
+    b.text(" ");
+    b.zero_padded(static_cast<unsigned>(f.number), 3);
+    b.text(" ");
+    b.left(std::string_view(f.name, strnlen(f.name, sizeof f.name)), 8);
+    b.text(" ");
+    b.zero_padded(r, 6);
+    b.text(" ");
+    b.zero_padded(static_cast<unsigned>(s), 4);
+    b.text(" ");
+    b.text(error_text(r));
+    b.text(" <");
+    b.text(c.data);
+    b.text(">        ");
+    b.text(c.ownstu);
+    b.text("        ");
+    b.text(c.ownpsd);
+    b.text("\n");
+    out_write(out, b.line());
 }
 
 void write_l2(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
