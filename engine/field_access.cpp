@@ -219,21 +219,23 @@ int split_tab_separated(char* line) {
 int count_full_fields(char* line) {
     field_views_changed();
     const uint32_t epoch = field_cache::line_epoch;
-    const bool inner_nul =
-        run.line_length > 0 && std::memchr(line, 0, static_cast<size_t>(run.line_length)) != nullptr;
+    // Locals: the stores into the line could otherwise alias every global.
+    const FLD* const table = record.field_table;
+    const int count = record.field_count;
+    const int32_t length = run.line_length;
+    const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
+    field_cache::CachedLength* const lengths = field_cache::value_lengths;
     int full = 0;
-    for (int i = 0; i < record.field_count; ++i) {
-        const FLD& f = record.field_table[i];
-        if (f.start_offset + f.width > run.line_length) break;
-        int p = f.start_offset + f.width - 1;
-        for (; p >= f.start_offset; --p) {
-            if (!is_white(static_cast<unsigned char>(line[p]))) break;
-            line[p] = '\0';
-        }
+    for (int i = 0; i < count; ++i) {
+        const int start = table[i].start_offset;
+        const int end = start + table[i].width;
+        if (end > length) break;
+        int p = end;
+        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
         // A full field holds no NUL of its own unless the line does (cleared
         // carriage returns at its end): then the getters work the length out.
         if (i < field_cache::kCachedFields && !inner_nul)
-            field_cache::value_lengths[i] = {epoch, static_cast<uint32_t>(p + 1 - f.start_offset)};
+            lengths[i] = {epoch, static_cast<uint32_t>(p - start)};
         ++full;
     }
     return full;
