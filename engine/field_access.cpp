@@ -32,7 +32,7 @@ inline size_t bounded_length(const char* p, size_t max) {
 
 namespace field_cache {
 uint32_t line_epoch = 1;
-CachedLength value_lengths[kCachedFields];
+CachedView views[kCachedFields];
 }  // namespace field_cache
 
 namespace {
@@ -107,13 +107,12 @@ int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) 
 
 // Records the value lengths of the record's fields for the getters.
 void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
-    uint32_t epoch = field_cache::line_epoch;
     int n = count < field_cache::kCachedFields ? count : field_cache::kCachedFields;
     for (int i = 0; i < n; ++i) {
         int length = i < found ? ends[i] - fields[i].start_offset : 0;
         if (length < 0) length = 0;
         if (length > kMaxFieldValue) length = kMaxFieldValue;
-        field_cache::value_lengths[i] = {epoch, static_cast<uint32_t>(length)};
+        field_cache::remember(i, static_cast<uint32_t>(length));
     }
 }
 
@@ -218,13 +217,11 @@ int split_tab_separated(char* line) {
 
 int count_full_fields(char* line) {
     field_views_changed();
-    const uint32_t epoch = field_cache::line_epoch;
     // Locals: the stores into the line could otherwise alias every global.
     const FLD* const table = record.field_table;
     const int count = record.field_count;
     const int32_t length = run.line_length;
     const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
-    field_cache::CachedLength* const lengths = field_cache::value_lengths;
     int full = 0;
     for (int i = 0; i < count; ++i) {
         const int start = table[i].start_offset;
@@ -235,7 +232,7 @@ int count_full_fields(char* line) {
         // A full field holds no NUL of its own unless the line does (cleared
         // carriage returns at its end): then the getters work the length out.
         if (i < field_cache::kCachedFields && !inner_nul)
-            lengths[i] = {epoch, static_cast<uint32_t>(p - start)};
+            field_cache::remember(i, static_cast<uint32_t>(p - start));
         ++full;
     }
     return full;
@@ -243,7 +240,14 @@ int count_full_fields(char* line) {
 
 void field_views_changed() { ++field_cache::line_epoch; }
 
-size_t field_cache::value_length(int index) {
+void field_cache::remember(int index, uint32_t length) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kCachedFields)) return;
+    const FLD& f = record.field_table[index];
+    uint32_t width = static_cast<uint32_t>(f.width);
+    views[index] = {line_epoch, length, length < width ? length : width, run.line_buffer + f.start_offset};
+}
+
+const field_cache::CachedView& field_cache::work_out(int index) {
     FLD& f = record.field_table[index];
     if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
     size_t room;
@@ -251,9 +255,16 @@ size_t field_cache::value_length(int index) {
     size_t max = settings.input_type == kFixedLength ? static_cast<size_t>(f.width)
                                                      : static_cast<size_t>(kMaxFieldValue);
     if (max > room) max = room;
-    size_t n = bounded_length(p, max);
-    if (index >= 0 && index < kCachedFields) value_lengths[index] = {line_epoch, static_cast<uint32_t>(n)};
-    return n;
+    uint32_t n = static_cast<uint32_t>(bounded_length(p, max));
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(kCachedFields)) {
+        remember(index, n);
+        return views[index];
+    }
+    // A field beyond the cache: a view of its own, good until the next call.
+    static CachedView beyond;
+    uint32_t width = static_cast<uint32_t>(f.width);
+    beyond = {line_epoch, n, n < width ? n : width, p};
+    return beyond;
 }
 
 std::string_view field_part_view_slow(int index, int start, int length) {

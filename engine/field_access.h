@@ -38,33 +38,38 @@ constexpr int kMaxFieldValue = 1024;
 // line: rule functions ask for the same field many times.
 namespace field_cache {
 constexpr int kCachedFields = 64;
-struct CachedLength {
-    uint32_t epoch;
-    uint32_t length;
+struct CachedView {
+    uint32_t epoch;          // the line the view belongs to
+    uint32_t value_length;   // field_value's length
+    uint32_t text_length;    // field_text's length (cut to the width)
+    const char* data;        // where the field starts in the line buffer
 };
 extern uint32_t line_epoch;
-extern CachedLength value_lengths[kCachedFields];
-// Works out (and caches) the value length of the field.
-size_t value_length(int index);
+extern CachedView views[kCachedFields];
+// Records that field i's value on the current line is `length` characters.
+void remember(int index, uint32_t length);
+// Works out (and caches) the view of the field.
+const CachedView& work_out(int index);
+
+inline const CachedView& view_of(int index) {
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(kCachedFields) &&
+        views[index].epoch == line_epoch)
+        return views[index];
+    return work_out(index);
+}
 }  // namespace field_cache
 
 // The field's whole value: fixed-length input as field_text; separated input
 // up to the NUL that ends the field, at most 1024 characters.
 inline std::string_view field_value_view(int index) {
-    size_t n;
-    if (index >= 0 && index < field_cache::kCachedFields &&
-        field_cache::value_lengths[index].epoch == field_cache::line_epoch)
-        n = field_cache::value_lengths[index].length;
-    else
-        n = field_cache::value_length(index);
-    return std::string_view(run.line_buffer + record.field_table[index].start_offset, n);
+    const field_cache::CachedView& v = field_cache::view_of(index);
+    return std::string_view(v.data, v.value_length);
 }
 
 // The field's text cut to its width.
 inline std::string_view field_text_view(int index) {
-    std::string_view v = field_value_view(index);
-    size_t width = static_cast<size_t>(record.field_table[index].width);
-    return v.size() <= width ? v : v.substr(0, width);
+    const field_cache::CachedView& v = field_cache::view_of(index);
+    return std::string_view(v.data, v.text_length);
 }
 
 // Up to `length` characters from position `start` of the field (stops at NUL).
