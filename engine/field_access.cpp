@@ -240,12 +240,6 @@ int count_full_fields(char* line) {
 
 void field_views_changed() { ++field_cache::line_epoch; }
 
-void field_cache::remember(int index, uint32_t length) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kCachedFields)) return;
-    const FLD& f = record.field_table[index];
-    uint32_t width = static_cast<uint32_t>(f.width);
-    views[index] = {line_epoch, length, length < width ? length : width, run.line_buffer + f.start_offset};
-}
 
 const field_cache::CachedView& field_cache::work_out(int index) {
     FLD& f = record.field_table[index];

@@ -47,7 +47,12 @@ struct CachedView {
 extern uint32_t line_epoch;
 extern CachedView views[kCachedFields];
 // Records that field i's value on the current line is `length` characters.
-void remember(int index, uint32_t length);
+inline void remember(int index, uint32_t length) {
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kCachedFields)) return;
+    const FLD& f = record.field_table[index];
+    const uint32_t width = static_cast<uint32_t>(f.width);
+    views[index] = {line_epoch, length, length < width ? length : width, run.line_buffer + f.start_offset};
+}
 // Works out (and caches) the view of the field.
 const CachedView& work_out(int index);
 
