@@ -123,6 +123,36 @@ bool sum_in_range(DecimalSum& sum) {
     return tenths < 1003 || !below;
 }
 
+// The common texts read at once in tenths: "nnn.n", or a text with no number
+// in front (blank, "XXXXX"), which reads as 0.  Any other text: false.
+bool simple_tenths(std::string_view text, int* tenths) {
+    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    if (text.size() == 5 && digit(0) && digit(1) && digit(2) && text[3] == '.' && digit(4)) {
+        *tenths = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[4] - '0');
+        return true;
+    }
+    if (text.empty() || real_number_prefix(text).empty()) {
+        *tenths = 0;
+        return true;
+    }
+    return false;
+}
+
+// 1 when CCPROP1 + CCPROP2 + CCPROP3 lies from 99.7 to 100.3 inclusive, the
+// numbers read as field_real_number reads them, summed exactly.
+bool proportions_in_range() {
+    const std::string_view texts[3] = {field_text_view(kCcprop1), field_text_view(kCcprop2),
+                                       field_text_view(kCcprop3)};
+    int a, b, c;
+    if (simple_tenths(texts[0], &a) && simple_tenths(texts[1], &b) && simple_tenths(texts[2], &c)) {
+        const int tenths = a + b + c;
+        return tenths >= 997 && tenths <= 1003;
+    }
+    DecimalSum sum;
+    for (std::string_view t : texts) add_number(sum, real_number_prefix(t));
+    return sum_in_range(sum);
+}
+
 // The value's form is nnn.n from 000.1 to 100.0.
 bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 
@@ -155,11 +185,7 @@ unsigned rule_ccprop1() {
                            "format nnn.n in the range 000.1 to 100.0");
     // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
     if (!rule_ignored(29095)) {
-        DecimalSum sum;
-        add_number(sum, real_number_prefix(field_text_view(kCcprop1)));
-        add_number(sum, real_number_prefix(field_text_view(kCcprop2)));
-        add_number(sum, real_number_prefix(field_text_view(kCcprop3)));
-        if (!sum_in_range(sum))
+        if (!proportions_in_range())
             return report_rule(29095, 99,
                                "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
                                "must be in the range 099.7 and 100.3");
