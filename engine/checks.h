@@ -5,7 +5,9 @@
 // field_value, "the text" its field_text.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "code_lists.h"
@@ -21,9 +23,21 @@ struct CodeTable {
 };
 
 int rule_ignored(unsigned rule_number);
-// The field's value equals one of the field's valid entries.
+// The field's value equals one of the field's valid entries.  A value of 1 to
+// 8 characters is packed straight from the line buffer: a field's view holds
+// no NUL and always has the buffer's zero tail behind it, so eight bytes can
+// be read from its start.
 inline int is_valid_entry(int field) {
-    return value_list_contains(record.field_table[field].valid_entries, field_value_view(field));
+    static_assert(std::endian::native == std::endian::little, "packed texts are little-endian words");
+    const ValueList& list = record.field_table[field].valid_entries;
+    const std::string_view v = field_value_view(field);
+    if (list.index != nullptr && v.size() - 1 < 8) {
+        uint64_t w;
+        std::memcpy(&w, v.data(), 8);
+        if (v.size() < 8) w &= (uint64_t{1} << (8 * v.size())) - 1;
+        return text_set_detail::short_contains_word(*list.index, w);
+    }
+    return value_list_contains(list, v);
 }
 int in_value_list(const ValueList& list, std::string_view text);
 int is_subjcode(std::string_view text);

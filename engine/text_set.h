@@ -48,6 +48,16 @@ inline uint32_t short_hash(uint64_t w) {
     return static_cast<uint32_t>((w * 0x9E3779B97F4A7C15ull) >> 32);
 }
 
+// 1 when the packed word of a short text (not 0) is in the set.
+inline int short_contains_word(const TextSet& set, uint64_t w) {
+    if (set.short_slots == nullptr) return 0;
+    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
+        uint64_t s = set.short_slots[i];
+        if (s == w) return 1;
+        if (s == 0) return 0;
+    }
+}
+
 inline int short_contains(const TextSet& set, std::string_view text) {
     if (text.empty()) return set.has_empty;
     uint64_t w = pack_short(text);
