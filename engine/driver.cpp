@@ -323,6 +323,7 @@ void engine_main(int argc, char** argv) {
     set_key("Main", "DateWritten", record.date_written, run.status_file_name);
 
     line_loop();
+    write_pending_structure_key();
 
     // End of run.
     --run.line_number;

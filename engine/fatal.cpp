@@ -36,7 +36,24 @@ std::string one_line(std::string_view message) {
     return text.substr(first, last - first + 1);
 }
 
+// Data structure errors under -y come one after the other with no other key
+// written between them, and every set_key rewrites the file reversing its
+// order; so a run of n such keys leaves the file as one set_key of the last
+// message does when n is odd, and as two do when n is even.  They are kept
+// here and written in one or two rewrites, so that a file of binary garbage
+// does not cost a rewrite of the status file per byte.
+std::string pending_structure_message;
+uint64_t pending_structure_keys = 0;
+
 }  // namespace
+
+void write_pending_structure_key() {
+    if (pending_structure_keys == 0) return;
+    const int writes = pending_structure_keys % 2 == 1 ? 1 : 2;
+    pending_structure_keys = 0;
+    for (int i = 0; i < writes; ++i)
+        set_key("Flags", "DataStructureError", pending_structure_message, run.status_file_name);
+}
 
 const char* internal_error_name(unsigned code) {
     return code < std::size(kErrorNames) ? kErrorNames[code] : "IERR_UNKNOWN";
@@ -52,6 +69,7 @@ void flush_all_outputs() {
 }
 
 void end_process(int status) {
+    write_pending_structure_key();
     flush_all_outputs();
     std::fflush(nullptr);
     std::exit(status);
@@ -59,6 +77,7 @@ void end_process(int status) {
 
 void wait_for_key_if_asked() {
     if (!settings.wait_for_key) return;
+    write_pending_structure_key();
     flush_all_outputs();
     (void)std::getchar();
 }
@@ -74,6 +93,7 @@ void internal_error(unsigned code) {
     out_format(out_stderr, "%08lu #############    ### ######## %u      ####   #\n",
                run.line_number, code);
     flush_all_outputs();
+    write_pending_structure_key();
     if (run.status_file_name[0] != '\0')
         set_key("Flags", "InternalError", internal_error_name(code), run.status_file_name);
     end_process(static_cast<int>(code));
@@ -85,7 +105,8 @@ void data_structure_error(std::string_view message) {
                    settings.data_file_name, run.line_number, message);
         out_format(out_stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
                    settings.data_file_name, run.line_number);
-        set_key("Flags", "DataStructureError", one_line(message), run.status_file_name);
+        pending_structure_message = one_line(message);
+        ++pending_structure_keys;
         wait_for_key_if_asked();
         if (!settings.allow_structure_errors) end_process(0);
         return;

@@ -26,6 +26,10 @@ const char* internal_error_name(unsigned code);
 // Returns only when -y is in force.
 void data_structure_error(std::string_view message);
 
+// Writes the status key of the data structure errors reported so far (under
+// -y they are written in one go; the file ends up as if each had been set).
+void write_pending_structure_key();
+
 // Flushes every open output stream; called before the process ends.
 void flush_all_outputs();
 
