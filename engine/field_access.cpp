@@ -221,18 +221,24 @@ int count_full_fields(char* line) {
     const FLD* const table = record.field_table;
     const int count = record.field_count;
     const int32_t length = run.line_length;
+    const uint32_t epoch = field_cache::line_epoch;
+    field_cache::CachedView* const views = field_cache::views;
+    // A full field holds no NUL of its own unless the line does (cleared
+    // carriage returns at its end): then the getters work the length out.
     const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
+    const int cached = inner_nul ? 0 : (count < field_cache::kCachedFields ? count : field_cache::kCachedFields);
     int full = 0;
     for (int i = 0; i < count; ++i) {
         const int start = table[i].start_offset;
         const int end = start + table[i].width;
         if (end > length) break;
         int p = end;
-        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
-        // A full field holds no NUL of its own unless the line does (cleared
-        // carriage returns at its end): then the getters work the length out.
-        if (i < field_cache::kCachedFields && !inner_nul)
-            field_cache::remember(i, static_cast<uint32_t>(p - start));
+        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) --p;
+        for (int q = p; q < end; ++q) line[q] = '\0';
+        if (i < cached) {
+            const uint32_t n = static_cast<uint32_t>(p - start);  // never beyond the width
+            views[i] = {epoch, n, n, line + start};
+        }
         ++full;
     }
     return full;
