@@ -233,15 +233,20 @@ int chars_in_class(int field, int position, int length, std::string_view class_n
 
 int has_valid_check_digit(int field) {
     std::string_view text = field_text_view(field);
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = byte_at(text, i);
-        if (!is_digit(c) && !(i < 2 && c == 'X')) return 0;
-    }
     if (text.empty() || text.size() != static_cast<size_t>(record.field_table[field].width))
         return 0;
+    // Every character a digit (an X allowed in the first two); the weighted
+    // sum of all but the last, an X counting nothing.
     unsigned sum = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-        if (text[i] != 'X') sum += kCheckWeights[i % 4] * static_cast<unsigned>(text[i] - '0');
+    const size_t last = text.size() - 1;
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char c = byte_at(text, i);
+        if (is_digit(c)) {
+            if (i < last) sum += kCheckWeights[i % 4] * static_cast<unsigned>(c - '0');
+        } else if (!(i < 2 && c == 'X')) {
+            return 0;
+        }
+    }
     unsigned r = sum % 10;
     char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
     return text.back() == expected;

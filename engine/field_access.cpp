@@ -233,8 +233,7 @@ int count_full_fields(char* line) {
         const int end = start + table[i].width;
         if (end > length) break;
         int p = end;
-        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) --p;
-        for (int q = p; q < end; ++q) line[q] = '\0';
+        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
         if (i < cached) {
             const uint32_t n = static_cast<uint32_t>(p - start);  // never beyond the width
             views[i] = {epoch, n, n, line + start};

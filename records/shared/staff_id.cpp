@@ -42,11 +42,19 @@ const CodeTable institution_code_table{institution_slots.data()};
 unsigned staff_id_rules(const StaffIdRules& rules) {
     const int f = run.current_field_index;
     run.current_severity = 0;
+    // Characters 1 to 12 one by one, and 3 to 6 as one text: from the value
+    // where it holds them, else through the getter (which knows what lies
+    // beyond the value).
+    const std::string_view v = field_value_view(f);
+    std::string_view ch[12];
+    for (int i = 0; i < 12; ++i)
+        ch[i] = static_cast<size_t>(i) < v.size() ? v.substr(static_cast<size_t>(i), 1) : field_part_view(f, i, 1);
+    const std::string_view code = v.size() >= 6 ? v.substr(2, 4) : field_part_view(f, 2, 4);
 
     // Characters 1 and 2 both digits, or both "X".
     {
-        std::string_view c1 = field_part_view(f, 0, 1);
-        std::string_view c2 = field_part_view(f, 1, 1);
+        std::string_view c1 = ch[0];
+        std::string_view c2 = ch[1];
         bool digits = is_digit(c1) && is_digit(c2);
         bool xx = c1 == "X" && c2 == "X";
         if (!digits && !xx && !rule_ignored(rules.digits_1_2))
@@ -55,10 +63,8 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
     }
     // Characters 3 to 6 an institution code, or "00" and two digits.
     {
-        std::string_view code = field_part_view(f, 2, 4);
         bool listed = in_code_table(code, institution_code_table);
-        bool zeros = field_part_view(f, 2, 1) == "0" && field_part_view(f, 3, 1) == "0" &&
-                     is_digit(field_part_view(f, 4, 1)) && is_digit(field_part_view(f, 5, 1));
+        bool zeros = ch[2] == "0" && ch[3] == "0" && is_digit(ch[4]) && is_digit(ch[5]);
         if (!listed && !zeros && !rule_ignored(rules.institution))
             return report_rule(rules.institution, 99,
                                "Characters 3 to 6 of this field must be ((a current or historic "
@@ -68,7 +74,7 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
     // Characters 7 to 12 digits, each tested on its own.
     {
         bool digits = true;
-        for (int i = 6; i < 12; ++i) digits = digits && is_digit(field_part_view(f, i, 1));
+        for (int i = 6; i < 12; ++i) digits = digits && is_digit(ch[i]);
         if (!digits && !rule_ignored(rules.digits_7_12))
             return report_rule(rules.digits_7_12, 99,
                                "Characters 7 to 12 of this field must be numeric.");
@@ -77,7 +83,7 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
         return report_rule(rules.check_digit, 99,
                            "Character 13 of this field must pass the checksum test given in the "
                            "coding manual.");
-    if (field_value_view(f) == "0000000000000" && !rule_ignored(rules.all_zeros))
+    if (v == "0000000000000" && !rule_ignored(rules.all_zeros))
         return report_rule(rules.all_zeros, 99, rules.all_zeros_text);
     return 0;
 }
