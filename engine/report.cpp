@@ -2,6 +2,7 @@
 // and the database-input output form.
 #include "report.h"
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -68,6 +69,17 @@ Columns build_columns(int index) {
 
 bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
 
+// 10 to the power n, for n from 0 to 19.
+constexpr auto kPowersOfTen = [] {
+    std::array<uint64_t, 20> p{};
+    uint64_t v = 1;
+    for (auto& x : p) {
+        x = v;
+        v *= 10;
+    }
+    return p;
+}();
+
 // A line built by hand for the layout written most often (one line per
 // broken rule); each piece says the printf conversion it stands for.
 class LineBuilder {
@@ -82,6 +94,16 @@ class LineBuilder {
         if (t.size() < width) blanks(width - t.size());
     }
     void zero_padded(uint64_t v, size_t width) {  // %0<width>u
+        if (width <= room() && width < kPowersOfTen.size() && v < kPowersOfTen[width]) {
+            // The number fits the width: its digits straight into place.
+            char* p = buffer_ + used_ + width;
+            for (size_t i = 0; i < width; ++i) {
+                *--p = static_cast<char>('0' + v % 10);
+                v /= 10;
+            }
+            used_ += width;
+            return;
+        }
         char digits[24];
         size_t n = 0;
         do {
