@@ -105,6 +105,43 @@ int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) 
     return found;
 }
 
+// The same for the record's own table (at most kCachedFields entries): the
+// getters' view of each entry is written as the line is cut, and entries the
+// line does not reach start at its end and read as empty.
+int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end) {
+    field_cache::CachedView* const views = field_cache::views;
+    const uint32_t epoch = field_cache::line_epoch;
+    auto keep = [&](int i, int start, int stop) {
+        uint32_t n = static_cast<uint32_t>(stop - start);
+        if (n > kMaxFieldValue) n = kMaxFieldValue;
+        const uint32_t width = static_cast<uint32_t>(fields[i].width);
+        views[i] = {epoch, n, n < width ? n : width, line + start};
+    };
+    fields[0].start_offset = 0;
+    int start = 0;
+    int found = 1;
+    for (int p = 0; p < end; p += 8) {
+        uint64_t w = 0;
+        if (end - p >= 8) std::memcpy(&w, line + p, 8);
+        else std::memcpy(&w, line + p, static_cast<size_t>(end - p));
+        for (uint64_t commas = bytes_equal(w, ','); commas != 0; commas &= commas - 1) {
+            const int cut = p + (__builtin_ctzll(commas) >> 3);
+            line[cut] = '\0';
+            keep(found - 1, start, cut);
+            start = cut + 1;
+            fields[found++].start_offset = start;
+            if (found == count) goto last;  // the rest of the line is the last entry's
+        }
+    }
+last:
+    keep(found - 1, start, end);
+    for (int i = found; i < count; ++i) {
+        fields[i].start_offset = end;
+        keep(i, end, end);
+    }
+    return found;
+}
+
 // Records the value lengths of the record's fields for the getters.
 void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
     int n = count < field_cache::kCachedFields ? count : field_cache::kCachedFields;
@@ -132,6 +169,7 @@ int split_comma_separated(FLD* fields, int count, char* line) {
     }
     // Most lines hold no double quote: the commas alone cut them.
     if (count <= field_cache::kCachedFields && std::memchr(line, '"', static_cast<size_t>(end)) == nullptr) {
+        if (own_table) return cut_and_cache_plain_commas(fields, count, line, end);
         const int found = cut_at_plain_commas(fields, count, line, end, ends);
         ends[found - 1] = end;
         // Entries the line does not reach start at its end and read as empty.
