@@ -134,6 +134,7 @@ void finish_run(int argc, char** argv) {
     set_key("Main", "NumberOfWarnings", number_text(run.warning_count), status_file);
     set_key("Main", "Checksum", checksum, status_file);
     set_key("Time", "SecondsElapsed", number_text(elapsed), status_file);
+    // The key's name is the system's own; it holds records per second.
     set_key("Time", "SecondsPerRecord", number_text(per_second), status_file);
     for (int i = 0; i < argc; ++i) {
         char key[16];
