@@ -172,8 +172,9 @@ int compare_date_texts(const char* first, const char* second) {
     return a - b;
 }
 
-int32_t field_number(int field) {
-    std::string_view text = field_text_view(field);
+namespace {
+
+int32_t number_of_text(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
@@ -184,6 +185,23 @@ int32_t field_number(int field) {
         n = n * 10u + static_cast<uint32_t>(text[i++] - '0');
     if (negative) n = 0u - n;
     return static_cast<int32_t>(n);
+}
+
+// field_number's answer for each field of the current line, worked out on
+// first use: rule functions ask for the same dates and counts several times.
+struct CachedNumber {
+    uint32_t epoch = 0;
+    int32_t number = 0;
+};
+CachedNumber cached_numbers[field_cache::kCachedFields];
+
+}  // namespace
+
+int32_t field_number(int field) {
+    if (field < 0 || field >= field_cache::kCachedFields) return number_of_text(field_text_view(field));
+    CachedNumber& c = cached_numbers[field];
+    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, number_of_text(field_text_view(field))};
+    return c.number;
 }
 
 const char* field_display_text(int field) {
