@@ -59,11 +59,6 @@ inline bool text_after(std::string_view text, std::string_view literal) { return
 // greater than any constant.
 inline uint32_t unsigned_number(int field) { return static_cast<uint32_t>(field_number(field)); }
 
-// ACT1, ACT2 or ACT3 is "2A".
-inline bool any_act_is_2a() {
-    return value_is(kAct1, "2A") || value_is(kAct2, "2A") || value_is(kAct3, "2A");
-}
-
 // One of the listed ACT codes: 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, 9, XX.
 inline bool is_listed_act_code(std::string_view v) {
     if (v.size() == 1) return v[0] == '1' || (v[0] >= '5' && v[0] <= '9');
@@ -77,12 +72,33 @@ inline bool is_listed_act_code(std::string_view v) {
     }
 }
 
-// ACT1, ACT2 and ACT3 each hold a listed ACT code.
-inline bool all_acts_listed() {
-    return is_listed_act_code(field_value_view(kAct1)) &&
-           is_listed_act_code(field_value_view(kAct2)) &&
-           is_listed_act_code(field_value_view(kAct3));
+// The ACT tests of the current line, worked out on first use: several rule
+// functions ask them.
+struct ActConditions {
+    uint32_t epoch = 0;       // the line they belong to
+    bool any_2a = false;      // ACT1, ACT2 or ACT3 is "2A"
+    bool all_listed = false;  // ACT1, ACT2 and ACT3 each hold a listed ACT code
+};
+inline ActConditions act_conditions;
+
+inline const ActConditions& line_acts() {
+    ActConditions& c = act_conditions;
+    if (c.epoch != field_cache::line_epoch) {
+        const std::string_view a1 = field_value_view(kAct1);
+        const std::string_view a2 = field_value_view(kAct2);
+        const std::string_view a3 = field_value_view(kAct3);
+        c.epoch = field_cache::line_epoch;
+        c.any_2a = a1 == "2A" || a2 == "2A" || a3 == "2A";
+        c.all_listed = is_listed_act_code(a1) && is_listed_act_code(a2) && is_listed_act_code(a3);
+    }
+    return c;
 }
+
+// ACT1, ACT2 or ACT3 is "2A".
+inline bool any_act_is_2a() { return line_acts().any_2a; }
+
+// ACT1, ACT2 and ACT3 each hold a listed ACT code.
+inline bool all_acts_listed() { return line_acts().all_listed; }
 
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {
