@@ -86,6 +86,18 @@ void out_write(OutStream& s, std::string_view text) {
     } else {
         const char* p = text.data();
         const char* end = p + text.size();
+        // A line whose only line break ends it, with room in the buffer: the
+        // common case, copied whole.
+        const char* first = text.empty() ? nullptr
+                                         : static_cast<const char*>(std::memchr(p, '\n', text.size()));
+        if (first == end - 1 && s.buffer != nullptr && s.capacity - s.used > text.size()) {
+            char* out = s.buffer + s.used;
+            std::memcpy(out, p, text.size() - 1);
+            out[text.size() - 1] = '\r';
+            out[text.size()] = '\n';
+            s.used += text.size() + 1;
+            p = end;
+        }
         while (p < end) {
             const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
             if (lf == nullptr) {

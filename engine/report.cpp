@@ -80,6 +80,12 @@ constexpr auto kPowersOfTen = [] {
     return p;
 }();
 
+// "00" to "99" one after the other.
+constexpr char kTwoDigits[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // A line built by hand for the layout written most often (one line per
 // broken rule); each piece says the printf conversion it stands for.
 class LineBuilder {
@@ -97,10 +103,13 @@ class LineBuilder {
         if (width <= room() && width < kPowersOfTen.size() && v < kPowersOfTen[width]) {
             // The number fits the width: its digits straight into place.
             char* p = buffer_ + used_ + width;
-            for (size_t i = 0; i < width; ++i) {
-                *--p = static_cast<char>('0' + v % 10);
-                v /= 10;
+            size_t left = width;
+            for (; left >= 2; left -= 2) {  // two digits a step
+                p -= 2;
+                std::memcpy(p, kTwoDigits + 2 * (v % 100), 2);
+                v /= 100;
             }
+            if (left == 1) *--p = static_cast<char>('0' + v);
             used_ += width;
             return;
         }
