@@ -14,7 +14,9 @@ namespace {
 
 std::string written_through_file(const std::vector<std::string>& pieces) {
     const std::string name = ::testing::TempDir() + "output_line_end_test.txt";
-    OutStream s;
+    // One stream for every case, like the program's own: its buffer is
+    // kept from one opening to the next.
+    static OutStream s;
     EXPECT_EQ(out_open(s, name), 1);
     for (const std::string& p : pieces) out_write(s, p);
     EXPECT_EQ(out_close(s), 1);
