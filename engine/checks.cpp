@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
 #include "code_lists.h"
 #include "field_access.h"
 #include "settings.h"
@@ -14,14 +15,10 @@
 namespace {
 
 // Plain ASCII classes: no byte above 127 is a digit, letter or white space.
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_letter(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr unsigned char to_lower(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
-}
+using ascii::is_digit;
+using ascii::is_letter;
+using ascii::is_white;
+using ascii::to_lower;
 
 constexpr unsigned char byte_at(std::string_view text, size_t i) {
     return static_cast<unsigned char>(text[i]);

@@ -70,7 +70,7 @@ struct Date {
 };
 
 // 1 if the field's value is a valid date in one of the accepted written forms;
-// the date is stored in *date when given (see the date rules in checks.cpp).
+// the date is stored in *date when given (the forms and date rules are in dates.cpp).
 int field_date(int field, Date* date);
 // 1 if the field's value is eight digits and a valid date.
 int field_is_date8(int field);

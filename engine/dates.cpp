@@ -5,12 +5,13 @@
 #include <cstring>
 
 #include "checks.h"
+#include "ascii.h"
 #include "field_access.h"
 
 namespace {
 
-constexpr bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-constexpr bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using ascii::is_digit;
+using ascii::is_white;
 
 // The accepted written forms of a date, as patterns, in the order they are
 // tried: "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn",
@@ -28,8 +29,8 @@ unsigned month_length(unsigned year, unsigned month) {
     return month == 2 && is_leap_year(year) ? 29 : kMonthLengths[month - 1];
 }
 
-// Rules 5 and 6 of a date: year 1900..9999, then a real calendar day or the
-// special date.
+// A valid date: year 1900..9999, then a real calendar day or the special
+// date 99/99/9999.
 bool is_valid_date(unsigned year, unsigned month, unsigned day) {
     if (year < 1900 || year > 9999) return false;
     if (month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month)) return true;
@@ -207,7 +208,7 @@ int32_t field_number(int field) {
 const char* field_display_text(int field) {
     const FLD& f = record.field_table[field];
     std::string_view text =
-        f.kind == 3 ? std::string_view(field_date_text(field)) : field_text_view(field);
+        f.kind == kDateField ? std::string_view(field_date_text(field)) : field_text_view(field);
     size_t width = f.width > 0 ? static_cast<size_t>(f.width) : 0;
     if (width > kDisplayBufferSize - 1) width = kDisplayBufferSize - 1;
     size_t n = text.size() < kDisplayBufferSize - 1 ? text.size() : kDisplayBufferSize - 1;

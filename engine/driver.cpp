@@ -8,6 +8,7 @@
 #include <ctime>
 #include <string>
 
+#include "ascii.h"
 #include "code_lists.h"
 #include "error_texts.h"
 #include "fatal.h"
@@ -24,7 +25,7 @@ namespace {
 // The data file, read in blocks.
 LineReader data_file;
 
-bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using ascii::is_white;
 
 uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
 
@@ -172,6 +173,9 @@ void check_characters(const char* line, int32_t text_end) {
 
 // Splits the line by the input type and checks the number of fields.
 void split_and_count(const char* first_field) {
+    // A record type whose code holds "021" may have one field fewer (neither
+    // record of this system has one).  A line is held to its field count only
+    // when the first field's third character is "0", as in "71040".
     const int allowance = std::strstr(record.record_type_code, "021") ? 1 : 0;
     const bool counted = first_field[0] && first_field[1] && first_field[2] == '0';
     if (run.line_length == 0) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "ascii.h"
 #include "fatal.h"
 #include "line_reader.h"
 #include "output.h"
@@ -81,15 +82,13 @@ constexpr size_t kLongMessageSize = 600;
 char rule_line[kRuleLinePiece + 1];
 char long_message_buffer[kLongMessageSize];
 
-bool is_white_space(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+using ascii::is_white;
 
 // The rule number at the start of the line (leading white space skipped).
 // Returns 0 when the line does not begin with a number that fits 32 bits.
 int leading_number(const char* line, size_t length, uint32_t* number) {
     size_t i = 0;
-    while (i < length && is_white_space(line[i])) ++i;
+    while (i < length && is_white(line[i])) ++i;
     if (i < length && line[i] == '+') ++i;  // a plus sign may stand before the digits
     uint64_t value = 0;
     size_t digits = 0;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "ascii.h"
 #include "settings.h"
 
 namespace {
@@ -12,7 +13,7 @@ char text_buffer[kMaxFieldValue + 1];
 char value_buffer[kMaxFieldValue + 1];
 char part_buffer[kMaxFieldValue + 1];
 
-bool is_white(unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using ascii::is_white;
 
 // Length of the text at p, at most max bytes (stops at NUL).  Fields are
 // short: look at the first bytes directly before calling memchr.
@@ -156,7 +157,10 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
 }  // namespace
 
 int split_comma_separated(FLD* fields, int count, char* line) {
-    if (line[0] == '\0') return 1;
+    if (line[0] == '\0') {
+        field_views_changed();
+        return 1;
+    }
     field_views_changed();
     const int end = static_cast<int>(std::strlen(line));
     const bool own_table = fields == record.field_table && count <= field_cache::kCachedFields;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ascii.h"
 #include "line_reader.h"
 #include "output.h"
 
@@ -43,13 +44,13 @@ KeyedCopy copy;
 LineReader reader;
 OutStream writer;
 
-char fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+using ascii::to_lower;
 
 // Names match without regard to the case of A to Z; every other byte exactly.
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (fold(a[i]) != fold(b[i])) return false;
+        if (to_lower(a[i]) != to_lower(b[i])) return false;
     }
     return true;
 }

@@ -74,6 +74,9 @@ int out_close(OutStream& s) {
     if (std::ferror(s.file)) s.failed = true;
     if (std::fclose(s.file) != 0) s.failed = true;
     s.file = nullptr;
+    std::free(s.buffer);
+    s.buffer = nullptr;
+    s.used = s.capacity = 0;
     return !s.failed;
 }
 

@@ -31,6 +31,9 @@ struct ValueList {
 };
 
 // Field descriptor.  The program reports its shape as 60 bytes ("Sizeof FLD").
+// The kind of a date field, shown as dd/mm/yyyy in the database output form.
+constexpr int32_t kDateField = 3;
+
 struct FLD {
     int32_t number;           // 1-based field number, printed "%03u"
     char name[16];            // field name, NUL-padded (RECID, INSTID ...)

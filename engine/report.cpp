@@ -88,8 +88,7 @@ constexpr char kTwoDigits[] =
 
 // A line built by hand for the layout written most often (one line per
 // broken rule); each piece says the printf conversion it stands for.
-class LineBuilder {
-  public:
+struct LineBuilder {
     void text(std::string_view t) {  // %s
         size_t n = t.size() < room() ? t.size() : room();
         std::memcpy(buffer_ + used_, t.data(), n);
@@ -125,7 +124,6 @@ class LineBuilder {
     void blanks(size_t n) { fill(' ', n); }
     std::string_view line() const { return std::string_view(buffer_, used_); }
 
-  private:
     size_t room() const { return sizeof buffer_ - used_; }
     void fill(char c, size_t n) {
         if (n > room()) n = room();
@@ -369,7 +367,7 @@ int write_database_field(unsigned result, int index, OutStream& output) {
         out_write(output, fill_text(f.width, '#'));
     } else if (result != 0) {
         out_write(output, fill_text(f.width, '$'));
-    } else if (f.kind != 3) {
+    } else if (f.kind != kDateField) {
         out_write(output, field_display_text(index));
     } else {
         std::string_view date = field_date_text(index);

@@ -1,6 +1,7 @@
 // Reading the command line into the settings, and the usage text.
 #include "settings.h"
 
+#include "ascii.h"
 #include "fatal.h"
 #include "output.h"
 #include "record_definition.h"
@@ -9,7 +10,7 @@ Settings settings;
 
 namespace {
 
-bool is_white(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+using ascii::is_white;
 
 // Writes a command-line error message unless database mode is on.
 template <typename... Args>
@@ -22,7 +23,6 @@ void complain(const char* format, const Args&... args) {
     internal_error(IERR_SWITCH);
 }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 }  // namespace
 
@@ -84,7 +84,7 @@ void read_command_line(int argc, char** argv) {
         }
         // What follows the two switch characters ("-" alone has none).
         const char* rest = arg[1] ? arg + 2 : arg + 1;
-        switch (lower(arg[1])) {
+        switch (ascii::to_lower(arg[1])) {
             case 'a': {
                 int32_t step = static_cast<int32_t>(read_switch_number(rest));
                 if (step <= 0) unknown_switch(arg);
@@ -134,7 +134,7 @@ void read_command_line(int argc, char** argv) {
             case 'r': settings.raw_output = true; break;
             case 's': break;  // accepted; the number has no effect
             case 't':
-                switch (lower(arg[2])) {
+                switch (ascii::to_lower(arg[2])) {
                     case 'c': settings.input_type = kCommaSeparated; break;
                     case 't': settings.input_type = kTabSeparated; break;
                     case 'f': settings.input_type = kFixedLength; break;
@@ -142,7 +142,7 @@ void read_command_line(int argc, char** argv) {
                 }
                 break;
             case 'u':
-                switch (lower(arg[2])) {
+                switch (ascii::to_lower(arg[2])) {
                     case 'c': settings.output_format = kOutputComma; break;
                     case 't': settings.output_format = kOutputTab; break;
                     case 'f': settings.output_format = kOutputFixed; break;

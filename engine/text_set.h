@@ -60,13 +60,7 @@ inline int short_contains_word(const TextSet& set, uint64_t w) {
 
 inline int short_contains(const TextSet& set, std::string_view text) {
     if (text.empty()) return set.has_empty;
-    uint64_t w = pack_short(text);
-    if (set.short_slots == nullptr) return 0;
-    for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
-        uint64_t s = set.short_slots[i];
-        if (s == w) return 1;
-        if (s == 0) return 0;
-    }
+    return short_contains_word(set, pack_short(text));
 }
 
 }  // namespace text_set_detail
