@@ -125,6 +125,14 @@ std::string_view plain_code_column(const char* line, size_t end, const char* fir
     return std::string_view(from, static_cast<size_t>((to ? to : line + end) - from));
 }
 
+// One lookup line's entry: to `list` (a code file), or else to the
+// valid-entries list of the field that Abbrev names (an unknown name gives
+// field 0, as field_index answers).
+void add_entry(ValueList* list, std::string_view abbrev, std::string_view code) {
+    if (list != nullptr) append_unindexed(*list, code, false);
+    else append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
+}
+
 // Reads every line of an open lookup file.  Entries go to `list`, or, when it
 // is null, to the valid-entries list of the field named in the Abbrev column.
 // The entries of `list` are indexed together once the file is read.
@@ -143,12 +151,8 @@ ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
             const char* comma = static_cast<const char*>(std::memchr(text, ',', piece.size()));
             if (comma == nullptr) continue;  // no comma: the line adds nothing
             code = plain_code_column(text, piece.size(), comma);
-            if (list != nullptr) {
-                append_unindexed(*list, code, false);
-            } else {
-                abbrev = std::string_view(text, static_cast<size_t>(comma - text));
-                append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
-            }
+            abbrev = std::string_view(text, static_cast<size_t>(comma - text));
+            add_entry(list, abbrev, code);
             continue;
         }
         // The other lines are cut in a copy.
@@ -171,11 +175,7 @@ ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
             code = column_text(kCodeColumn);
             abbrev = column_text(kAbbrevColumn);
         }
-        if (list != nullptr) {
-            append_unindexed(*list, code, false);
-        } else {
-            append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
-        }
+        add_entry(list, abbrev, code);
     }
     // A code file's entries are indexed together once the file is read.
     if (list != nullptr && list->count > first_new &&
