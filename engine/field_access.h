@@ -97,6 +97,9 @@ const char* field_part(int index, int start, int length);
 // The 0-based index of the field with that name (exact comparison), or 0.
 int field_index(std::string_view name);
 
+// The named country numbers of -g1 to -g4 (5 and 6 have no name).
+enum Country : int { kEngland = 1, kScotland = 2, kWales = 3, kNorthernIreland = 4 };
+
 // 1 if -g (or -l) gave the country number n (1 to 6), else 0.
 int country_selected(int n);
 

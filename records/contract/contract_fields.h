@@ -32,12 +32,6 @@ constexpr int kAct3 = 29;
 constexpr int kCcentre3 = 30;
 constexpr int kCcprop3 = 31;
 
-// The country numbers of -g1 to -g4.
-constexpr int kEngland = 1;
-constexpr int kScotland = 2;
-constexpr int kWales = 3;
-constexpr int kNorthernIreland = 4;
-
 // The value equals the literal exactly (same length, case significant).
 inline bool value_is(int field, std::string_view literal) {
     return field_value_view(field) == literal;

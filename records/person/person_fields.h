@@ -12,9 +12,6 @@ enum PersonField : int {
     kRegbody, kAblwelsh, kDateleft, kLedest, kResact, kUoa, kTotsal
 };
 
-// Country numbers of country_selected.
-enum Country : int { kEngland = 1, kScotland = 2, kWales = 3, kNorthernIreland = 4 };
-
 // 1 when the text equals one of the literals exactly.
 inline bool is_one_of(std::string_view text, std::initializer_list<std::string_view> literals) {
     for (std::string_view literal : literals)
