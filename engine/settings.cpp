@@ -24,6 +24,19 @@ void complain(const char* format, const Args&... args) {
 }
 
 
+// The third character of -t and -u: c, t or f (either case) gives 1, 2 or 3,
+// the value of comma separated, tab separated and fixed length alike.
+static_assert(kCommaSeparated == 1 && kTabSeparated == 2 && kFixedLength == 3);
+static_assert(kOutputComma == 1 && kOutputTab == 2 && kOutputFixed == 3);
+uint32_t form_letter(const char* argument) {
+    switch (ascii::to_lower(argument[2])) {
+        case 'c': return 1;
+        case 't': return 2;
+        case 'f': return 3;
+        default: unknown_switch(argument);
+    }
+}
+
 }  // namespace
 
 uint32_t read_switch_number(const char* text) {
@@ -134,20 +147,10 @@ void read_command_line(int argc, char** argv) {
             case 'r': settings.raw_output = true; break;
             case 's': break;  // accepted; the number has no effect
             case 't':
-                switch (ascii::to_lower(arg[2])) {
-                    case 'c': settings.input_type = kCommaSeparated; break;
-                    case 't': settings.input_type = kTabSeparated; break;
-                    case 'f': settings.input_type = kFixedLength; break;
-                    default: unknown_switch(arg);
-                }
+                settings.input_type = static_cast<InputType>(form_letter(arg));
                 break;
             case 'u':
-                switch (ascii::to_lower(arg[2])) {
-                    case 'c': settings.output_format = kOutputComma; break;
-                    case 't': settings.output_format = kOutputTab; break;
-                    case 'f': settings.output_format = kOutputFixed; break;
-                    default: unknown_switch(arg);
-                }
+                settings.output_format = static_cast<OutputFormat>(form_letter(arg));
                 break;
             case 'v': settings.verbose = true; break;
             case 'w': settings.warning_level = read_switch_number(rest); break;

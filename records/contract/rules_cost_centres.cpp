@@ -156,16 +156,69 @@ bool proportions_in_range() {
 // The value's form is nnn.n from 000.1 to 100.0.
 bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 
-}  // namespace
+// The three activity groups share their rules; only the rule numbers, the
+// fields and some texts differ (the texts of group 3 keep their quirks).
 
-unsigned rule_act1() {
+// ACTn: a valid entry, left justified.
+unsigned act_rules(unsigned rule, const char* text) {
     const int f = run.current_field_index;
     run.current_severity = 0;
-    // 29064: not a valid entry, or character 1 is a space.
-    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29064))
-        return report_rule(29064, 99, "This field must contain a valid code and be left justified.");
+    // not a valid entry, or character 1 is a space.
+    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(rule))
+        return report_rule(rule, 99, text);
     return 0;
 }
+
+struct CentreRules {
+    int act;                  // index of the group's ACTn
+    unsigned valid;           // not a valid entry
+    unsigned act_xx;          // ACTn is "XX" and the value is not "XX"
+    unsigned act_not_xx;      // ACTn is not "XX" and the value is "XX"
+    const char* act_xx_text;
+    const char* act_not_xx_text;
+};
+
+// CCENTRE2 and CCENTRE3.
+unsigned centre_rules(const CentreRules& r) {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool xx = value_is(f, "XX");
+    const bool act_xx = value_is(r.act, "XX");
+    if (!is_valid_entry(f) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
+    if (act_xx && !xx && !rule_ignored(r.act_xx)) return report_rule(r.act_xx, 99, r.act_xx_text);
+    if (!act_xx && xx && !rule_ignored(r.act_not_xx))
+        return report_rule(r.act_not_xx, 99, r.act_not_xx_text);
+    return 0;
+}
+
+struct ProportionRules {
+    int centre;               // index of the group's CCENTREn
+    unsigned form;            // not nnn.n from 000.1 to 100.0, and not "XXXXX"
+    unsigned centre_xx;       // CCENTREn is "XX" and the value is not "XXXXX"
+    unsigned centre_not_xx;   // CCENTREn is not "XX" and the value is "XXXXX"
+    const char* form_text;
+    const char* centre_xx_text;
+    const char* centre_not_xx_text;
+};
+
+// CCPROP2 and CCPROP3.
+unsigned proportion_rules(const ProportionRules& r) {
+    const int f = run.current_field_index;
+    run.current_severity = 0;
+    const bool none = value_is(f, "XXXXX");
+    const bool centre_xx = value_is(r.centre, "XX");
+    if (!proportion_form(f) && !none && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
+    if (centre_xx && !none && !rule_ignored(r.centre_xx))
+        return report_rule(r.centre_xx, 99, r.centre_xx_text);
+    if (!centre_xx && none && !rule_ignored(r.centre_not_xx))
+        return report_rule(r.centre_not_xx, 99, r.centre_not_xx_text);
+    return 0;
+}
+
+}  // namespace
+
+// 29064: not a valid entry, or character 1 is a space.
+unsigned rule_act1() { return act_rules(29064, "This field must contain a valid code and be left justified."); }
 
 unsigned rule_ccentre1() {
     const int f = run.current_field_index;
@@ -193,90 +246,39 @@ unsigned rule_ccprop1() {
     return 0;
 }
 
-unsigned rule_act2() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    // 29068: not a valid entry, or character 1 is a space.
-    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29068))
-        return report_rule(29068, 99, "This field must contain a valid code and be left justified.");
-    return 0;
-}
+// 29068: not a valid entry, or character 1 is a space.
+unsigned rule_act2() { return act_rules(29068, "This field must contain a valid code and be left justified."); }
 
+// 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
 unsigned rule_ccentre2() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    const bool xx = value_is(f, "XX");
-    const bool act_xx = value_is(kAct2, "XX");
-    // 29069: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29069)) return report_rule(29069, 99, kValidCode);
-    // 29071: ACT2 is "XX" and the value is not "XX".
-    if (act_xx && !xx && !rule_ignored(29071))
-        return report_rule(29071, 99, "If ACT2=XX then this field must be XX.");
-    // 29072: ACT2 is not "XX" and the value is "XX".
-    if (!act_xx && xx && !rule_ignored(29072))
-        return report_rule(29072, 99, "If ACT2<>XX then this field must not be XX.");
-    return 0;
+    return centre_rules({kAct2, 29069, 29071, 29072, "If ACT2=XX then this field must be XX.",
+                         "If ACT2<>XX then this field must not be XX."});
 }
 
+// 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
 unsigned rule_ccprop2() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    const bool none = value_is(f, "XXXXX");
-    const bool centre_xx = value_is(kCcentre2, "XX");
-    // 29073: not nnn.n from 000.1 to 100.0, and not "XXXXX".
-    if (!proportion_form(f) && !none && !rule_ignored(29073))
-        return report_rule(29073, 99,
-                           "This field must be a 5 character code with one decimal place in the "
-                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.");
-    // 29074: CCENTRE2 is "XX" and the value is not "XXXXX".
-    if (centre_xx && !none && !rule_ignored(29074))
-        return report_rule(29074, 99, "If CCENTRE2=XX then this field must be XXXXX.");
-    // 29075: CCENTRE2 is not "XX" and the value is "XXXXX".
-    if (!centre_xx && none && !rule_ignored(29075))
-        return report_rule(29075, 99, "If CCENTRE2<>XX then this field must not be XXXXX.");
-    return 0;
+    return proportion_rules({kCcentre2, 29073, 29074, 29075,
+                             "This field must be a 5 character code with one decimal place in the "
+                             "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
+                             "If CCENTRE2=XX then this field must be XXXXX.",
+                             "If CCENTRE2<>XX then this field must not be XXXXX."});
 }
 
-unsigned rule_act3() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    // 29076: not a valid entry, or character 1 is a space.
-    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(29076))
-        return report_rule(29076, 99, "This field must contain a valid code and be left-justified.");
-    return 0;
-}
+// 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
+unsigned rule_act3() { return act_rules(29076, "This field must contain a valid code and be left-justified."); }
 
+// 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
 unsigned rule_ccentre3() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    const bool xx = value_is(f, "XX");
-    const bool act_xx = value_is(kAct3, "XX");
-    // 29077: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29077)) return report_rule(29077, 99, kValidCode);
-    // 29079: ACT3 is "XX" and the value is not "XX".
-    if (act_xx && !xx && !rule_ignored(29079))
-        return report_rule(29079, 99, "If ACT3=XX then this field must be XX.");
-    // 29080: ACT3 is not "XX" and the value is "XX".
-    if (!act_xx && xx && !rule_ignored(29080))
-        return report_rule(29080, 99, "If ACT3<>XX then this field must not be XX.");
-    return 0;
+    return centre_rules({kAct3, 29077, 29079, 29080, "If ACT3=XX then this field must be XX.",
+                         "If ACT3<>XX then this field must not be XX."});
 }
 
+// 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
+// "XXXXX"; 29083 other CCENTRE3 forbids it.
 unsigned rule_ccprop3() {
-    const int f = run.current_field_index;
-    run.current_severity = 0;
-    const bool none = value_is(f, "XXXXX");
-    const bool centre_xx = value_is(kCcentre3, "XX");
-    // 29081: not nnn.n from 000.1 to 100.0, and not "XXXXX".
-    if (!proportion_form(f) && !none && !rule_ignored(29081))
-        return report_rule(29081, 99,
-                           "This field must be a 5 character code with one decimal place in the "
-                           "format nnn.n in the range 000.1 to 100.0 or XXXXX");
-    // 29082: CCENTRE3 is "XX" and the value is not "XXXXX".
-    if (centre_xx && !none && !rule_ignored(29082))
-        return report_rule(29082, 99, "If CCENTRE3=XX then this field must be XXXXX.");
-    // 29083: CCENTRE3 is not "XX" and the value is "XXXXX".
-    if (!centre_xx && none && !rule_ignored(29083))
-        return report_rule(29083, 99, "If CCENTRE3<>XX then this field must not be XXXXX.");
-    return 0;
+    return proportion_rules({kCcentre3, 29081, 29082, 29083,
+                             "This field must be a 5 character code with one decimal place in the "
+                             "format nnn.n in the range 000.1 to 100.0 or XXXXX",
+                             "If CCENTRE3=XX then this field must be XXXXX.",
+                             "If CCENTRE3<>XX then this field must not be XXXXX."});
 }
