@@ -135,8 +135,9 @@ void check_characters_slowly(const char* line, int32_t text_end) {
 
 // The same, eight bytes at a time for a line without illegal characters: in
 // such a line the only white space is the blank, so the checksum is the XOR of
-// all bytes with the blanks taken out again.
-void check_characters(const char* line, int32_t text_end) {
+// all bytes with the blanks taken out again.  Answers whether the line's text
+// was plain (no byte below 32 or above 127: in particular no NUL).
+bool check_characters(const char* line, int32_t text_end) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     uint64_t xor_all = 0, bad = 0;
@@ -161,7 +162,7 @@ void check_characters(const char* line, int32_t text_end) {
     // A byte of 32 or more borrows nothing, so a set high bit means trouble.
     if (bad & kHigh) {
         check_characters_slowly(line, text_end);
-        return;
+        return false;
     }
     uint64_t folded = xor_all ^ (xor_all >> 32);
     folded ^= folded >> 16;
@@ -169,6 +170,24 @@ void check_characters(const char* line, int32_t text_end) {
     uint8_t x = static_cast<uint8_t>(folded) ^ tail_xor;
     if (blanks & 1) x ^= 0x20;
     run.checksum = static_cast<int8_t>(run.checksum ^ static_cast<int8_t>(x));
+    return true;
+}
+
+// The first field's text (cut to its width) as the line stands before it is
+// split, at most 7 characters: where the last split put the field's start,
+// up to the first NUL.
+void copy_first_field(char (&first_field)[8]) {
+    const FLD& f = record.field_table[0];
+    const int offset = f.start_offset >= 0 && f.start_offset < kLineBufferAllocated ? f.start_offset
+                                                                                      : kEmptyFieldOffset;
+    const char* p = run.line_buffer + offset;
+    const int max = f.width < 7 ? f.width : 7;
+    int n = 0;
+    while (n < max && p[n] != '\0') {
+        first_field[n] = p[n];
+        ++n;
+    }
+    first_field[n] = '\0';
 }
 
 // Splits the line by the input type and checks the number of fields.
@@ -176,7 +195,7 @@ void split_and_count(const char* first_field) {
     // A record type whose code holds "021" may have one field fewer (neither
     // record of this system has one).  A line is held to its field count only
     // when the first field's third character is "0", as in "71040".
-    const int allowance = std::strstr(record.record_type_code, "021") ? 1 : 0;
+    static const int allowance = std::strstr(record.record_type_code, "021") ? 1 : 0;
     const bool counted = first_field[0] && first_field[1] && first_field[2] == '0';
     if (run.line_length == 0) {
         data_structure_error(
@@ -228,19 +247,17 @@ void line_loop() {
 
         field_views_changed();
         int32_t text_end = take_line_end(line, length);
-        check_characters(line, text_end);
+        const bool plain = check_characters(line, text_end);
         // A NUL byte ends the line's text; what follows it reads as empty.
-        size_t real = std::strlen(line);
+        // (A plain text holds no NUL.)
+        size_t real = plain ? static_cast<size_t>(text_end) : std::strlen(line);
         if (static_cast<int32_t>(real) < text_end) {
             std::memset(line + real, 0, length - real);
             run.line_length = static_cast<int32_t>(real);
         }
 
         char first_field[8];
-        std::string_view first = field_text_view(0);
-        size_t n = first.size() < sizeof first_field - 1 ? first.size() : sizeof first_field - 1;
-        std::memcpy(first_field, first.data(), n);
-        first_field[n] = '\0';
+        copy_first_field(first_field);
         split_and_count(first_field);
 
         if (run.line_number == 1) {

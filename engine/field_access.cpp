@@ -3,6 +3,9 @@
 #include "field_access.h"
 
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "ascii.h"
 #include "settings.h"
@@ -106,10 +109,44 @@ int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) 
     return found;
 }
 
-// The same for the record's own table (at most kCachedFields entries): the
-// getters' view of each entry is written as the line is cut, and entries the
-// line does not reach start at its end and read as empty.
-int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end) {
+// Marks the commas of line[0, end) in `masks`, one 16-bit mask per 16 bytes,
+// and answers false (masks unfinished) when the line holds a double quote.
+// Reads up to 15 bytes past the end: only for the line buffer, whose zero
+// tail always holds them.
+bool mark_commas(const char* line, int end, uint16_t* masks) {
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (int p = 0; p < end; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p));
+        uint32_t commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, comma)));
+        uint32_t quotes = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)));
+        if (end - p < 16) {
+            const uint32_t inside = (1u << (end - p)) - 1;
+            commas &= inside;
+            quotes &= inside;
+        }
+        if (quotes != 0) return false;
+        masks[p / 16] = static_cast<uint16_t>(commas);
+    }
+#else
+    for (int p = 0; p < end; p += 16) {
+        uint32_t commas = 0;
+        for (int k = 0; k < 16 && p + k < end; ++k) {
+            if (line[p + k] == '"') return false;
+            if (line[p + k] == ',') commas |= 1u << k;
+        }
+        masks[p / 16] = static_cast<uint16_t>(commas);
+    }
+#endif
+    return true;
+}
+
+// The same for the record's own table (at most kCachedFields entries) in the
+// line buffer, from the comma masks of mark_commas: the getters' view of each
+// entry is written as the line is cut, and entries the line does not reach
+// start at its end and read as empty.
+int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
     field_cache::CachedView* const views = field_cache::views;
     const uint32_t epoch = field_cache::line_epoch;
     auto keep = [&](int i, int start, int stop) {
@@ -121,12 +158,9 @@ int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end) {
     fields[0].start_offset = 0;
     int start = 0;
     int found = 1;
-    for (int p = 0; p < end; p += 8) {
-        uint64_t w = 0;
-        if (end - p >= 8) std::memcpy(&w, line + p, 8);
-        else std::memcpy(&w, line + p, static_cast<size_t>(end - p));
-        for (uint64_t commas = bytes_equal(w, ','); commas != 0; commas &= commas - 1) {
-            const int cut = p + (__builtin_ctzll(commas) >> 3);
+    for (int p = 0; p < end; p += 16) {
+        for (uint32_t commas = masks[p / 16]; commas != 0; commas &= commas - 1) {
+            const int cut = p + __builtin_ctz(commas);
             line[cut] = '\0';
             keep(found - 1, start, cut);
             start = cut + 1;
@@ -172,8 +206,10 @@ int split_comma_separated(FLD* fields, int count, char* line) {
         return 1;
     }
     // Most lines hold no double quote: the commas alone cut them.
-    if (count <= field_cache::kCachedFields && std::memchr(line, '"', static_cast<size_t>(end)) == nullptr) {
-        if (own_table) return cut_and_cache_plain_commas(fields, count, line, end);
+    if (own_table && line == run.line_buffer) {
+        uint16_t masks[kLineBufferSize / 16 + 1];
+        if (mark_commas(line, end, masks)) return cut_and_cache_plain_commas(fields, count, line, end, masks);
+    } else if (count <= field_cache::kCachedFields && std::memchr(line, '"', static_cast<size_t>(end)) == nullptr) {
         const int found = cut_at_plain_commas(fields, count, line, end, ends);
         ends[found - 1] = end;
         // Entries the line does not reach start at its end and read as empty.
