@@ -190,8 +190,9 @@ void copy_first_field(char (&first_field)[8]) {
     first_field[n] = '\0';
 }
 
-// Splits the line by the input type and checks the number of fields.
-void split_and_count(const char* first_field) {
+// Splits the line by the input type and checks the number of fields.  `plain`:
+// every byte of the line length is from 32 to 127.
+void split_and_count(const char* first_field, bool plain) {
     // A record type whose code holds "021" may have one field fewer (neither
     // record of this system has one).  A line is held to its field count only
     // when the first field's third character is "0", as in "71040".
@@ -215,7 +216,7 @@ void split_and_count(const char* first_field) {
             split_tab_separated(run.line_buffer);
             break;
         case kFixedLength: {
-            int n = count_full_fields(run.line_buffer);
+            int n = plain ? count_full_plain_fields(run.line_buffer) : count_full_fields(run.line_buffer);
             if (n + allowance < record.field_count && counted)
                 data_structure_error(
                     format_text("Only %d full field(s) in Line %08lu\n", n, run.line_number));
@@ -258,7 +259,7 @@ void line_loop() {
 
         char first_field[8];
         copy_first_field(first_field);
-        split_and_count(first_field);
+        split_and_count(first_field, plain && real == static_cast<size_t>(run.line_length));
 
         if (run.line_number == 1) {
             std::string_view inst = field_text_view(1);

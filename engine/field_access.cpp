@@ -293,7 +293,12 @@ int split_tab_separated(char* line) {
     return found;
 }
 
-int count_full_fields(char* line) {
+namespace {
+
+// Cuts the full fields of a fixed-length line.  `plain`: the line holds no
+// byte below 32 or above 127, so no NUL and no white space but the blank.
+template <bool plain>
+int cut_full_fields(char* line) {
     field_views_changed();
     // Locals: the stores into the line could otherwise alias every global.
     const FLD* const table = record.field_table;
@@ -303,7 +308,7 @@ int count_full_fields(char* line) {
     field_cache::CachedView* const views = field_cache::views;
     // A full field holds no NUL of its own unless the line does (cleared
     // carriage returns at its end): then the getters work the length out.
-    const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
+    const bool inner_nul = !plain && length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
     const int cached = inner_nul ? 0 : (count < field_cache::kCachedFields ? count : field_cache::kCachedFields);
     int full = 0;
     for (int i = 0; i < count; ++i) {
@@ -311,7 +316,11 @@ int count_full_fields(char* line) {
         const int end = start + table[i].width;
         if (end > length) break;
         int p = end;
-        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
+        if constexpr (plain) {
+            while (p > start && line[p - 1] == ' ') line[--p] = '\0';
+        } else {
+            while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
+        }
         if (i < cached) {
             const uint32_t n = static_cast<uint32_t>(p - start);  // never beyond the width
             views[i] = {epoch, n, n, line + start};
@@ -320,6 +329,12 @@ int count_full_fields(char* line) {
     }
     return full;
 }
+
+}  // namespace
+
+int count_full_fields(char* line) { return cut_full_fields<false>(line); }
+
+int count_full_plain_fields(char* line) { return cut_full_fields<true>(line); }
 
 void field_views_changed() { ++field_cache::line_epoch; }
 

@@ -26,6 +26,9 @@ int split_tab_separated(char* line);
 // Fixed-length input: trims the trailing white space of every leading field
 // that lies wholly within the line and returns how many there are.
 int count_full_fields(char* line);
+// The same for a line known to be plain (every byte of its length from 32 to
+// 127: no NUL, and no white space but the blank), as the line loop knows it.
+int count_full_plain_fields(char* line);
 
 // Tells the getters that the line buffer holds a new line (the splitters
 // call it themselves).

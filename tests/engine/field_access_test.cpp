@@ -1,6 +1,7 @@
 // The splitters and the field getters, on contract lines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "engine/field_access.h"
@@ -97,6 +98,54 @@ TEST(Fixed, FullFieldsAndTrimming) {
     EXPECT_EQ(load_current_line(std::string(124, 'B')), 31);
     EXPECT_EQ(field_text_view(CCPROP3), "BBB");
     settings.input_type = kCommaSeparated;
+}
+
+// The plain-line cut (only blanks trimmed) against the general one, on plain
+// lines: every field with 0 to its width of trailing blanks, and a blank
+// inside a field.
+TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
+    settings.input_type = kFixedLength;
+    for (int blanks = 0; blanks <= 20; ++blanks) {
+        SCOPED_TRACE(blanks);
+        std::string line;
+        for (int i = 0; i < record.field_count; ++i) {
+            const int width = record.field_table[i].width;
+            const int b = blanks < width ? blanks : width;
+            std::string field(static_cast<size_t>(width - b), 'Q');
+            if (width - b >= 3) field[1] = ' ';
+            line += field + std::string(static_cast<size_t>(b), ' ');
+        }
+        load_current_line(line);
+        std::string general[32];
+        for (int i = 0; i < 32; ++i) general[i] = std::string(field_value_view(i));
+        const std::string before(run.line_buffer, line.size());
+        // The same line again, cut by the plain path.
+        load_current_line(line);
+        std::memcpy(run.line_buffer, line.data(), line.size());
+        EXPECT_EQ(count_full_plain_fields(run.line_buffer), 32);
+        EXPECT_EQ(std::string(run.line_buffer, line.size()), before);
+        for (int i = 0; i < 32; ++i) EXPECT_EQ(field_value_view(i), general[i]) << i;
+    }
+    settings.input_type = kCommaSeparated;
+}
+
+// Commas are found 16 bytes at a time: fields that end on each side of a
+// 16-byte boundary, and a double quote only in the second block.
+TEST_F(Comma, CommasAcrossBlockBoundaries) {
+    for (int first = 1; first <= 34; ++first) {
+        SCOPED_TRACE(first);
+        const std::string line = std::string(static_cast<size_t>(first), 'a') + ",b,,c" + std::string(20, 'd') + ",e";
+        EXPECT_EQ(load_current_line(line), 5);
+        EXPECT_EQ(field_value_view(RECID), std::string(static_cast<size_t>(first), 'a'));
+        EXPECT_EQ(field_value_view(INSTID), "b");
+        EXPECT_EQ(field_value_view(CAMPID), "");
+        EXPECT_EQ(field_value_view(STAFFID), "c" + std::string(20, 'd'));
+        EXPECT_EQ(field_value_view(CONTID), "e");
+        EXPECT_EQ(field_value_view(TERMS), "");
+    }
+    EXPECT_EQ(load_current_line(std::string(20, 'a') + ",\"b,c\",d"), 3);
+    EXPECT_EQ(field_value_view(INSTID), "b,c");
+    EXPECT_EQ(field_value_view(CAMPID), "d");
 }
 
 TEST(Tab, SplitsAndLastFieldTakesLaterTabs) {
