@@ -36,6 +36,7 @@ inline size_t bounded_length(const char* p, size_t max) {
 
 namespace field_cache {
 uint32_t line_epoch = 1;
+int fresh_count = 0;
 CachedView views[kCachedFields];
 }  // namespace field_cache
 
@@ -148,12 +149,11 @@ bool mark_commas(const char* line, int end, uint16_t* masks) {
 // start at its end and read as empty.
 int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
     field_cache::CachedView* const views = field_cache::views;
-    const uint32_t epoch = field_cache::line_epoch;
     auto keep = [&](int i, int start, int stop) {
         uint32_t n = static_cast<uint32_t>(stop - start);
         if (n > kMaxFieldValue) n = kMaxFieldValue;
         const uint32_t width = static_cast<uint32_t>(fields[i].width);
-        views[i] = {epoch, n, n < width ? n : width, line + start};
+        views[i] = {n, n < width ? n : width, line + start};
     };
     fields[0].start_offset = 0;
     int start = 0;
@@ -174,6 +174,7 @@ last:
         fields[i].start_offset = end;
         keep(i, end, end);
     }
+    field_cache::fresh_count = count;
     return found;
 }
 
@@ -184,8 +185,40 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
         int length = i < found ? ends[i] - fields[i].start_offset : 0;
         if (length < 0) length = 0;
         if (length > kMaxFieldValue) length = kMaxFieldValue;
-        field_cache::remember(i, static_cast<uint32_t>(length));
+        const auto value_length = static_cast<uint32_t>(length);
+        const auto width = static_cast<uint32_t>(fields[i].width);
+        field_cache::views[i] = {value_length, value_length < width ? value_length : width,
+                                 run.line_buffer + fields[i].start_offset};
     }
+    field_cache::fresh_count = n;
+}
+
+}  // namespace
+
+namespace {
+
+// The view of field i as the line buffer holds it: from the field's start (an
+// offset outside the buffer is set to the empty field) up to the first NUL,
+// at most the width (fixed-length input) or 1024 characters.
+field_cache::CachedView view_from_buffer(int index) {
+    FLD& f = record.field_table[index];
+    if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
+    size_t room;
+    const char* p = field_start(index, &room);
+    size_t max = settings.input_type == kFixedLength ? static_cast<size_t>(f.width)
+                                                     : static_cast<size_t>(kMaxFieldValue);
+    if (max > room) max = room;
+    const auto n = static_cast<uint32_t>(bounded_length(p, max));
+    const auto width = static_cast<uint32_t>(f.width);
+    return {n, n < width ? n : width, p};
+}
+
+// Works out the views of the record's fields from `first` on, and marks every
+// view fresh.
+void fill_views(int first) {
+    const int n = record.field_count < field_cache::kCachedFields ? record.field_count : field_cache::kCachedFields;
+    for (int i = first; i < n; ++i) field_cache::views[i] = view_from_buffer(i);
+    field_cache::fresh_count = n;
 }
 
 }  // namespace
@@ -193,6 +226,7 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
 int split_comma_separated(FLD* fields, int count, char* line) {
     if (line[0] == '\0') {
         field_views_changed();
+        if (fields == record.field_table) fill_views(0);
         return 1;
     }
     field_views_changed();
@@ -290,6 +324,7 @@ int split_tab_separated(char* line) {
         }
     }
     field_views_changed();
+    fill_views(0);
     return found;
 }
 
@@ -304,10 +339,9 @@ int cut_full_fields(char* line) {
     const FLD* const table = record.field_table;
     const int count = record.field_count;
     const int32_t length = run.line_length;
-    const uint32_t epoch = field_cache::line_epoch;
     field_cache::CachedView* const views = field_cache::views;
     // A full field holds no NUL of its own unless the line does (cleared
-    // carriage returns at its end): then the getters work the length out.
+    // carriage returns at its end): then its length is worked out after the cut.
     const bool inner_nul = !plain && length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
     const int cached = inner_nul ? 0 : (count < field_cache::kCachedFields ? count : field_cache::kCachedFields);
     int full = 0;
@@ -323,10 +357,12 @@ int cut_full_fields(char* line) {
         }
         if (i < cached) {
             const uint32_t n = static_cast<uint32_t>(p - start);  // never beyond the width
-            views[i] = {epoch, n, n, line + start};
+            views[i] = {n, n, line + start};
         }
         ++full;
     }
+    // The fields that are not full (and, for a line holding a NUL, all).
+    fill_views(cached != 0 ? full : 0);
     return full;
 }
 
@@ -336,27 +372,16 @@ int count_full_fields(char* line) { return cut_full_fields<false>(line); }
 
 int count_full_plain_fields(char* line) { return cut_full_fields<true>(line); }
 
-void field_views_changed() { ++field_cache::line_epoch; }
 
+void field_views_changed() {
+    ++field_cache::line_epoch;
+    field_cache::fresh_count = 0;
+}
 
 const field_cache::CachedView& field_cache::work_out(int index) {
-    FLD& f = record.field_table[index];
-    if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
-    size_t room;
-    const char* p = field_start(index, &room);
-    size_t max = settings.input_type == kFixedLength ? static_cast<size_t>(f.width)
-                                                     : static_cast<size_t>(kMaxFieldValue);
-    if (max > room) max = room;
-    uint32_t n = static_cast<uint32_t>(bounded_length(p, max));
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(kCachedFields)) {
-        remember(index, n);
-        return views[index];
-    }
-    // A field beyond the cache: a view of its own, good until the next call.
-    static CachedView beyond;
-    uint32_t width = static_cast<uint32_t>(f.width);
-    beyond = {line_epoch, n, n < width ? n : width, p};
-    return beyond;
+    static CachedView worked_out;
+    worked_out = view_from_buffer(index);
+    return worked_out;
 }
 
 std::string_view field_part_view_slow(int index, int start, int length) {

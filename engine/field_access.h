@@ -31,38 +31,32 @@ int count_full_fields(char* line);
 int count_full_plain_fields(char* line);
 
 // Tells the getters that the line buffer holds a new line (the splitters
-// call it themselves).
+// call it themselves, and leave the views of every field fresh).
 void field_views_changed();
 
 // Maximum length of a field value in separated input.
 constexpr int kMaxFieldValue = 1024;
 
-// Lengths of the values of the current line, worked out on first use per
-// line: rule functions ask for the same field many times.
+// The views of the current line's fields, written by the splitters as they
+// cut the line: rule functions ask for the same field many times.  The first
+// `fresh_count` views belong to the current line; any other field's view is
+// worked out from the line buffer when asked.
 namespace field_cache {
 constexpr int kCachedFields = 64;
 struct CachedView {
-    uint32_t epoch;          // the line the view belongs to
     uint32_t value_length;   // field_value's length
     uint32_t text_length;    // field_text's length (cut to the width)
     const char* data;        // where the field starts in the line buffer
 };
-extern uint32_t line_epoch;
+extern uint32_t line_epoch;  // counts lines: per-line caches compare with it
+extern int fresh_count;      // views[0, fresh_count) hold the current line's fields
 extern CachedView views[kCachedFields];
-// Records that field i's value on the current line is `length` characters.
-inline void remember(int index, uint32_t length) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(kCachedFields)) return;
-    const FLD& f = record.field_table[index];
-    const uint32_t width = static_cast<uint32_t>(f.width);
-    views[index] = {line_epoch, length, length < width ? length : width, run.line_buffer + f.start_offset};
-}
-// Works out (and caches) the view of the field.
+// Works out the view of a field that is not fresh.  The view lasts until the
+// next call.
 const CachedView& work_out(int index);
 
 inline const CachedView& view_of(int index) {
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(kCachedFields) &&
-        views[index].epoch == line_epoch)
-        return views[index];
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(fresh_count)) return views[index];
     return work_out(index);
 }
 }  // namespace field_cache
