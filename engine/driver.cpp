@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "ascii.h"
 #include "code_lists.h"
@@ -225,6 +226,37 @@ void split_and_count(const char* first_field, bool plain) {
     }
 }
 
+// A field that a normal run validates, with its rule function.
+struct PlannedField {
+    int index;
+    RuleFunction rule_function;
+};
+
+// The fields a normal run validates, in field order: those whose -i mark
+// agrees with -n (the marks do not change during the run).
+std::vector<PlannedField> plan_fields() {
+    std::vector<PlannedField> plan;
+    for (int i = 0; i < record.field_count; ++i) {
+        const FLD& f = record.field_table[i];
+        if ((f.i_mark != 0) == settings.only_marked_fields) plan.push_back({i, f.rule_function});
+    }
+    return plan;
+}
+
+// Validates the planned fields of the current line, as validate_field does
+// field by field: the error lines of the chosen layout for each broken rule
+// (and for every field under -v).
+void validate_planned_fields(const std::vector<PlannedField>& plan) {
+    const bool verbose = settings.verbose;
+    for (const PlannedField& field : plan) {
+        run.current_field_index = field.index;
+        run.current_severity = 0;
+        const unsigned r = field.rule_function();
+        const int s = run.current_severity;
+        if (r != 0 || s != 0 || verbose) report_field(field.index, record.rule_table, r, s);
+    }
+}
+
 [[noreturn]] void cannot_read_data_file() {
     if (!settings.database_mode)
         out_format(out_stderr, "Can't read: %s\n", settings.data_file_name);
@@ -232,6 +264,7 @@ void split_and_count(const char* first_field, bool plain) {
 }
 
 void line_loop() {
+    const std::vector<PlannedField> plan = plan_fields();
     char* line = run.line_buffer;
     size_t length = 0;
     size_t dirty = 0;  // bytes of the buffer that the last line used
@@ -281,10 +314,7 @@ void line_loop() {
                 write_database_field(r, i, streams.database_output);
             }
         } else if (!settings.validate_nothing) {
-            for (int i = 0; i < record.field_count; ++i) {
-                run.current_field_index = i;
-                validate_field(i, record.rule_table);
-            }
+            validate_planned_fields(plan);
         }
 
         if (!settings.quiet) {
