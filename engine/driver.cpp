@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <ctime>
 #include <string>
 #include <vector>
@@ -134,31 +137,45 @@ void check_characters_slowly(const char* line, int32_t text_end) {
     run.checksum = sum;
 }
 
-// The same, eight bytes at a time for a line without illegal characters: in
-// such a line the only white space is the blank, so the checksum is the XOR of
-// all bytes with the blanks taken out again.  Answers whether the line's text
-// was plain (no byte below 32 or above 127: in particular no NUL).
+// The same, sixteen or eight bytes at a time for a line without illegal
+// characters: in such a line the only white space is the blank, so the
+// checksum is the XOR of all bytes with the blanks taken out.  Answers whether
+// the line's text was plain (no byte below 32 or above 127: in particular no
+// NUL).
 bool check_characters(const char* line, int32_t text_end) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     uint64_t xor_all = 0, bad = 0;
-    unsigned blanks = 0;
     int32_t p = 0;
+#if defined(__SSE2__)
+    {
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i first_printable = _mm_set1_epi8(32);
+        __m128i xor_vector = _mm_setzero_si128();
+        __m128i bad_vector = _mm_setzero_si128();
+        for (; p + 16 <= text_end; p += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p));
+            xor_vector = _mm_xor_si128(xor_vector, _mm_andnot_si128(_mm_cmpeq_epi8(v, blank), v));
+            // Signed bytes: below 32 means 0 to 31 or 128 to 255.
+            bad_vector = _mm_or_si128(bad_vector, _mm_cmplt_epi8(v, first_printable));
+        }
+        if (_mm_movemask_epi8(bad_vector) != 0) bad = kHigh;
+        xor_vector = _mm_xor_si128(xor_vector, _mm_srli_si128(xor_vector, 8));
+        xor_all = static_cast<uint64_t>(_mm_cvtsi128_si64(xor_vector));
+    }
+#endif
     for (; p + 8 <= text_end; p += 8) {
         uint64_t w;
         std::memcpy(&w, line + p, 8);
-        xor_all ^= w;
         bad |= (w - 0x2020202020202020ull) | w;  // high bit: byte below 32 or above 127
-        uint64_t x = w ^ 0x2020202020202020ull;   // zero bytes: blanks
-        uint64_t zero = ~(((x & kLow7) + kLow7) | x | kLow7);
-        blanks += static_cast<unsigned>(((zero >> 7) * 0x0101010101010101ull) >> 56);
+        const uint64_t x = w ^ 0x2020202020202020ull;  // zero bytes: blanks
+        const uint64_t blanks = ~(((x & kLow7) + kLow7) | x | kLow7);
+        xor_all ^= w & ~((blanks >> 7) * 0xff);
     }
-    uint8_t tail_xor = 0;
     for (; p < text_end; ++p) {
-        unsigned char c = static_cast<unsigned char>(line[p]);
+        const unsigned char c = static_cast<unsigned char>(line[p]);
         if (c < 32 || c > 127) bad |= kHigh;
-        if (c == ' ') ++blanks;
-        tail_xor ^= c;
+        if (c != ' ') xor_all ^= c;
     }
     // A byte of 32 or more borrows nothing, so a set high bit means trouble.
     if (bad & kHigh) {
@@ -168,9 +185,7 @@ bool check_characters(const char* line, int32_t text_end) {
     uint64_t folded = xor_all ^ (xor_all >> 32);
     folded ^= folded >> 16;
     folded ^= folded >> 8;
-    uint8_t x = static_cast<uint8_t>(folded) ^ tail_xor;
-    if (blanks & 1) x ^= 0x20;
-    run.checksum = static_cast<int8_t>(run.checksum ^ static_cast<int8_t>(x));
+    run.checksum = static_cast<int8_t>(run.checksum ^ static_cast<int8_t>(folded & 0xff));
     return true;
 }
 
