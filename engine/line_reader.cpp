@@ -22,7 +22,7 @@ constexpr char kCtrlZ = 26;
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
     if (r.block == nullptr) {
-        r.block = static_cast<char*>(std::calloc(kBlockSize + kReaderPadding, 1));
+        r.block = static_cast<char*>(std::malloc(kBlockSize + kReaderPadding));
         if (r.block == nullptr) {
             r.failed = true;
             return 0;
@@ -46,6 +46,8 @@ int refill(LineReader& r) {
         r.at_end = true;
     }
     r.end += got;
+    // The padding behind the bytes (see reader_buffered).
+    std::memset(r.block + r.end, 0, kReaderPadding);
     return 1;
 }
 

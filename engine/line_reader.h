@@ -26,8 +26,8 @@ struct LineReader {
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
 
-// Readable bytes behind the undelivered ones in the reader's block (their
-// values are of no meaning), so that a caller may scan it 16 bytes at a time.
+// NUL bytes behind the undelivered ones in the reader's block, so that a
+// caller may scan it 16 bytes at a time and stop at a NUL.
 constexpr size_t kReaderPadding = 16;
 
 // Opens the file for reading; 0 when it cannot be opened.
@@ -49,7 +49,7 @@ ReadResult reader_next_view(LineReader& reader, size_t max_piece, std::string_vi
 
 // For callers that cut lines themselves: the undelivered bytes of the block
 // as described at LineReader (so a line's CR LF is still there), followed by
-// kReaderPadding readable bytes; empty before the first read.  Nothing is
+// kReaderPadding NUL bytes; empty before the first read.  Nothing is
 // read from the file.
 std::string_view reader_buffered(const LineReader& reader);
 // Passes over the first n bytes of reader_buffered, which must be whole lines

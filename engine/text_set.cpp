@@ -42,6 +42,8 @@ void ask_for_huge_pages(void* p, size_t bytes) {
 #endif
 }
 
+PoolSpace pool_space;
+
 namespace {
 
 constexpr uint32_t kOffsetBits = 21;
@@ -59,8 +61,7 @@ struct PoolBlock {
 
 PoolBlock pool_blocks[kMaxPoolBlocks];
 uint32_t pool_block_count = 0;
-int32_t current_block = -1;  // block that short texts go to; -1: none yet
-size_t current_fill = 0;
+int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
 // The last text stored, so that text_set_add of a fresh copy finds its
 // reference at once.
 const char* last_text = nullptr;
@@ -93,13 +94,15 @@ const char* pool_copy(std::string_view text, uint32_t* ref) {
         copy = pool_blocks[block].base;
         *ref = block << kOffsetBits;
     } else {
-        if (current_block < 0 || current_fill + need > kPoolBlockSize) {
+        if (static_cast<size_t>(pool_space.limit - pool_space.next) < need) {
             current_block = static_cast<int32_t>(new_pool_block(kPoolBlockSize));
-            current_fill = 0;
+            pool_space.next = pool_blocks[current_block].base;
+            pool_space.limit = pool_space.next + kPoolBlockSize;
         }
-        copy = pool_blocks[current_block].base + current_fill;
-        *ref = (static_cast<uint32_t>(current_block) << kOffsetBits) | static_cast<uint32_t>(current_fill);
-        current_fill += need;
+        copy = pool_space.next;
+        const size_t fill = static_cast<size_t>(copy - pool_blocks[current_block].base);
+        *ref = (static_cast<uint32_t>(current_block) << kOffsetBits) | static_cast<uint32_t>(fill);
+        pool_space.next += need;
     }
     if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
@@ -306,6 +309,11 @@ const char* stralloc(std::string_view text) {
         diagnostic_print(message, 9);
     }
     return copy;
+}
+
+const char* pool_store(std::string_view text) {
+    uint32_t ref;
+    return pool_copy(text, &ref);
 }
 
 TextSet* text_set_new() {
