@@ -268,7 +268,8 @@ TEST_F(CodeListsTest, AwkwardLookupLines) {
 // Cutting lines in the reader's block gives what cutting every piece gives:
 // the same messages and figures, the same entries in every list, and the
 // same answers.  Random files of short lines from a few awkward bytes, for
-// each lookup file, and a file whose lines run across the 1 MiB read blocks.
+// each lookup file, and a file whose lines run across the 1 MiB read blocks;
+// some at diagnostic level 9, where stralloc prints every entry.
 TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
     std::mt19937 random(99);
     const std::string bytes("TERMSP,,,AB\r\n\n\"\0\x1a", 15);
@@ -299,6 +300,8 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
         for (size_t i = 0; i < files.size(); ++i) {
             SCOPED_TRACE(std::string(name) + " file " + std::to_string(i));
             write_file(name, files[i]);
+            // At diagnostic level 9 every entry's pool copy prints a line.
+            settings.diagnostic_level = i % 10 == 0 ? 9 : 0;
             const Loaded plain = load_with(false);
             const Loaded in_place = load_with(true);
             ASSERT_EQ(in_place.out, plain.out);
