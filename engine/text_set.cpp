@@ -2,10 +2,12 @@
 // value lists and code tables are searched through.
 //
 // Pool texts are copied NUL-terminated into blocks of 2 MiB that are never
-// freed; a text too long for a block gets a block of its own.  Every pooled
-// text has a 32-bit reference: block number * 2^21 + offset in the block.
-// A TextSet slot holds a 32-bit hash and such a reference (8 bytes), so that
-// 1.8 million postcodes need about 32 MiB of slots at a load factor <= 0.5.
+// freed; a text too long for a block gets a block of its own.  The free part
+// of the block being filled is pool_space, so that the loader can copy short
+// codes inline (pool_store_padded).  Every pooled text has a 32-bit
+// reference: block number * 2^21 + offset in the block.  A TextSet slot holds
+// a 32-bit hash and such a reference (8 bytes), so that 1.8 million long texts
+// need about 32 MiB of slots at a load factor <= 0.5.
 #include <sys/mman.h>
 
 #include <cstdint>
