@@ -6,8 +6,13 @@
 // allocation step (-a, 128 by default): the capacity starts at the step and
 // grows by it whenever the count reaches it.  They are worked out from the
 // counts only; the array itself grows by doubling whatever the step says.
+//
+// The two code lists (postcode.csv, subjcode.csv) get their hash index on
+// their first look-up, not at load: the postcodes are never looked up by
+// either record, and 1.8 million of them would need 32 MiB of index.
 #include "code_lists.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -21,8 +26,13 @@
 #include "output.h"
 #include "settings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 ValueList subjcode_list;
 ValueList postcode_list;
+bool lookup_lines_in_place = true;
 
 namespace {
 
@@ -52,12 +62,20 @@ char lookup_line[kLineBufferSize];
 // two from 16 on.  So an append needs a new array exactly when it returns 1.
 int array_full(uint32_t count) { return count == 0 || (count >= 16 && (count & (count - 1)) == 0); }
 
-[[noreturn]] void list_memory_failure(const ValueList& list, int first_array) {
+[[noreturn]] void memory_failure(uint32_t capacity, int first_array) {
     if (!settings.database_mode)
         out_format(out_stderr, first_array ? "Failed allocating %u bytes.\n" : "Failed reallocating %u bytes.\n",
-                   list.capacity * 4u);
+                   capacity * 4u);
     internal_error(IERR_MEMORY);
 }
+
+[[noreturn]] void list_memory_failure(const ValueList& list, int first_array) {
+    memory_failure(list.capacity, first_array);
+}
+
+// The allocation step as the figures count it: a step of 0 counts as 1 (each
+// entry after the first then counts one reallocation, as a step of 1 does).
+uint32_t figures_step() { return settings.allocation_step != 0 ? settings.allocation_step : 1; }
 
 // Marks every byte of the text in the list's character set.  (Bytes below 128
 // go to two words in registers, chosen by mask: no memory round trip per byte
@@ -82,23 +100,15 @@ std::string_view column_text(int column) {
     return std::string_view(lookup_line + lookup_columns[column].start_offset);
 }
 
-// Appends the text to the list as append_to_list does, except for the index:
-// the caller adds the entry to list.index (created here) itself.  The
-// character set is kept only when asked for (the fields' lists; the code
-// lists are never searched by character).
-void append_unindexed(ValueList& list, std::string_view text, bool track_chars = true) {
-    // An entry is a C text: it ends at its first NUL.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
-        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    // The figures: a step of 0 counts as 1 (each entry after the first then
-    // counts one reallocation, as a step of 1 does).
-    uint32_t step = settings.allocation_step != 0 ? settings.allocation_step : 1;
+// The figures and the array of a list that gets one more entry, when it is
+// its first, the count reaches the capacity or the array is full.
+int count_new_entry_slowly(ValueList& list) {
     int first_array = list.count == 0;
     int grew = 0;
     if (first_array) {
-        list.capacity = step;
+        list.capacity = figures_step();
     } else if (list.count >= list.capacity) {
-        list.capacity += step;
+        list.capacity += figures_step();
         grew = 1;
     }
     if (array_full(list.count)) {
@@ -108,12 +118,46 @@ void append_unindexed(ValueList& list, std::string_view text, bool track_chars =
         list.entries = static_cast<const char**>(entries);
         ask_for_huge_pages(entries, slots * sizeof(const char*));
     }
-    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
     if (grew) ++counters.reallocations;
-    counters.bytes += static_cast<uint32_t>(text.size()) + 4;
+    return first_array;
+}
+
+// Counts one more entry of `length` bytes in the list's figures and makes an
+// array slot for it (list.entries[list.count]).  1 when it is the list's first.
+inline int count_new_entry(ValueList& list, size_t length) {
+    counters.bytes += static_cast<uint32_t>(length) + 4;
     ++counters.entries;
+    if (list.count != 0 && list.count < list.capacity && !array_full(list.count)) return 0;
+    return count_new_entry_slowly(list);
+}
+
+// Appends the text to the list as append_to_list does, except for the index:
+// the caller adds the entry to list.index (created here) itself.
+void append_unindexed(ValueList& list, std::string_view text) {
+    // An entry is a C text: it ends at its first NUL.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size()))
+        text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
+    const int first_array = count_new_entry(list, text.size());
+    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
     list.entries[list.count++] = stralloc(text);
-    if (track_chars) set_char_bits(list, text);
+    set_char_bits(list, text);
+}
+
+// Appends an entry (without NUL) to a code list: no index until the list's
+// first look-up, and no character set (code lists are never searched by
+// character).
+void append_code(ValueList& list, std::string_view text) {
+    count_new_entry(list, text.size());
+    // stralloc's diagnostic line for each entry, at level 9.
+    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text) : pool_store(text);
+}
+
+// Makes the index of a list that was loaded without one (a code list).  A
+// failure ends the run with the list's memory message: the one its first
+// entry's index would have given, or the one of indexing a file's entries.
+void build_index(ValueList& list) {
+    if ((list.index = text_set_new()) == nullptr) memory_failure(figures_step(), 1);
+    if (!text_set_insert_all(list.index, list.entries, list.count)) list_memory_failure(list, 0);
 }
 
 // The Code column of a lookup line of `end` bytes without any double quote,
@@ -129,56 +173,139 @@ std::string_view plain_code_column(const char* line, size_t end, const char* fir
 // valid-entries list of the field that Abbrev names (an unknown name gives
 // field 0, as field_index answers).
 void add_entry(ValueList* list, std::string_view abbrev, std::string_view code) {
-    if (list != nullptr) append_unindexed(*list, code, false);
+    if (list != nullptr) append_code(*list, code);
     else append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
+}
+
+// The entry of one lookup line as a line read delivers it (a piece).
+void add_piece(ValueList* list, std::string_view piece) {
+    std::string_view code;
+    std::string_view abbrev;
+    // Nearly every line holds neither NUL nor double quote: it is cut in
+    // place, in the reader's block.
+    const char* text = piece.data();
+    if (std::memchr(text, '\0', piece.size()) == nullptr && std::memchr(text, '"', piece.size()) == nullptr) {
+        const char* comma = static_cast<const char*>(std::memchr(text, ',', piece.size()));
+        if (comma == nullptr) return;  // no comma: the line adds nothing
+        code = plain_code_column(text, piece.size(), comma);
+        abbrev = std::string_view(text, static_cast<size_t>(comma - text));
+        add_entry(list, abbrev, code);
+        return;
+    }
+    // The other lines are cut in a copy.
+    const size_t length = piece.size();
+    std::memcpy(lookup_line, piece.data(), length);
+    lookup_line[length] = '\0';
+    // The line's text ends at its first NUL.  A line without any comma
+    // (even one in quotes counts) adds nothing.
+    const char* nul = static_cast<const char*>(std::memchr(lookup_line, '\0', length));
+    size_t end = nul ? static_cast<size_t>(nul - lookup_line) : length;
+    const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', end));
+    if (comma == nullptr) return;
+    if (std::memchr(lookup_line, '"', end) == nullptr) {
+        code = plain_code_column(lookup_line, end, comma);
+        abbrev = std::string_view(lookup_line, static_cast<size_t>(comma - lookup_line));
+    } else {
+        for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
+        split_comma_separated(lookup_columns, 3, lookup_line);
+        // The Code column keeps the line feed of a line that has no third column.
+        code = column_text(kCodeColumn);
+        abbrev = column_text(kAbbrevColumn);
+    }
+    add_entry(list, abbrev, code);
+}
+
+// Bit i set: byte p[i] is a line feed, comma, double quote or NUL (p[0] to
+// p[15]; all 16 bytes must be readable).
+uint32_t marked_bytes(const char* p) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i lf_or_comma = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
+    const __m128i quote_or_nul = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_or_si128(lf_or_comma, quote_or_nul)));
+#else
+    uint32_t mask = 0;
+    for (int i = 0; i < 16; ++i)
+        if (p[i] == '\n' || p[i] == ',' || p[i] == '"' || p[i] == '\0') mask |= uint32_t{1} << i;
+    return mask;
+#endif
+}
+
+// Takes the whole plain lines at the front of `bytes` (the reader's buffered
+// bytes, kReaderPadding NUL bytes behind them) and adds their entries;
+// the bytes taken.  It stops at the first line that is not plain.
+//
+// A plain line ends with a line feed inside `bytes`, is at most one read
+// piece long, holds no double quote and no NUL, and, when it has no second
+// comma, does not end with CR LF.  Such a line is the one piece a line read
+// gives (the reader's dropped CR, if any, stands after the Code column),
+// so the Code column cut here, from the first comma to the second or to the
+// line feed, is the one add_piece cuts.
+size_t take_plain_lines(std::string_view bytes, ValueList* list) {
+    if (bytes.empty()) return 0;
+    // A code list's entries, unless stralloc is to print each (as append_code).
+    const bool quick_copies = list != nullptr && settings.diagnostic_level < 9;
+    const char* const begin = bytes.data();
+    const char* line = begin;
+    const char* first_comma = nullptr;
+    const char* second_comma = nullptr;
+    // The marked bytes of 16 at a time, in order, across the lines.  The NUL
+    // padding behind the bytes stops the scan at their end, as a NUL in a
+    // line stops it there.
+    const char* p = begin;
+    uint32_t mask = marked_bytes(p);
+    for (;;) {
+        while (mask == 0) {
+            p += 16;
+            mask = marked_bytes(p);
+        }
+        const char* at = p + std::countr_zero(mask);
+        mask &= mask - 1;
+        if (*at == ',') {
+            if (first_comma == nullptr) first_comma = at;
+            else if (second_comma == nullptr) second_comma = at;
+            continue;
+        }
+        // A quote or a NUL, or the end of the bytes in the middle of a line.
+        if (*at != '\n') return static_cast<size_t>(line - begin);
+        const char* lf = at;
+        if (lf - line >= kLinePiece) return static_cast<size_t>(line - begin);
+        if (first_comma != nullptr) {
+            if (second_comma == nullptr && lf[-1] == '\r') return static_cast<size_t>(line - begin);
+            const char* code_end = second_comma != nullptr ? second_comma : lf + 1;
+            const std::string_view code(first_comma + 1, static_cast<size_t>(code_end - first_comma - 1));
+            // (The code lies in the reader's block, its padding behind.)
+            if (quick_copies) {
+                count_new_entry(*list, code.size());
+                list->entries[list->count++] = pool_store_padded(code);
+            } else if (list != nullptr) {
+                append_code(*list, code);
+            } else {
+                add_entry(list, std::string_view(line, static_cast<size_t>(first_comma - line)), code);
+            }
+        }
+        line = lf + 1;
+        first_comma = second_comma = nullptr;
+    }
 }
 
 // Reads every line of an open lookup file.  Entries go to `list`, or, when it
 // is null, to the valid-entries list of the field named in the Abbrev column.
-// The entries of `list` are indexed together once the file is read.
 ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
     const uint32_t first_new = list != nullptr ? list->count : 0;
     std::string_view piece;
     ReadResult result;
-    while ((result = reader_next_view(reader, kLinePiece, &piece)) == kReadLine) {
-        std::string_view code;
-        std::string_view abbrev;
-        // Nearly every line holds neither NUL nor double quote: it is cut in
-        // place, in the reader's block.
-        const char* text = piece.data();
-        if (std::memchr(text, '\0', piece.size()) == nullptr &&
-            std::memchr(text, '"', piece.size()) == nullptr) {
-            const char* comma = static_cast<const char*>(std::memchr(text, ',', piece.size()));
-            if (comma == nullptr) continue;  // no comma: the line adds nothing
-            code = plain_code_column(text, piece.size(), comma);
-            abbrev = std::string_view(text, static_cast<size_t>(comma - text));
-            add_entry(list, abbrev, code);
-            continue;
-        }
-        // The other lines are cut in a copy.
-        const size_t length = piece.size();
-        std::memcpy(lookup_line, piece.data(), length);
-        lookup_line[length] = '\0';
-        // The line's text ends at its first NUL.  A line without any comma
-        // (even one in quotes counts) adds nothing.
-        const char* nul = static_cast<const char*>(std::memchr(lookup_line, '\0', length));
-        size_t end = nul ? static_cast<size_t>(nul - lookup_line) : length;
-        const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', end));
-        if (comma == nullptr) continue;
-        if (std::memchr(lookup_line, '"', end) == nullptr) {
-            code = plain_code_column(lookup_line, end, comma);
-            abbrev = std::string_view(lookup_line, static_cast<size_t>(comma - lookup_line));
-        } else {
-            for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
-            split_comma_separated(lookup_columns, 3, lookup_line);
-            // The Code column keeps the line feed of a line that has no third column.
-            code = column_text(kCodeColumn);
-            abbrev = column_text(kAbbrevColumn);
-        }
-        add_entry(list, abbrev, code);
+    for (;;) {
+        // The plain lines in the reader's block are cut where they lie; the
+        // line after them (or the one that runs past the block) goes the
+        // ordinary way.
+        if (lookup_lines_in_place) reader_skip(reader, take_plain_lines(reader_buffered(reader), list));
+        if ((result = reader_next_view(reader, kLinePiece, &piece)) != kReadLine) break;
+        add_piece(list, piece);
     }
-    // A code file's entries are indexed together once the file is read.
-    if (list != nullptr && list->count > first_new &&
+    // A code list that is indexed already (filled by append_to_list before)
+    // keeps its index whole.
+    if (list != nullptr && list->index != nullptr && list->count > first_new &&
         !text_set_insert_all(list->index, list->entries + first_new, list->count - first_new))
         list_memory_failure(*list, 0);
     return result;
@@ -243,6 +370,7 @@ void load_valid_entries() {
 }  // namespace
 
 void append_to_list(ValueList& list, std::string_view text) {
+    if (list.index == nullptr && list.count > 0) build_index(list);
     append_unindexed(list, text);
     const char* copy = list.entries[list.count - 1];
     if (!text_set_insert(list.index, copy, static_cast<uint32_t>(std::strlen(copy))))
@@ -250,10 +378,12 @@ void append_to_list(ValueList& list, std::string_view text) {
 }
 
 int value_list_contains_unindexed(const ValueList& list, std::string_view text) {
-    // A list filled without the appender: search it in order.
-    for (uint32_t i = 0; i < list.count; ++i)
-        if (list.entries[i] != nullptr && text == list.entries[i]) return 1;
-    return 0;
+    if (list.count == 0) return 0;
+    // A code list is indexed on its first look-up.  (Every list is one of the
+    // program's own, none is const.)
+    ValueList& loaded = const_cast<ValueList&>(list);
+    build_index(loaded);
+    return text_set_contains(loaded.index, text);
 }
 
 void reset_value_list(ValueList& list) {

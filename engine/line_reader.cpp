@@ -1,6 +1,12 @@
 // Block-wise reading of text files with the line semantics of a text-mode
 // line read: CR before LF dropped, Ctrl-Z ends the input, pieces of at most a
 // given size that keep their line feed.
+//
+// The block holds the bytes as read, cut at a Ctrl-Z.  A CR can only be
+// dropped where a line feed follows, and the first line feed of the rest ends
+// the piece being looked for, so at most one CR is dropped per piece: the one
+// just before its line feed.  It is dropped when the piece is delivered, by
+// moving the line feed onto it, and the text is never moved for it.
 #include "line_reader.h"
 
 #include <cstdlib>
@@ -11,40 +17,12 @@ namespace {
 constexpr size_t kBlockSize = 1 << 20;
 constexpr char kCtrlZ = 26;
 
-// Drops every CR that stands directly before an LF in [p, p + n) and cuts the
-// text at the first Ctrl-Z.  Returns the new length; *ctrl_z tells whether a
-// Ctrl-Z was met.
-size_t translate(char* p, size_t n, bool* ctrl_z) {
-    *ctrl_z = false;
-    char* z = static_cast<char*>(std::memchr(p, kCtrlZ, n));
-    if (z != nullptr) {
-        n = static_cast<size_t>(z - p);
-        *ctrl_z = true;
-    }
-    // Move the stretches between dropped CRs down, a stretch at a time.
-    size_t out = 0, in = 0;
-    for (;;) {
-        char* cr = static_cast<char*>(std::memchr(p + in, '\r', n - in));
-        size_t stop = cr ? static_cast<size_t>(cr - p) : n;
-        if (out != in) std::memmove(p + out, p + in, stop - in);
-        out += stop - in;
-        in = stop;
-        if (cr == nullptr) return out;
-        // A CR directly before an LF is dropped; any other CR is kept.
-        if (in + 1 < n && p[in + 1] == '\n') {
-            ++in;
-        } else {
-            p[out++] = '\r';
-            ++in;
-        }
-    }
-}
-
-// Reads more of the file after the undelivered bytes.  Returns 0 at the end.
+// Reads more of the file after the undelivered bytes.  Returns 0 when nothing
+// more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
     if (r.block == nullptr) {
-        r.block = static_cast<char*>(std::malloc(kBlockSize + 1));
+        r.block = static_cast<char*>(std::malloc(kBlockSize + kReaderPadding));
         if (r.block == nullptr) {
             r.failed = true;
             return 0;
@@ -56,29 +34,20 @@ int refill(LineReader& r) {
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
     r.pos = 0;
     r.end = left;
-    size_t start = r.end;
-    if (r.held_cr) {  // the CR held back from the last block comes first
-        r.block[r.end++] = '\r';
-        r.held_cr = false;
-    }
     size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
         if (std::ferror(r.file)) r.failed = true;
         r.at_end = true;
-        return r.end > start;  // a held CR may still be delivered
+        return 0;
     }
-    size_t fresh_end = r.end + got;
-    bool ctrl_z = false;
-    // A CR at the very end may be followed by an LF in the next block: hold it.
-    bool hold = r.block[fresh_end - 1] == '\r' && !std::feof(r.file);
-    size_t span = fresh_end - start - (hold ? 1 : 0);
-    size_t kept = translate(r.block + start, span, &ctrl_z);
-    r.end = start + kept;
-    if (ctrl_z) {
+    // The input ends at the first Ctrl-Z.
+    if (const void* z = std::memchr(r.block + r.end, kCtrlZ, got)) {
+        got = static_cast<size_t>(static_cast<const char*>(z) - (r.block + r.end));
         r.at_end = true;
-    } else if (hold) {
-        r.held_cr = true;
     }
+    r.end += got;
+    // The padding behind the bytes (see reader_buffered).
+    std::memset(r.block + r.end, 0, kReaderPadding);
     return 1;
 }
 
@@ -103,14 +72,14 @@ void reader_close(LineReader& reader) {
     reader.file = nullptr;
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
-    reader.held_cr = reader.at_end = reader.failed = false;
+    reader.at_end = reader.failed = false;
 }
 
 void reader_rewind(LineReader& reader) {
     if (reader.file == nullptr) return;
     std::rewind(reader.file);
     reader.pos = reader.end = 0;
-    reader.held_cr = reader.at_end = reader.failed = false;
+    reader.at_end = reader.failed = false;
 }
 
 ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
@@ -118,24 +87,38 @@ ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* p
     if (r.file == nullptr) return kReadEnd;
     if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
     for (;;) {
-        size_t avail = r.end - r.pos;
-        size_t scan = avail < max_piece ? avail : max_piece;
-        const char* start = r.block ? r.block + r.pos : nullptr;
-        const char* lf = scan ? static_cast<const char*>(std::memchr(start, '\n', scan)) : nullptr;
-        size_t n = 0;
+        char* start = r.block ? r.block + r.pos : nullptr;
+        const size_t avail = r.end - r.pos;
+        // A line feed at byte max_piece still ends the piece when a dropped
+        // CR stands before it, so one byte more than a piece is searched.
+        const size_t scan = avail < max_piece + 1 ? avail : max_piece + 1;
+        char* lf = scan ? static_cast<char*>(std::memchr(start, '\n', scan)) : nullptr;
+        size_t n = 0;     // bytes of the piece
+        size_t used = 0;  // bytes of the block it takes (with a dropped CR)
         if (lf != nullptr) {
-            n = static_cast<size_t>(lf - start) + 1;
-        } else if (avail >= max_piece) {
-            n = max_piece;
+            const size_t at = static_cast<size_t>(lf - start);
+            const bool dropped_cr = at > 0 && start[at - 1] == '\r';
+            const size_t line = at - (dropped_cr ? 1 : 0);  // characters before the line feed
+            if (line < max_piece) {
+                if (dropped_cr) start[at - 1] = '\n';
+                n = line + 1;
+                used = at + 1;
+            } else {
+                n = used = max_piece;
+            }
+        } else if (avail > max_piece || (avail == max_piece && (avail == 0 || start[avail - 1] != '\r'))) {
+            // No line feed within reach: a full piece.  (A CR as its last
+            // byte might be a dropped one: the next byte decides.)
+            n = used = max_piece;
         } else if (!refill(r)) {
             if (r.failed) return kReadFailed;
-            n = r.end - r.pos;  // the last line, without a line feed
+            n = used = r.end - r.pos;  // the last line, without a line feed
             if (n == 0) return kReadEnd;
             start = r.block + r.pos;
         } else {
             continue;
         }
-        r.pos += n;
+        r.pos += used;
         *piece = std::string_view(start, n);
         return kReadLine;
     }
@@ -152,6 +135,13 @@ ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* lengt
     return result;
 }
 
+std::string_view reader_buffered(const LineReader& r) {
+    if (r.block == nullptr) return {};
+    return std::string_view(r.block + r.pos, r.end - r.pos);
+}
+
+void reader_skip(LineReader& r, size_t n) { r.pos += n; }
+
 ReadResult reader_read_all(LineReader& r, std::string& text) {
     text.clear();
     if (r.file == nullptr) return kReadEnd;
@@ -160,5 +150,10 @@ ReadResult reader_read_all(LineReader& r, std::string& text) {
         r.pos = r.end;
         if (!refill(r)) break;
     }
+    // Drop every CR that stands directly before a line feed.
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in)
+        if (text[in] != '\r' || in + 1 == text.size() || text[in + 1] != '\n') text[out++] = text[in];
+    text.resize(out);
     return r.failed ? kReadFailed : kReadEnd;
 }

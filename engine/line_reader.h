@@ -13,16 +13,22 @@
 struct LineReader {
     FILE* file = nullptr;
     std::string name;
-    char* block = nullptr;    // translated bytes not yet delivered: [pos, end)
+    // Bytes read but not yet delivered: [pos, end), as they are in the file
+    // except that the input already ends at a Ctrl-Z.  The CR of a CR LF pair
+    // is dropped only when its line is delivered.
+    char* block = nullptr;
     size_t pos = 0;
     size_t end = 0;
     size_t capacity = 0;
-    bool held_cr = false;     // a CR ended the last block read; its fate waits for the next byte
     bool at_end = false;      // end of file or Ctrl-Z seen
     bool failed = false;      // a read failed (a directory, an I/O error)
 };
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
+
+// NUL bytes behind the undelivered ones in the reader's block, so that a
+// caller may scan it 16 bytes at a time and stop at a NUL.
+constexpr size_t kReaderPadding = 16;
 
 // Opens the file for reading; 0 when it cannot be opened.
 int reader_open(LineReader& reader, const std::string& name);
@@ -40,6 +46,15 @@ ReadResult reader_next(LineReader& reader, char* dst, size_t max_piece, size_t* 
 // As reader_next, but without the copy: *piece views the piece inside the
 // reader's block, valid until the next call on the reader.
 ReadResult reader_next_view(LineReader& reader, size_t max_piece, std::string_view* piece);
+
+// For callers that cut lines themselves: the undelivered bytes of the block
+// as described at LineReader (so a line's CR LF is still there), followed by
+// kReaderPadding NUL bytes; empty before the first read.  Nothing is
+// read from the file.
+std::string_view reader_buffered(const LineReader& reader);
+// Passes over the first n bytes of reader_buffered, which must be whole lines
+// (each ending with its line feed) that the caller has taken.
+void reader_skip(LineReader& reader, size_t n);
 
 // Reads the whole (translated) rest of the file into `text`.
 ReadResult reader_read_all(LineReader& reader, std::string& text);

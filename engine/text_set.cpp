@@ -2,10 +2,12 @@
 // value lists and code tables are searched through.
 //
 // Pool texts are copied NUL-terminated into blocks of 2 MiB that are never
-// freed; a text too long for a block gets a block of its own.  Every pooled
-// text has a 32-bit reference: block number * 2^21 + offset in the block.
-// A TextSet slot holds a 32-bit hash and such a reference (8 bytes), so that
-// 1.8 million postcodes need about 32 MiB of slots at a load factor <= 0.5.
+// freed; a text too long for a block gets a block of its own.  The free part
+// of the block being filled is pool_space, so that the loader can copy short
+// codes inline (pool_store_padded).  Every pooled text has a 32-bit
+// reference: block number * 2^21 + offset in the block.  A TextSet slot holds
+// a 32-bit hash and such a reference (8 bytes), so that 1.8 million long texts
+// need about 32 MiB of slots at a load factor <= 0.5.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -42,6 +44,8 @@ void ask_for_huge_pages(void* p, size_t bytes) {
 #endif
 }
 
+PoolSpace pool_space;
+
 namespace {
 
 constexpr uint32_t kOffsetBits = 21;
@@ -59,8 +63,7 @@ struct PoolBlock {
 
 PoolBlock pool_blocks[kMaxPoolBlocks];
 uint32_t pool_block_count = 0;
-int32_t current_block = -1;  // block that short texts go to; -1: none yet
-size_t current_fill = 0;
+int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
 // The last text stored, so that text_set_add of a fresh copy finds its
 // reference at once.
 const char* last_text = nullptr;
@@ -93,13 +96,15 @@ const char* pool_copy(std::string_view text, uint32_t* ref) {
         copy = pool_blocks[block].base;
         *ref = block << kOffsetBits;
     } else {
-        if (current_block < 0 || current_fill + need > kPoolBlockSize) {
+        if (static_cast<size_t>(pool_space.limit - pool_space.next) < need) {
             current_block = static_cast<int32_t>(new_pool_block(kPoolBlockSize));
-            current_fill = 0;
+            pool_space.next = pool_blocks[current_block].base;
+            pool_space.limit = pool_space.next + kPoolBlockSize;
         }
-        copy = pool_blocks[current_block].base + current_fill;
-        *ref = (static_cast<uint32_t>(current_block) << kOffsetBits) | static_cast<uint32_t>(current_fill);
-        current_fill += need;
+        copy = pool_space.next;
+        const size_t fill = static_cast<size_t>(copy - pool_blocks[current_block].base);
+        *ref = (static_cast<uint32_t>(current_block) << kOffsetBits) | static_cast<uint32_t>(fill);
+        pool_space.next += need;
     }
     if (!text.empty()) std::memcpy(copy, text.data(), text.size());
     copy[text.size()] = '\0';
@@ -306,6 +311,11 @@ const char* stralloc(std::string_view text) {
         diagnostic_print(message, 9);
     }
     return copy;
+}
+
+const char* pool_store(std::string_view text) {
+    uint32_t ref;
+    return pool_copy(text, &ref);
 }
 
 TextSet* text_set_new() {

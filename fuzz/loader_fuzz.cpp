@@ -5,8 +5,9 @@
 // Input: byte 0 picks the file, byte 1 the allocation step (-a); the rest is
 // the file.
 //
-// What must hold: no crash; every list answers "contains" for each of its
-// entries; and for a file of plain lines (no double quote, CR, Ctrl-Z, or
+// What must hold: no crash; cutting plain lines in the reader's block gives
+// the lists that cutting every piece gives; every list answers "contains"
+// for each of its entries; and for a file of plain lines (no double quote, CR, Ctrl-Z, or
 // line longer than a read piece) the entries are, in order, the Code column
 // of every line with a comma before any NUL, up to its NUL, and a
 // valid-entries line goes to the field its Abbrev column names (the first
@@ -97,6 +98,25 @@ void check_list(const ValueList& list, const std::vector<Entry>& want, int field
     FUZZ_CHECK(n == list.count);
 }
 
+// Every list's entries, in order.
+std::vector<std::vector<std::string>> all_entries() {
+    std::vector<std::vector<std::string>> lists;
+    for (const ValueList* list : {&postcode_list, &subjcode_list}) lists.emplace_back(list->entries, list->entries + list->count);
+    for (int i = 0; i < record.field_count; ++i) {
+        const ValueList& list = record.field_table[i].valid_entries;
+        lists.emplace_back(list.entries, list.entries + list.count);
+    }
+    return lists;
+}
+
+void load_in(const std::string& dir, bool in_place) {
+    reset_lists();
+    lookup_lines_in_place = in_place;
+    FUZZ_CHECK(chdir(dir.c_str()) == 0);
+    list_loader();
+    FUZZ_CHECK(home.empty() || chdir(home.c_str()) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -118,14 +138,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string_view file(reinterpret_cast<const char*>(data) + 2, size - 2);
     fuzz::write_file(dir + "/" + names[which], file.data(), file.size());
 
-    reset_lists();
     settings.error_texts = false;
     settings.allocation_step = data[1];
     record.load_postcodes = 1;
     record.load_subjcodes = 1;
-    FUZZ_CHECK(chdir(dir.c_str()) == 0);
-    list_loader();
-    FUZZ_CHECK(home.empty() || chdir(home.c_str()) == 0);
+    load_in(dir, false);
+    const std::vector<std::vector<std::string>> piece_by_piece = all_entries();
+    load_in(dir, true);
+    FUZZ_CHECK(all_entries() == piece_by_piece);
 
     check_list_answers(postcode_list);
     check_list_answers(subjcode_list);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -216,6 +217,101 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
     write_file("subjcode.csv", "S,HERE,\r\n");
     load();
     EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"HERE"}));
+}
+
+// Lookup lines where cutting lines in the reader's block could go wrong, with
+// the SUBJCODE entries worked out by hand: the file is read as text (a CR
+// before a line feed dropped, Ctrl-Z ends it) in pieces of 4094 characters,
+// a piece's text ends at a NUL, and the Code column runs from the first comma
+// to the second or to the piece's end, line feed included.
+TEST_F(CodeListsTest, AwkwardLookupLines) {
+    using namespace std::string_literals;
+    const std::string x4091(4091, 'x');
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"cr_cr_lf_keeps_one_cr", "S,B\r\r\nS,C,d\r\r\n", {"B\r\n", "C"}},
+        {"lone_cr_is_text", "S,B\rC,d\n", {"B\rC"}},
+        {"two_columns_lf_and_crlf", "S,B\nS,C\r\n", {"B\n", "C\n"}},
+        {"no_final_line_feed", "S,A,x\nS,B", {"A", "B"}},
+        {"ctrl_z_mid_line", "S,A,x\nS,B\x1a" "C,x\nS,D,x\n", {"A", "B"}},
+        {"nul_ends_the_text", "S,A\0,x\nS\0,B,x\nS,C,x\n"s, {"A", "C"}},
+        {"quotes", "S,\"A,1\",x\n\"S\",B\n", {"A,1", "B\n"}},
+        {"empty_code_and_no_comma", "S,,x\nnothing\n\n,\n", {"", "\n"}},
+        // "S," and 4091 characters and LF: one piece of 4094.
+        {"line_of_one_piece", "S," + x4091 + "\nS,E,x\n", {x4091 + "\n", "E"}},
+        {"line_of_one_piece_crlf", "S," + x4091 + "\r\nS,E,x\n", {x4091 + "\n", "E"}},
+        // 4095 characters with the LF: a piece of 4094 and then "\n" alone.
+        {"line_one_longer", "S," + x4091 + "y\nS,E,x\n", {x4091 + "y", "E"}},
+        {"line_one_longer_crlf", "S," + x4091 + "y\r\nS,E,x\n", {x4091 + "y", "E"}},
+        // The second piece of a long line is a line of its own.
+        {"second_piece_has_a_comma", "S," + x4091 + "yz,Q,r\n", {x4091 + "y", "Q"}},
+    };
+    write_file("postcode.csv", "");
+    write_file("71040va.csv", "");
+    for (const Case& c : cases) {
+        for (bool in_place : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (in_place ? " in place" : " one piece at a time"));
+            reset_all_lists();
+            lookup_lines_in_place = in_place;
+            write_file("subjcode.csv", c.file);
+            load();
+            EXPECT_EQ(entries_of(subjcode_list), c.want);
+        }
+    }
+    lookup_lines_in_place = true;
+}
+
+// Cutting lines in the reader's block gives what cutting every piece gives:
+// the same messages and figures, the same entries in every list, and the
+// same answers.  Random files of short lines from a few awkward bytes, for
+// each lookup file, and a file whose lines run across the 1 MiB read blocks;
+// some at diagnostic level 9, where stralloc prints every entry.
+TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
+    std::mt19937 random(99);
+    const std::string bytes("TERMSP,,,AB\r\n\n\"\0\x1a", 15);
+    std::vector<std::string> files;
+    for (int i = 0; i < 300; ++i) {
+        std::string file(random() % 200, ' ');
+        for (char& c : file) c = bytes[random() % (i % 3 ? bytes.size() - 3 : bytes.size())];
+        files.push_back(file);
+    }
+    std::string big;
+    for (int i = 0; big.size() < (3u << 20); ++i)
+        big += "PC," + code_name(i % 10000) + (i % 7 ? ",somewhere\r\n" : i % 2 ? "\r\n" : "\n");
+    files.push_back(big);
+
+    struct Loaded {
+        std::string out;
+        std::vector<std::vector<std::string>> lists;
+    };
+    auto load_with = [&](bool in_place) {
+        reset_all_lists();
+        lookup_lines_in_place = in_place;
+        Loaded got{load(), {entries_of(postcode_list), entries_of(subjcode_list)}};
+        for (int i = 0; i < record.field_count; ++i) got.lists.push_back(entries_of(record.field_table[i].valid_entries));
+        return got;
+    };
+    for (const char* name : {"postcode.csv", "subjcode.csv", "71040va.csv"}) {
+        for (const char* other : {"postcode.csv", "subjcode.csv", "71040va.csv"}) write_file(other, "");
+        for (size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(std::string(name) + " file " + std::to_string(i));
+            write_file(name, files[i]);
+            // At diagnostic level 9 every entry's pool copy prints a line.
+            settings.diagnostic_level = i % 10 == 0 ? 9 : 0;
+            const Loaded plain = load_with(false);
+            const Loaded in_place = load_with(true);
+            ASSERT_EQ(in_place.out, plain.out);
+            ASSERT_EQ(in_place.lists, plain.lists);
+            for (const char* query : {"P", "AB", "AB\n", "", "C0001", " "})
+                ASSERT_EQ(value_list_contains(subjcode_list, query),
+                          std::count(plain.lists[1].begin(), plain.lists[1].end(), query) > 0);
+        }
+    }
+    lookup_lines_in_place = true;
 }
 
 using CodeListsDeathTest = CodeListsTest;

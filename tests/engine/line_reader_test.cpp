@@ -1,7 +1,9 @@
 // Reading text files as the text mode does, in pieces of a given size.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,48 @@ TEST(LineReader, CrLfAcrossBlockBoundary) {
     ASSERT_EQ(got.size(), 262145u);
     EXPECT_EQ(got[262143], "abc\n");
     EXPECT_EQ(got[262144], "end\n");
+}
+
+// The pieces worked out from their definition: the text ends at its first
+// Ctrl-Z, every CR directly before a line feed is dropped, and each piece runs
+// to the first line feed within max_piece characters, or is max_piece long.
+Lines defined_pieces(const std::string& bytes, size_t max_piece) {
+    std::string text = bytes.substr(0, bytes.find('\x1a'));
+    std::string kept;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) kept += text[i];
+    Lines out;
+    for (size_t at = 0; at < kept.size();) {
+        size_t lf = kept.find('\n', at);
+        size_t n = lf != std::string::npos && lf - at < max_piece ? lf - at + 1 : max_piece;
+        n = std::min(n, kept.size() - at);
+        out.push_back(kept.substr(at, n));
+        at += n;
+    }
+    return out;
+}
+
+// Random texts of CRs, line feeds, Ctrl-Zs and NULs, small pieces (a CR LF
+// falls on every side of a piece's end), and texts around the 1 MiB block
+// size with the read piece of a lookup line.
+TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
+    std::mt19937 random(2024);
+    const std::string alphabet("ab\r\r\n\n\0\x1a", 8);
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes(random() % 40, 'a');
+        for (char& c : bytes) c = alphabet[random() % (round % 2 ? 7 : 8)];  // half without Ctrl-Z
+        size_t piece = 1 + random() % 6;
+        ASSERT_EQ(pieces(bytes, piece), defined_pieces(bytes, piece)) << round;
+    }
+    for (size_t tail : {4093u, 4094u, 4095u, 4096u}) {
+        for (const char* line_end : {"\n", "\r\n", "\r\r\n", "\r"}) {
+            SCOPED_TRACE(std::to_string(tail) + " " + line_end);
+            std::string bytes;
+            while (bytes.size() + 37 < (1u << 20) - tail / 2) bytes += "PC,AB1 0AA,somewhere in particular\r\n";
+            bytes += std::string(tail, 'x') + line_end + std::string(tail, 'y') + line_end + "z";
+            ASSERT_EQ(pieces(bytes, 4094), defined_pieces(bytes, 4094));
+        }
+    }
 }
 
 TEST(LineReader, DirectoryIsAReadFailure) {
