@@ -280,6 +280,7 @@ void validate_planned_fields(const std::vector<PlannedField>& plan) {
 
 void line_loop() {
     const std::vector<PlannedField> plan = plan_fields();
+    if (settings.input_type == kFixedLength) prepare_fixed_layout();
     char* line = run.line_buffer;
     size_t length = 0;
     size_t dirty = 0;  // bytes of the buffer that the last line used

@@ -330,9 +330,7 @@ int split_tab_separated(char* line) {
 
 namespace {
 
-// Cuts the full fields of a fixed-length line.  `plain`: the line holds no
-// byte below 32 or above 127, so no NUL and no white space but the blank.
-template <bool plain>
+// Cuts the full fields of a fixed-length line of any content.
 int cut_full_fields(char* line) {
     field_views_changed();
     // Locals: the stores into the line could otherwise alias every global.
@@ -342,7 +340,7 @@ int cut_full_fields(char* line) {
     field_cache::CachedView* const views = field_cache::views;
     // A full field holds no NUL of its own unless the line does (cleared
     // carriage returns at its end): then its length is worked out after the cut.
-    const bool inner_nul = !plain && length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
+    const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
     const int cached = inner_nul ? 0 : (count < field_cache::kCachedFields ? count : field_cache::kCachedFields);
     int full = 0;
     for (int i = 0; i < count; ++i) {
@@ -350,11 +348,7 @@ int cut_full_fields(char* line) {
         const int end = start + table[i].width;
         if (end > length) break;
         int p = end;
-        if constexpr (plain) {
-            while (p > start && line[p - 1] == ' ') line[--p] = '\0';
-        } else {
-            while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
-        }
+        while (p > start && is_white(static_cast<unsigned char>(line[p - 1]))) line[--p] = '\0';
         if (i < cached) {
             const uint32_t n = static_cast<uint32_t>(p - start);  // never beyond the width
             views[i] = {n, n, line + start};
@@ -368,9 +362,63 @@ int cut_full_fields(char* line) {
 
 }  // namespace
 
-int count_full_fields(char* line) { return cut_full_fields<false>(line); }
+int count_full_fields(char* line) { return cut_full_fields(line); }
 
-int count_full_plain_fields(char* line) { return cut_full_fields<true>(line); }
+namespace {
+
+// The fixed-length layout as the line loop uses it, prepared once per run:
+// where each field's last character stands, and each field's view when the
+// field is whole.
+struct FixedLayout {
+    bool ready = false;
+    int count = 0;
+    int32_t line_end = 0;  // a line this long holds every field whole
+    int32_t last[field_cache::kCachedFields];
+    field_cache::CachedView whole[field_cache::kCachedFields];
+};
+FixedLayout layout;
+
+}  // namespace
+
+void prepare_fixed_layout() {
+    layout = FixedLayout{};
+    const int count = record.field_count;
+    if (count <= 0 || count > field_cache::kCachedFields) return;
+    for (int i = 0; i < count; ++i) {
+        const FLD& f = record.field_table[i];
+        if (f.width <= 0 || f.start_offset < 0 || f.start_offset + f.width > kLinePiece) return;
+        const int end = f.start_offset + f.width;
+        layout.last[i] = end - 1;
+        const auto width = static_cast<uint32_t>(f.width);
+        layout.whole[i] = {width, width, run.line_buffer + f.start_offset};
+        if (end > layout.line_end) layout.line_end = end;
+    }
+    layout.count = count;
+    layout.ready = true;
+}
+
+int count_full_plain_fields(char* line) {
+    const int32_t length = run.line_length;
+    if (!layout.ready || length < layout.line_end || line != run.line_buffer) return count_full_fields(line);
+    field_views_changed();
+    // A plain line holds no NUL and no white space but the blank, and this
+    // one holds every field whole: each field's view is its whole view unless
+    // its last character is a blank; such a field loses its trailing blanks.
+    field_cache::CachedView* const views = field_cache::views;
+    const int count = layout.count;
+    std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (line[layout.last[i]] != ' ') continue;
+        const int start = record.field_table[i].start_offset;
+        int p = layout.last[i] + 1;
+        while (p > start && line[p - 1] == ' ') line[--p] = '\0';
+        const auto n = static_cast<uint32_t>(p - start);
+        views[i].value_length = n;
+        views[i].text_length = n;
+    }
+    field_cache::fresh_count = count;
+    return count;
+}
 
 
 void field_views_changed() {

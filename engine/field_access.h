@@ -29,6 +29,11 @@ int count_full_fields(char* line);
 // The same for a line known to be plain (every byte of its length from 32 to
 // 127: no NUL, and no white space but the blank), as the line loop knows it.
 int count_full_plain_fields(char* line);
+// Notes the fixed-length positions of the record's fields for
+// count_full_plain_fields; the line loop calls it once, as the positions do
+// not change during a run.  (Without it, or after a position changes, call
+// it again: count_full_plain_fields cuts by the noted positions.)
+void prepare_fixed_layout();
 
 // Tells the getters that the line buffer holds a new line (the splitters
 // call it themselves, and leave the views of every field fresh).

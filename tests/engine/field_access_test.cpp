@@ -100,12 +100,15 @@ TEST(Fixed, FullFieldsAndTrimming) {
     settings.input_type = kCommaSeparated;
 }
 
-// The plain-line cut (only blanks trimmed) against the general one, on plain
-// lines: every field with 0 to its width of trailing blanks, and a blank
-// inside a field.
+// The plain-line cut (only blanks trimmed, by the prepared layout) against
+// the general one, on plain lines: every field with 0 to its width of
+// trailing blanks, a blank inside a field, lines longer than the record, and
+// a line too short for the last field (cut the general way).
 TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
     settings.input_type = kFixedLength;
-    for (int blanks = 0; blanks <= 20; ++blanks) {
+    load_current_line("");  // puts the fixed positions back
+    prepare_fixed_layout();
+    for (int blanks = 0; blanks <= 22; ++blanks) {
         SCOPED_TRACE(blanks);
         std::string line;
         for (int i = 0; i < record.field_count; ++i) {
@@ -115,6 +118,9 @@ TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
             if (width - b >= 3) field[1] = ' ';
             line += field + std::string(static_cast<size_t>(b), ' ');
         }
+        if (blanks == 21) line += "  tail";  // longer than the record
+        if (blanks == 22) line.pop_back();   // CCPROP3 not full
+        const int full = blanks == 22 ? 31 : 32;
         load_current_line(line);
         std::string general[32];
         for (int i = 0; i < 32; ++i) general[i] = std::string(field_value_view(i));
@@ -122,7 +128,7 @@ TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
         // The same line again, cut by the plain path.
         load_current_line(line);
         std::memcpy(run.line_buffer, line.data(), line.size());
-        EXPECT_EQ(count_full_plain_fields(run.line_buffer), 32);
+        EXPECT_EQ(count_full_plain_fields(run.line_buffer), full);
         EXPECT_EQ(std::string(run.line_buffer, line.size()), before);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(field_value_view(i), general[i]) << i;
     }
