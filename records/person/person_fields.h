@@ -1,9 +1,15 @@
 // Field indexes of the person record and the small helpers its rule
-// functions share.
+// functions share: one-character and two-digit code tests, the country
+// switches, and the facts of the three date fields worked out once per line.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
+
+#include "engine/checks.h"
+#include "engine/field_access.h"
+#include "engine/settings.h"
 
 // 0-based indexes of the person fields (field number less one).
 enum PersonField : int {
@@ -17,4 +23,87 @@ inline bool is_one_of(std::string_view text, std::initializer_list<std::string_v
     for (std::string_view literal : literals)
         if (text == literal) return true;
     return false;
+}
+
+// The text is exactly the one character c.
+inline bool is_char(std::string_view text, char c) { return text.size() == 1 && text[0] == c; }
+
+// The text is one character, one of `chars`: is_one_of over one-character
+// literals, without a comparison per literal.
+inline bool is_char_of(std::string_view text, std::string_view chars) {
+    if (text.size() != 1) return false;
+    for (char c : chars)
+        if (text[0] == c) return true;
+    return false;
+}
+
+// The number of a text of exactly two digits ("00" to "99"), else -1.  For a
+// field of width 2, n == two_digit_number(value) with low <= n <= high is
+// is_numeric_in_range(field, low, high): that check also wants exactly
+// width digits.
+inline int two_digit_number(std::string_view text) {
+    if (text.size() != 2) return -1;
+    const unsigned a = static_cast<unsigned char>(text[0]) - '0';
+    const unsigned b = static_cast<unsigned char>(text[1]) - '0';
+    if (a > 9 || b > 9) return -1;
+    return static_cast<int>(a * 10 + b);
+}
+
+// -g<n> (or -l<n>) was given, for one of the four named countries: the
+// setting that country_selected reads, without the call.
+inline bool country_is(Country n) { return settings.country[n]; }
+
+// Dates ----------------------------------------------------------------------
+
+// The order key of a date: yyyymmdd as a number.  Keys of valid dates are in
+// the same order as their day numbers (year, then month, then day), so a
+// comparison of two keys answers as the comparison of the day numbers.
+constexpr int32_t date_key(int32_t year, int32_t month, int32_t day) {
+    return year * 10000 + month * 100 + day;
+}
+// The key of the open date 31/12/9999, which the special date 99/99/9999
+// (written 99999999) also gets: both have the day number kOpenDay.
+constexpr int32_t kOpenKey = date_key(9999, 12, 31);
+
+// What the rules ask of a date field.
+struct DateFacts {
+    int field = 0;             // the field's index
+    bool eight_digits = false; // the value is eight digits
+    bool date8 = false;        // field_is_date8: eight digits and a valid date
+    int32_t key = -1;          // date_key of the valid date (kOpenKey for both
+                               // open forms), -1 when the value is no valid
+                               // date; -1 lies before every date, as
+                               // field_day_number's -1 does
+    int32_t number = 0;        // field_number, when eight_digits
+};
+
+// field_number of the date field: read from the digits when there are eight
+// of them, else asked of the engine (only on the lines whose rules need it).
+inline int32_t date_number(const DateFacts& d) {
+    return d.eight_digits ? d.number : field_number(d.field);
+}
+
+// Works out the facts of a date field of the current line.
+DateFacts work_out_date_facts(int field);
+
+// The facts of BIRTHDTE, DATEFHEI and DATELEFT on the current line, worked
+// out on first use: each date is asked for by its own rules and by those of
+// the next date field.
+struct LineDates {
+    uint32_t epoch = 0;  // the line they belong to
+    DateFacts birth;     // BIRTHDTE
+    DateFacts fhei;      // DATEFHEI
+    DateFacts left;      // DATELEFT
+};
+inline LineDates line_dates_cache;
+
+inline const LineDates& line_dates() {
+    LineDates& d = line_dates_cache;
+    if (d.epoch != field_cache::line_epoch) {
+        d.birth = work_out_date_facts(kBirthdte);
+        d.fhei = work_out_date_facts(kDatefhei);
+        d.left = work_out_date_facts(kDateleft);
+        d.epoch = field_cache::line_epoch;
+    }
+    return d;
 }
