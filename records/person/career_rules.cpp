@@ -59,9 +59,9 @@ unsigned rule_datefhei() {
 
 unsigned rule_prevemp() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kPrevemp;
     // 28979: the value is not one of PREVEMP's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(28979))
+    if (!is_listed(f) && !rule_ignored(28979))
         return report_rule(28979, 99, "This field must contain a valid code.");
     // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
     if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(field_value_view(f), {"01", "21"}) &&
@@ -72,10 +72,10 @@ unsigned rule_prevemp() {
 
 unsigned rule_prevhei() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kPrevhei;
     const std::string_view value = field_value_view(f);
     // 28980: not a valid entry, and neither "XXXX" nor "4001".
-    if (!is_one_of(value, {"XXXX", "4001"}) && !is_valid_entry(f) && !rule_ignored(28980))
+    if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f) && !rule_ignored(28980))
         return report_rule(28980, 99,
                            "This field must contain a valid code or XXXX or 4001 (see Appendix 3)");
     // 29001: PREVEMP is 02 to 15, 99 or XX, and the value is not "XXXX".
@@ -87,14 +87,14 @@ unsigned rule_prevhei() {
 unsigned rule_hqheld() {
     run.current_severity = 0;
     // 28981: the value is not one of HQHELD's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28981))
+    if (!is_listed(kHqheld) && !rule_ignored(28981))
         return report_rule(28981, 99, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_accdis1() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kAccdis1;
     const bool xxxx = field_value_view(f) == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
     if (!xxxx && !field_is_subjcode(f) && !rule_ignored(28982))
@@ -107,7 +107,7 @@ unsigned rule_accdis1() {
 
 unsigned rule_accdis2() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kAccdis2;
     const bool xxxx = field_value_view(f) == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
     if (!xxxx && !field_is_subjcode(f) && !rule_ignored(28984))
@@ -124,7 +124,7 @@ unsigned rule_accdis2() {
 unsigned rule_regbody() {
     run.current_severity = 0;
     // 28987: the value is not one of REGBODY's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28987))
+    if (!is_listed(kRegbody) && !rule_ignored(28987))
         return report_rule(28987, 99, "This field must contain a valid code.");
     return 0;
 }

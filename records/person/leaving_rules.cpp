@@ -80,7 +80,7 @@ unsigned rule_dateleft() {
 unsigned rule_ledest() {
     run.current_severity = 0;
     // 28994 (severity 98): the value is not one of LEDEST's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28994))
+    if (!is_listed(kLedest) && !rule_ignored(28994))
         return report_rule(28994, 98, "This field must contain a valid code.");
     return 0;
 }
@@ -88,14 +88,14 @@ unsigned rule_ledest() {
 unsigned rule_resact() {
     run.current_severity = 0;
     // 28995 (severity 98): the value is not one of RESACT's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28995))
+    if (!is_listed(kResact) && !rule_ignored(28995))
         return report_rule(28995, 98, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_uoa() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kUoa;
     const bool xxx = field_value_view(f) == "XXX";
     // 28996: the code test fails, and the value is not "XXX".
     if (!xxx && !uoa_code_passes(f) && !rule_ignored(28996))
@@ -109,7 +109,7 @@ unsigned rule_uoa() {
 unsigned rule_totsal() {
     run.current_severity = 0;
     // 28999: the value is not "9999999".
-    if (field_value_view(run.current_field_index) != "9999999" && !rule_ignored(28999))
+    if (field_value_view(kTotsal) != "9999999" && !rule_ignored(28999))
         return report_rule(28999, 99, "This field must contain 9999999.");
     return 0;
 }

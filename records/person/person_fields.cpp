@@ -1,4 +1,5 @@
-// The date facts of the person record's date fields.
+// The bit tables of the short valid entries and the date facts of the person
+// record's date fields.
 #include <cstring>
 
 #include "person_fields.h"
@@ -69,4 +70,30 @@ DateFacts work_out_date_facts(int field) {
                                  : date_key(static_cast<int32_t>(date.year), static_cast<int32_t>(date.month),
                                             static_cast<int32_t>(date.day));
     return d;
+}
+
+bool is_listed_slow(int field) {
+    const ValueList& list = record.field_table[field].valid_entries;
+    if (list.index == nullptr || list.count == 0 || static_cast<unsigned>(field) > kTotsal)
+        return is_valid_entry(field) == 1;
+    ShortEntries& s = short_entries[field];
+    if (s.count != list.count || s.last != list.entries[list.count - 1]) {
+        std::memset(s.one, 0, sizeof s.one);
+        std::memset(s.two, 0, sizeof s.two);
+        std::memset(s.four_digits, 0, sizeof s.four_digits);
+        auto set_bit = [](uint64_t* bits, unsigned n) { bits[n / 64] |= uint64_t{1} << (n % 64); };
+        for (uint32_t i = 0; i < list.count; ++i) {
+            if (list.entries[i] == nullptr) continue;
+            // An entry is a C text: its length is up to its NUL.
+            const std::string_view e = list.entries[i];
+            if (e.size() == 1) set_bit(s.one, static_cast<unsigned char>(e[0]));
+            if (e.size() == 2)
+                set_bit(s.two, static_cast<unsigned char>(e[0]) * 256u + static_cast<unsigned char>(e[1]));
+            if (const int n = four_digit_number(e); n >= 0) set_bit(s.four_digits, static_cast<unsigned>(n));
+        }
+        s.count = list.count;
+        s.last = list.entries[list.count - 1];
+    }
+    const int answer = short_entry_answer(s, field_value_view(field));
+    return answer >= 0 ? answer == 1 : is_valid_entry(field) == 1;
 }

@@ -53,6 +53,65 @@ inline int two_digit_number(std::string_view text) {
 // setting that country_selected reads, without the call.
 inline bool country_is(Country n) { return settings.country[n]; }
 
+// Valid entries --------------------------------------------------------------
+
+// A field's valid entries of one or two characters and of four digits as bit
+// tables, so that the common short values are looked up with one bit test.
+// Built from the list on first use, and again whenever the list is no longer
+// the one it was built from: the entry count or the last entry differs
+// (entries are string-pool copies, never freed, so a list emptied and
+// refilled has a last entry at another address).  Only lists the appender
+// built (with an index, so their entries are pool texts) get tables.
+struct ShortEntries {
+    uint32_t count = 0;              // the list's entry count when built; 0: none
+    const char* last = nullptr;      // the list's last entry when built
+    uint64_t one[256 / 64];          // bit c: the entry of the one character c
+    uint64_t two[65536 / 64];        // bit 256 * a + b: the entry "ab"
+    uint64_t four_digits[10000 / 64 + 1];  // bit n: the entry of the four digits of n
+};
+inline ShortEntries short_entries[kTotsal + 1];
+
+inline bool bit_is_set(const uint64_t* bits, unsigned n) { return (bits[n / 64] >> (n % 64)) & 1u; }
+
+// The four characters are digits: their number, else -1.
+inline int four_digit_number(std::string_view text) {
+    if (text.size() != 4) return -1;
+    int n = 0;
+    for (char c : text) {
+        const unsigned d = static_cast<unsigned char>(c) - '0';
+        if (d > 9) return -1;
+        n = n * 10 + static_cast<int>(d);
+    }
+    return n;
+}
+
+// The answer of the tables for a value of one or two characters or of four
+// digits: 1 or 0, or -1 for any other value.
+inline int short_entry_answer(const ShortEntries& s, std::string_view v) {
+    if (v.size() == 1) return bit_is_set(s.one, static_cast<unsigned char>(v[0]));
+    if (v.size() == 2)
+        return bit_is_set(s.two, static_cast<unsigned char>(v[0]) * 256u + static_cast<unsigned char>(v[1]));
+    const int n = four_digit_number(v);
+    return n < 0 ? -1 : bit_is_set(s.four_digits, static_cast<unsigned>(n));
+}
+
+// is_listed for a field whose tables are missing or out of date: builds them
+// when the list has an index, then answers.
+bool is_listed_slow(int field);
+
+// is_valid_entry(field): the value equals one of the field's valid entries.
+// The tables answer for the short values, is_valid_entry for the rest.
+// `field` is a person field index.
+inline bool is_listed(int field) {
+    const ValueList& list = record.field_table[field].valid_entries;
+    const ShortEntries& s = short_entries[field];
+    if (s.count != 0 && s.count == list.count && s.last == list.entries[list.count - 1]) {
+        const int answer = short_entry_answer(s, field_value_view(field));
+        return answer >= 0 ? answer == 1 : is_valid_entry(field) == 1;
+    }
+    return is_listed_slow(field);
+}
+
 // Dates ----------------------------------------------------------------------
 
 // The order key of a date: yyyymmdd as a number.  Keys of valid dates are in

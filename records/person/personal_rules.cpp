@@ -31,20 +31,20 @@ unsigned rule_birthdte() {
 unsigned rule_gender() {
     run.current_severity = 0;
     // 29012: the value is not one of GENDER's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(29012))
+    if (!is_listed(kGender) && !rule_ignored(29012))
         return report_rule(29012, 99, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_nation() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kNation;
     // 29013: not a valid entry, or one of the excluded codes 5826, 6826, 7826, 8826.
     // The excluded codes are "5826" to "8826" in steps of 1000: a first
     // character from 5 to 8 and then "826".
     const std::string_view v = field_value_view(f);
     const bool excluded = v.size() == 4 && v[0] >= '5' && v[0] <= '8' && v.substr(1) == "826";
-    const bool broken = !is_valid_entry(f) || excluded;
+    const bool broken = !is_listed(f) || excluded;
     if (broken && !rule_ignored(29013))
         return report_rule(29013, 99,
                            "This field must contain a valid code (see Appendix 2) with the "
@@ -55,7 +55,7 @@ unsigned rule_nation() {
 unsigned rule_disabled() {
     run.current_severity = 0;
     // 28975: the value is not one of DISABLED's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28975))
+    if (!is_listed(kDisabled) && !rule_ignored(28975))
         return report_rule(28975, 99, "This field must contain a valid code.");
     return 0;
 }

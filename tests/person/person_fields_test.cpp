@@ -75,6 +75,54 @@ TEST_F(PersonRules, line_dates_follow_the_line) {
     EXPECT_EQ(line_dates().fhei.key, 19900101);
 }
 
+class PersonFields : public PersonRules {
+protected:
+    // is_listed against is_valid_entry for every value.
+    static void expect_listed_as_valid_entry(int field, std::initializer_list<const char*> values) {
+        for (const char* value : values) {
+            SCOPED_TRACE(std::string(record.field_table[field].name) + " '" + value + "'");
+            load_current_line(make_line({{field, value}}));
+            EXPECT_EQ(is_listed(field), is_valid_entry(field) == 1);
+        }
+    }
+};
+
+// On the fixture's lists and on a list of entries of mixed lengths.
+TEST_F(PersonFields, is_listed_answers_as_is_valid_entry) {
+    expect_listed_as_valid_entry(kGender, {"1", "2", "3", "", "12", "X", "1 "});
+    expect_listed_as_valid_entry(kEthnic, {"11", "13", "1", "111", "1 ", "31", "\xFF" "1"});
+    expect_listed_as_valid_entry(kInstid, {"0001", "0002", "1", "00001", "000A", "XXXX", "0001 "});
+    expect_listed_as_valid_entry(kNation, {"2826", "5826", "6826", "282", "28260"});
+    ValueList& list = record.field_table[kGender].valid_entries;
+    reset_value_list(list);
+    for (const char* e : {"1", "22", "3333", "ABCD", "55555", "6\xC9"}) append_to_list(list, e);
+    expect_listed_as_valid_entry(kGender, {"1", "22", "3333", "ABCD", "55555", "6\xC9", "2", "2222",
+                                           "333", "5555", "ABC", "6", "0000", "9999", "0"});
+}
+
+TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
+    ValueList& list = record.field_table[kGender].valid_entries;
+    load_current_line(make_line({}));
+    EXPECT_TRUE(is_listed(kGender));  // "1", with the tables built
+    // The same count and the same last text, other entries.
+    reset_value_list(list);
+    append_to_list(list, "3");
+    append_to_list(list, "2");
+    EXPECT_FALSE(is_listed(kGender));
+    append_to_list(list, "1");
+    EXPECT_TRUE(is_listed(kGender));
+    // A list filled without the appender (no index) is searched in order.
+    const char* texts[] = {"7", "1"};
+    const ValueList kept = list;
+    list = ValueList{};
+    list.entries = texts;
+    list.count = 2;
+    EXPECT_TRUE(is_listed(kGender));
+    texts[1] = "8";
+    EXPECT_FALSE(is_listed(kGender));
+    list = kept;
+}
+
 TEST_F(PersonRules, two_digit_number_is_the_numeric_range_check_of_a_width_2_field) {
     constexpr const char* kValues[] = {"00", "01", "05", "15", "16", "21", "22", "99", "5", "005",
                                        "", "1A", "A1", "XX", " 5", "5 ", "/0", ":0", "0:"};
