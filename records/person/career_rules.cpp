@@ -13,7 +13,7 @@ constexpr const char* kHqheldXxxx =
 
 // HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX: 31, 32,
 // 97, 98, 99 or XX.
-bool hqheld_wants_xxxx() {
+inline bool hqheld_wants_xxxx() {
     const std::string_view v = field_value_view(kHqheld);
     const int n = two_digit_number(v);
     return n == 31 || n == 32 || (n >= 97 && n <= 99) || v == "XX";
@@ -97,7 +97,7 @@ unsigned rule_accdis1() {
     const int f = kAccdis1;
     const bool xxxx = field_value_view(f) == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !field_is_subjcode(f) && !rule_ignored(28982))
+    if (!xxxx && !is_subjcode_value(f) && !rule_ignored(28982))
         return report_rule(28982, 99, kSubjOrXxxx);
     // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
     if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28983))
@@ -110,7 +110,7 @@ unsigned rule_accdis2() {
     const int f = kAccdis2;
     const bool xxxx = field_value_view(f) == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !field_is_subjcode(f) && !rule_ignored(28984))
+    if (!xxxx && !is_subjcode_value(f) && !rule_ignored(28984))
         return report_rule(28984, 99, kSubjOrXxxx);
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
     if (!xxxx && field_value_view(kAccdis1) == "XXXX" && !rule_ignored(28985))

@@ -40,7 +40,7 @@ unsigned rule_natid1() {
     if (is_char(value, 'X') && country_is(kWales) && !rule_ignored(28969))
         return report_rule(28969, 99, "If this institution is Welsh then this field must not be X.");
     // 28970: NATID2 is B, E, I, O, S or W, and the value is X, R or U.
-    if (is_char_of(value, "XRU") && is_char_of(field_value_view(kNatid2), "BEIOSW") &&
+    if (is_char_of(field_value_view(kNatid2), "BEIOSW") && is_char_of(value, "XRU") &&
         !rule_ignored(28970))
         return report_rule(28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U.");
     // 28971: England, Scotland or Northern Ireland selected, and the value is not "X".

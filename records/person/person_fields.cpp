@@ -34,8 +34,10 @@ constexpr size_t kLongestDate = 10;
 
 }  // namespace
 
-DateFacts work_out_date_facts(int field) {
-    DateFacts d;
+namespace {
+
+// Fills in the facts of one date field.
+inline void fill_date_facts(int field, DateFacts& d) {
     d.field = field;
     const std::string_view v = field_value_view(field);
     uint64_t w = 0;
@@ -52,30 +54,41 @@ DateFacts work_out_date_facts(int field) {
         const unsigned month = static_cast<unsigned>((pairs >> 32) & 0xFF);
         const unsigned day = static_cast<unsigned>((pairs >> 48) & 0xFF);
         const bool valid = is_valid_date(year, month, day);
-        d.eight_digits = true;
-        d.date8 = valid;
-        d.key = !valid ? -1 : month == 99 ? kOpenKey : date_key(static_cast<int32_t>(year),
-                                                                 static_cast<int32_t>(month),
-                                                                 static_cast<int32_t>(day));
         // The date fields are 8 wide, so their text is this value and
         // field_number reads the eight digits as this number.
-        d.number = static_cast<int32_t>(year * 10000 + month * 100 + day);
-        return d;
+        const int32_t number = static_cast<int32_t>(year * 10000 + month * 100 + day);
+        d.eight_digits = true;
+        d.date8 = valid;
+        d.key = !valid ? -1 : month == 99 ? kOpenKey : number;
+        d.number = number;
+        return;
     }
     // Any other value: not eight digits, so no date8; a written form through
     // the engine's date check.
+    d.eight_digits = false;
+    d.date8 = false;
+    d.key = -1;
+    d.number = 0;
     Date date;
     if (v.size() >= kShortestDate && v.size() <= kLongestDate && field_date(field, &date))
         d.key = date.month == 99 ? kOpenKey
                                  : date_key(static_cast<int32_t>(date.year), static_cast<int32_t>(date.month),
                                             static_cast<int32_t>(date.day));
-    return d;
+}
+
+}  // namespace
+
+void work_out_line_dates(LineDates& dates) {
+    fill_date_facts(kBirthdte, dates.birth);
+    fill_date_facts(kDatefhei, dates.fhei);
+    fill_date_facts(kDateleft, dates.left);
+    dates.epoch = field_cache::line_epoch;
 }
 
 bool is_listed_slow(int field) {
     const ValueList& list = record.field_table[field].valid_entries;
     if (list.index == nullptr || list.count == 0 || static_cast<unsigned>(field) > kTotsal)
-        return is_valid_entry(field) == 1;
+        return is_valid_entry(field) != 0;
     ShortEntries& s = short_entries[field];
     if (s.count != list.count || s.last != list.entries[list.count - 1]) {
         std::memset(s.one, 0, sizeof s.one);
@@ -95,5 +108,5 @@ bool is_listed_slow(int field) {
         s.last = list.entries[list.count - 1];
     }
     const int answer = short_entry_answer(s, field_value_view(field));
-    return answer >= 0 ? answer == 1 : is_valid_entry(field) == 1;
+    return answer >= 0 ? answer == 1 : is_valid_entry(field) != 0;
 }

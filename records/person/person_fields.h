@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string_view>
 
@@ -55,6 +56,12 @@ inline bool country_is(Country n) { return settings.country[n]; }
 
 // Valid entries --------------------------------------------------------------
 
+// field_is_subjcode(field): the value is one of the SUBJCODEs, asked of the
+// list directly (inline) as that check does.
+inline bool is_subjcode_value(int field) {
+    return value_list_contains(subjcode_list, field_value_view(field)) != 0;
+}
+
 // A field's valid entries of one or two characters and of four digits as bit
 // tables, so that the common short values are looked up with one bit test.
 // Built from the list on first use, and again whenever the list is no longer
@@ -73,16 +80,20 @@ inline ShortEntries short_entries[kTotsal + 1];
 
 inline bool bit_is_set(const uint64_t* bits, unsigned n) { return (bits[n / 64] >> (n % 64)) & 1u; }
 
-// The four characters are digits: their number, else -1.
+// The four characters are digits: their number, else -1.  The first
+// character is the lowest byte of w.  Each byte is a digit when it is 0x30
+// to 0x3F and adding 6 keeps it below 0x40 (no byte carries into the next,
+// as none exceeds 0x3F).  Less '0' each byte is its digit; ten times each
+// byte plus the next byte puts the two-digit numbers of characters 1-2 and
+// 3-4 into bytes 0 and 2 (no byte exceeds 99, so none carries).
 inline int four_digit_number(std::string_view text) {
     if (text.size() != 4) return -1;
-    int n = 0;
-    for (char c : text) {
-        const unsigned d = static_cast<unsigned char>(c) - '0';
-        if (d > 9) return -1;
-        n = n * 10 + static_cast<int>(d);
-    }
-    return n;
+    uint32_t w;
+    std::memcpy(&w, text.data(), 4);
+    if ((w & 0xF0F0F0F0u) != 0x30303030u || ((w + 0x06060606u) & 0xF0F0F0F0u) != 0x30303030u) return -1;
+    const uint32_t digits = w - 0x30303030u;
+    const uint32_t pairs = (digits * 10 + (digits >> 8)) & 0x00FF00FFu;
+    return static_cast<int>((pairs & 0xFF) * 100 + (pairs >> 16));
 }
 
 // The answer of the tables for a value of one or two characters or of four
@@ -105,9 +116,9 @@ bool is_listed_slow(int field);
 inline bool is_listed(int field) {
     const ValueList& list = record.field_table[field].valid_entries;
     const ShortEntries& s = short_entries[field];
-    if (s.count != 0 && s.count == list.count && s.last == list.entries[list.count - 1]) {
+    if (s.count == list.count && s.count != 0 && s.last == list.entries[list.count - 1]) {
         const int answer = short_entry_answer(s, field_value_view(field));
-        return answer >= 0 ? answer == 1 : is_valid_entry(field) == 1;
+        return answer >= 0 ? answer == 1 : is_valid_entry(field) != 0;
     }
     return is_listed_slow(field);
 }
@@ -142,9 +153,6 @@ inline int32_t date_number(const DateFacts& d) {
     return d.eight_digits ? d.number : field_number(d.field);
 }
 
-// Works out the facts of a date field of the current line.
-DateFacts work_out_date_facts(int field);
-
 // The facts of BIRTHDTE, DATEFHEI and DATELEFT on the current line, worked
 // out on first use: each date is asked for by its own rules and by those of
 // the next date field.
@@ -156,13 +164,10 @@ struct LineDates {
 };
 inline LineDates line_dates_cache;
 
+// Works out the three dates of the current line into the cache.
+void work_out_line_dates(LineDates& dates);
+
 inline const LineDates& line_dates() {
-    LineDates& d = line_dates_cache;
-    if (d.epoch != field_cache::line_epoch) {
-        d.birth = work_out_date_facts(kBirthdte);
-        d.fhei = work_out_date_facts(kDatefhei);
-        d.left = work_out_date_facts(kDateleft);
-        d.epoch = field_cache::line_epoch;
-    }
-    return d;
+    if (line_dates_cache.epoch != field_cache::line_epoch) work_out_line_dates(line_dates_cache);
+    return line_dates_cache;
 }

@@ -100,6 +100,14 @@ TEST_F(PersonFields, is_listed_answers_as_is_valid_entry) {
                                            "333", "5555", "ABC", "6", "0000", "9999", "0"});
 }
 
+TEST_F(PersonRules, is_subjcode_value_is_field_is_subjcode) {
+    for (const char* value : {"A100", "B200", "a100", "A10", "A1000", "", "XXXX"}) {
+        SCOPED_TRACE(value);
+        load_current_line(make_line({{kAccdis1, value}}));
+        EXPECT_EQ(is_subjcode_value(kAccdis1), field_is_subjcode(kAccdis1) != 0);
+    }
+}
+
 TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
     ValueList& list = record.field_table[kGender].valid_entries;
     load_current_line(make_line({}));
