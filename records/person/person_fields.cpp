@@ -91,9 +91,12 @@ bool is_listed_slow(int field) {
         return is_valid_entry(field) != 0;
     ShortEntries& s = short_entries[field];
     if (s.count != list.count || s.last != list.entries[list.count - 1]) {
-        std::memset(s.one, 0, sizeof s.one);
-        std::memset(s.two, 0, sizeof s.two);
-        std::memset(s.four_digits, 0, sizeof s.four_digits);
+        // Tables never built are still all zero (static storage).
+        if (s.count != 0) {
+            std::memset(s.one, 0, sizeof s.one);
+            std::memset(s.two, 0, sizeof s.two);
+            std::memset(s.four_digits, 0, sizeof s.four_digits);
+        }
         auto set_bit = [](uint64_t* bits, unsigned n) { bits[n / 64] |= uint64_t{1} << (n % 64); };
         for (uint32_t i = 0; i < list.count; ++i) {
             if (list.entries[i] == nullptr) continue;
