@@ -1,6 +1,8 @@
 // Field indexes of the person record and the small helpers its rule
 // functions share: one-character and two-digit code tests, the country
-// switches, and the facts of the three date fields worked out once per line.
+// switches, bit tables of the short valid entries, and the facts of the three
+// date fields worked out once per line.  Where a helper stands in for an
+// engine check, its comment names the check it answers as.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@ inline bool is_one_of(std::string_view text, std::initializer_list<std::string_v
 inline bool is_char(std::string_view text, char c) { return text.size() == 1 && text[0] == c; }
 
 // The text is one character, one of `chars`: is_one_of over one-character
-// literals, without a comparison per literal.
+// literals, with a character comparison in place of each text comparison.
 inline bool is_char_of(std::string_view text, std::string_view chars) {
     if (text.size() != 1) return false;
     for (char c : chars)
@@ -112,7 +114,7 @@ bool is_listed_slow(int field);
 
 // is_valid_entry(field): the value equals one of the field's valid entries.
 // The tables answer for the short values, is_valid_entry for the rest.
-// `field` is a person field index.
+// `field` is a person field index (it picks the field's tables).
 inline bool is_listed(int field) {
     const ValueList& list = record.field_table[field].valid_entries;
     const ShortEntries& s = short_entries[field];
