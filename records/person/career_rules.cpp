@@ -60,11 +60,12 @@ unsigned rule_datefhei() {
 unsigned rule_prevemp() {
     run.current_severity = 0;
     const int f = kPrevemp;
+    const std::string_view value = field_value_view(f);
     // 28979: the value is not one of PREVEMP's valid entries.
-    if (!is_listed(f) && !rule_ignored(28979))
+    if (!is_listed(f, value) && !rule_ignored(28979))
         return report_rule(28979, 99, "This field must contain a valid code.");
     // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
-    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(field_value_view(f), {"01", "21"}) &&
+    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(value, {"01", "21"}) &&
         !rule_ignored(29000))
         return report_rule(29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21.");
     return 0;
@@ -75,7 +76,7 @@ unsigned rule_prevhei() {
     const int f = kPrevhei;
     const std::string_view value = field_value_view(f);
     // 28980: not a valid entry, and neither "XXXX" nor "4001".
-    if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f) && !rule_ignored(28980))
+    if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f, value) && !rule_ignored(28980))
         return report_rule(28980, 99,
                            "This field must contain a valid code or XXXX or 4001 (see Appendix 3)");
     // 29001: PREVEMP is 02 to 15, 99 or XX, and the value is not "XXXX".
@@ -94,10 +95,10 @@ unsigned rule_hqheld() {
 
 unsigned rule_accdis1() {
     run.current_severity = 0;
-    const int f = kAccdis1;
-    const bool xxxx = field_value_view(f) == "XXXX";
+    const std::string_view value = field_value_view(kAccdis1);
+    const bool xxxx = value == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !is_subjcode_value(f) && !rule_ignored(28982))
+    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28982))
         return report_rule(28982, 99, kSubjOrXxxx);
     // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
     if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28983))
@@ -107,10 +108,10 @@ unsigned rule_accdis1() {
 
 unsigned rule_accdis2() {
     run.current_severity = 0;
-    const int f = kAccdis2;
-    const bool xxxx = field_value_view(f) == "XXXX";
+    const std::string_view value = field_value_view(kAccdis2);
+    const bool xxxx = value == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !is_subjcode_value(f) && !rule_ignored(28984))
+    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28984))
         return report_rule(28984, 99, kSubjOrXxxx);
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
     if (!xxxx && field_value_view(kAccdis1) == "XXXX" && !rule_ignored(28985))

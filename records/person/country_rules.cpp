@@ -17,7 +17,7 @@ unsigned rule_ethnic() {
                            "If this institution is English, Welsh or Scottish then this field "
                            "must not be 14.");
     // 29014: the value is not one of ETHNIC's valid entries.
-    if (!is_listed(f) && !rule_ignored(29014))
+    if (!is_listed(f, value) && !rule_ignored(29014))
         return report_rule(29014, 99, "This field must contain a valid code.");
     // 29015: England, Wales or Northern Ireland selected, and the value is "13".
     if (value == "13" &&
@@ -34,7 +34,7 @@ unsigned rule_natid1() {
     const int f = kNatid1;
     const std::string_view value = field_value_view(f);
     // 28968: the value is not one of NATID1's valid entries.
-    if (!is_listed(f) && !rule_ignored(28968))
+    if (!is_listed(f, value) && !rule_ignored(28968))
         return report_rule(28968, 99, "This field must contain a valid code.");
     // 28969: Wales selected, and the value is "X".
     if (is_char(value, 'X') && country_is(kWales) && !rule_ignored(28969))
@@ -58,7 +58,7 @@ unsigned rule_natid2() {
     const int f = kNatid2;
     const std::string_view value = field_value_view(f);
     // 28972: the value is not one of NATID2's valid entries.
-    if (!is_listed(f) && !rule_ignored(28972))
+    if (!is_listed(f, value) && !rule_ignored(28972))
         return report_rule(28972, 99, "This field must contain a valid code.");
     // 28973: Wales not selected (also with no country at all), and the value is not "X".
     if (!is_char(value, 'X') && !country_is(kWales) && !rule_ignored(28973))
@@ -75,11 +75,12 @@ unsigned rule_natid2() {
 unsigned rule_ablwelsh() {
     run.current_severity = 0;
     const int f = kAblwelsh;
+    const std::string_view value = field_value_view(f);
     // 28988: the value is not one of ABLWELSH's valid entries.
-    if (!is_listed(f) && !rule_ignored(28988))
+    if (!is_listed(f, value) && !rule_ignored(28988))
         return report_rule(28988, 99, "This field must contain a valid code.");
     // 28989: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if (!is_char(field_value_view(f), 'X') &&
+    if (!is_char(value, 'X') &&
         (country_is(kEngland) || country_is(kScotland) || country_is(kNorthernIreland)) &&
         !rule_ignored(28989))
         return report_rule(28989, 99,

@@ -58,11 +58,9 @@ inline bool country_is(Country n) { return settings.country[n]; }
 
 // Valid entries --------------------------------------------------------------
 
-// field_is_subjcode(field): the value is one of the SUBJCODEs, asked of the
-// list directly (inline) as that check does.
-inline bool is_subjcode_value(int field) {
-    return value_list_contains(subjcode_list, field_value_view(field)) != 0;
-}
+// is_subjcode(value), which field_is_subjcode asks of the field's value: the
+// value is one of the SUBJCODEs, asked of the list directly (inline).
+inline bool in_subjcodes(std::string_view value) { return value_list_contains(subjcode_list, value) != 0; }
 
 // A field's valid entries of one or two characters and of four digits as bit
 // tables, so that the common short values are looked up with one bit test.
@@ -114,16 +112,20 @@ bool is_listed_slow(int field);
 
 // is_valid_entry(field): the value equals one of the field's valid entries.
 // The tables answer for the short values, is_valid_entry for the rest.
-// `field` is a person field index (it picks the field's tables).
-inline bool is_listed(int field) {
+// `field` is a person field index (it picks the field's tables); `value` is
+// field_value_view(field), which a rule function that holds it already
+// passes on (the compiler does not always see that a second fetch gives the
+// same view).
+inline bool is_listed(int field, std::string_view value) {
     const ValueList& list = record.field_table[field].valid_entries;
     const ShortEntries& s = short_entries[field];
     if (s.count == list.count && s.count != 0 && s.last == list.entries[list.count - 1]) {
-        const int answer = short_entry_answer(s, field_value_view(field));
+        const int answer = short_entry_answer(s, value);
         return answer >= 0 ? answer == 1 : is_valid_entry(field) != 0;
     }
     return is_listed_slow(field);
 }
+inline bool is_listed(int field) { return is_listed(field, field_value_view(field)); }
 
 // Dates ----------------------------------------------------------------------
 

@@ -44,7 +44,7 @@ unsigned rule_nation() {
     // character from 5 to 8 and then "826".
     const std::string_view v = field_value_view(f);
     const bool excluded = v.size() == 4 && v[0] >= '5' && v[0] <= '8' && v.substr(1) == "826";
-    const bool broken = !is_listed(f) || excluded;
+    const bool broken = !is_listed(f, v) || excluded;
     if (broken && !rule_ignored(29013))
         return report_rule(29013, 99,
                            "This field must contain a valid code (see Appendix 2) with the "

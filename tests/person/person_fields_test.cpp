@@ -100,11 +100,11 @@ TEST_F(PersonFields, is_listed_answers_as_is_valid_entry) {
                                            "333", "5555", "ABC", "6", "0000", "9999", "0"});
 }
 
-TEST_F(PersonRules, is_subjcode_value_is_field_is_subjcode) {
+TEST_F(PersonRules, in_subjcodes_is_field_is_subjcode) {
     for (const char* value : {"A100", "B200", "a100", "A10", "A1000", "", "XXXX"}) {
         SCOPED_TRACE(value);
         load_current_line(make_line({{kAccdis1, value}}));
-        EXPECT_EQ(is_subjcode_value(kAccdis1), field_is_subjcode(kAccdis1) != 0);
+        EXPECT_EQ(in_subjcodes(field_value_view(kAccdis1)), field_is_subjcode(kAccdis1) != 0);
     }
 }
 
