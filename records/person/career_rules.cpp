@@ -11,22 +11,32 @@ constexpr const char* kSubjOrXxxx = "This field must contain a valid SUBJ code o
 constexpr const char* kHqheldXxxx =
     "If HQHELD is 31,32,97,98,99 or XX then this field must be XXXX.";
 
-// HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX.
-bool hqheld_wants_xxxx() {
-    return is_one_of(field_value_view(kHqheld), {"31", "32", "97", "98", "99", "XX"});
+// HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX: 31, 32,
+// 97, 98, 99 or XX.
+inline bool hqheld_wants_xxxx() {
+    const std::string_view v = field_value_view(kHqheld);
+    const int n = two_digit_number(v);
+    return n == 31 || n == 32 || (n >= 97 && n <= 99) || v == "XX";
+}
+
+// PREVEMP holds a code after which PREVHEI must be XXXX: 02 to 15, 99 or XX.
+bool prevemp_wants_xxxx() {
+    const std::string_view v = field_value_view(kPrevemp);
+    const int n = two_digit_number(v);
+    return (n >= 2 && n <= 15) || n == 99 || v == "XX";
 }
 
 }  // namespace
 
 unsigned rule_datefhei() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
-    // Day numbers: an invalid date (-1) lies before every date.
-    const int32_t date = field_day_number(f);
-    const bool open = date == kOpenDay;
-    const bool before_august_2006 = date < day_number(2006, 8, 1);
+    // Date keys: an invalid date (-1) lies before every date.
+    const LineDates& dates = line_dates();
+    const DateFacts& d = dates.fhei;
+    const bool open = d.key == kOpenKey;
+    const bool before_august_2006 = d.key < date_key(2006, 8, 1);
     // 28976: not a valid YYYYMMDD date, and not 31/12/9999.
-    if (!field_is_date8(f) && !open && !rule_ignored(28976))
+    if (!d.date8 && !open && !rule_ignored(28976))
         return report_rule(28976, 99,
                            "This field must contain a date in the format YYYYMMDD, or be "
                            "99991231.");
@@ -38,8 +48,8 @@ unsigned rule_datefhei() {
     // 28978: neither date is 31/12/9999, and the number of BIRTHDTE is not less
     // than this field's (signed 32-bit numbers).
     if (!open) {
-        const bool birth_open = field_day_number(kBirthdte) == kOpenDay;
-        if (!birth_open && !(field_number(kBirthdte) < field_number(f)) && !rule_ignored(28978))
+        const bool birth_open = dates.birth.key == kOpenKey;
+        if (!birth_open && !(date_number(dates.birth) < date_number(d)) && !rule_ignored(28978))
             return report_rule(28978, 99,
                                "If this field<>99991231 (and BIRTHDTE<>99991231) then the date in "
                                "this field must be after the date returned in BIRTHDTE.");
@@ -49,12 +59,13 @@ unsigned rule_datefhei() {
 
 unsigned rule_prevemp() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kPrevemp;
+    const std::string_view value = field_value_view(f);
     // 28979: the value is not one of PREVEMP's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(28979))
+    if (!is_listed(f, value) && !rule_ignored(28979))
         return report_rule(28979, 99, "This field must contain a valid code.");
     // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
-    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(field_value_view(f), {"01", "21"}) &&
+    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(value, {"01", "21"}) &&
         !rule_ignored(29000))
         return report_rule(29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21.");
     return 0;
@@ -62,16 +73,14 @@ unsigned rule_prevemp() {
 
 unsigned rule_prevhei() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kPrevhei;
     const std::string_view value = field_value_view(f);
     // 28980: not a valid entry, and neither "XXXX" nor "4001".
-    if (!is_valid_entry(f) && !is_one_of(value, {"XXXX", "4001"}) && !rule_ignored(28980))
+    if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f, value) && !rule_ignored(28980))
         return report_rule(28980, 99,
                            "This field must contain a valid code or XXXX or 4001 (see Appendix 3)");
     // 29001: PREVEMP is 02 to 15, 99 or XX, and the value is not "XXXX".
-    if (is_one_of(field_value_view(kPrevemp), {"02", "03", "04", "05", "06", "07", "08", "09", "10",
-                                               "11", "12", "13", "14", "15", "99", "XX"}) &&
-        value != "XXXX" && !rule_ignored(29001))
+    if (value != "XXXX" && prevemp_wants_xxxx() && !rule_ignored(29001))
         return report_rule(29001, 99, "If PREVEMP = 02-15, 99 or XX then this field must be XXXX.");
     return 0;
 }
@@ -79,36 +88,36 @@ unsigned rule_prevhei() {
 unsigned rule_hqheld() {
     run.current_severity = 0;
     // 28981: the value is not one of HQHELD's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28981))
+    if (!is_listed(kHqheld) && !rule_ignored(28981))
         return report_rule(28981, 99, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_accdis1() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
-    const bool xxxx = field_value_view(f) == "XXXX";
+    const std::string_view value = field_value_view(kAccdis1);
+    const bool xxxx = value == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
-    if (!field_is_subjcode(f) && !xxxx && !rule_ignored(28982))
+    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28982))
         return report_rule(28982, 99, kSubjOrXxxx);
     // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
-    if (hqheld_wants_xxxx() && !xxxx && !rule_ignored(28983))
+    if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28983))
         return report_rule(28983, 99, kHqheldXxxx);
     return 0;
 }
 
 unsigned rule_accdis2() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
-    const bool xxxx = field_value_view(f) == "XXXX";
+    const std::string_view value = field_value_view(kAccdis2);
+    const bool xxxx = value == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
-    if (!field_is_subjcode(f) && !xxxx && !rule_ignored(28984))
+    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28984))
         return report_rule(28984, 99, kSubjOrXxxx);
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
-    if (field_value_view(kAccdis1) == "XXXX" && !xxxx && !rule_ignored(28985))
+    if (!xxxx && field_value_view(kAccdis1) == "XXXX" && !rule_ignored(28985))
         return report_rule(28985, 99, "If ACCDIS1=XXXX then this field must be XXXX.");
     // 28986: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
-    if (hqheld_wants_xxxx() && !xxxx && !rule_ignored(28986))
+    if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28986))
         return report_rule(28986, 99, kHqheldXxxx);
     return 0;
 }
@@ -116,7 +125,7 @@ unsigned rule_accdis2() {
 unsigned rule_regbody() {
     run.current_severity = 0;
     // 28987: the value is not one of REGBODY's valid entries.
-    if (!is_valid_entry(run.current_field_index) && !rule_ignored(28987))
+    if (!is_listed(kRegbody) && !rule_ignored(28987))
         return report_rule(28987, 99, "This field must contain a valid code.");
     return 0;
 }

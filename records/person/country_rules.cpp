@@ -8,21 +8,21 @@
 
 unsigned rule_ethnic() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kEthnic;
     const std::string_view value = field_value_view(f);
     // 28967: England, Wales or Scotland selected, and the value is "14".
-    if ((country_selected(kEngland) || country_selected(kWales) || country_selected(kScotland)) &&
-        value == "14" && !rule_ignored(28967))
+    if (value == "14" && (country_is(kEngland) || country_is(kWales) || country_is(kScotland)) &&
+        !rule_ignored(28967))
         return report_rule(28967, 99,
                            "If this institution is English, Welsh or Scottish then this field "
                            "must not be 14.");
     // 29014: the value is not one of ETHNIC's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(29014))
+    if (!is_listed(f, value) && !rule_ignored(29014))
         return report_rule(29014, 99, "This field must contain a valid code.");
     // 29015: England, Wales or Northern Ireland selected, and the value is "13".
-    if ((country_selected(kEngland) || country_selected(kWales) ||
-         country_selected(kNorthernIreland)) &&
-        value == "13" && !rule_ignored(29015))
+    if (value == "13" &&
+        (country_is(kEngland) || country_is(kWales) || country_is(kNorthernIreland)) &&
+        !rule_ignored(29015))
         return report_rule(29015, 99,
                            "If this institution is English, Welsh or Northern Irish then this "
                            "field must not be 13.");
@@ -31,22 +31,22 @@ unsigned rule_ethnic() {
 
 unsigned rule_natid1() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kNatid1;
     const std::string_view value = field_value_view(f);
     // 28968: the value is not one of NATID1's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(28968))
+    if (!is_listed(f, value) && !rule_ignored(28968))
         return report_rule(28968, 99, "This field must contain a valid code.");
     // 28969: Wales selected, and the value is "X".
-    if (country_selected(kWales) && value == "X" && !rule_ignored(28969))
+    if (is_char(value, 'X') && country_is(kWales) && !rule_ignored(28969))
         return report_rule(28969, 99, "If this institution is Welsh then this field must not be X.");
     // 28970: NATID2 is B, E, I, O, S or W, and the value is X, R or U.
-    if (is_one_of(field_value_view(kNatid2), {"B", "E", "I", "O", "S", "W"}) &&
-        is_one_of(value, {"X", "R", "U"}) && !rule_ignored(28970))
+    if (is_char_of(field_value_view(kNatid2), "BEIOSW") && is_char_of(value, "XRU") &&
+        !rule_ignored(28970))
         return report_rule(28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U.");
     // 28971: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if ((country_selected(kEngland) || country_selected(kScotland) ||
-         country_selected(kNorthernIreland)) &&
-        value != "X" && !rule_ignored(28971))
+    if (!is_char(value, 'X') &&
+        (country_is(kEngland) || country_is(kScotland) || country_is(kNorthernIreland)) &&
+        !rule_ignored(28971))
         return report_rule(28971, 99,
                            "If this institution is English, Scottish or Northern Irish then this "
                            "field must be X.");
@@ -55,18 +55,18 @@ unsigned rule_natid1() {
 
 unsigned rule_natid2() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kNatid2;
     const std::string_view value = field_value_view(f);
     // 28972: the value is not one of NATID2's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(28972))
+    if (!is_listed(f, value) && !rule_ignored(28972))
         return report_rule(28972, 99, "This field must contain a valid code.");
     // 28973: Wales not selected (also with no country at all), and the value is not "X".
-    if (!country_selected(kWales) && value != "X" && !rule_ignored(28973))
+    if (!is_char(value, 'X') && !country_is(kWales) && !rule_ignored(28973))
         return report_rule(28973, 99,
                            "If this institution is English, Scottish or Northern Irish then this "
                            "field must be X.");
     // 28974: NATID1 is X, R or U, and the value is not "X".
-    if (is_one_of(field_value_view(kNatid1), {"X", "R", "U"}) && value != "X" &&
+    if (!is_char(value, 'X') && is_char_of(field_value_view(kNatid1), "XRU") &&
         !rule_ignored(28974))
         return report_rule(28974, 99, "If NATID1=X, R or U then this field must be X.");
     return 0;
@@ -74,14 +74,15 @@ unsigned rule_natid2() {
 
 unsigned rule_ablwelsh() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kAblwelsh;
+    const std::string_view value = field_value_view(f);
     // 28988: the value is not one of ABLWELSH's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(28988))
+    if (!is_listed(f, value) && !rule_ignored(28988))
         return report_rule(28988, 99, "This field must contain a valid code.");
     // 28989: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if ((country_selected(kEngland) || country_selected(kScotland) ||
-         country_selected(kNorthernIreland)) &&
-        field_value_view(f) != "X" && !rule_ignored(28989))
+    if (!is_char(value, 'X') &&
+        (country_is(kEngland) || country_is(kScotland) || country_is(kNorthernIreland)) &&
+        !rule_ignored(28989))
         return report_rule(28989, 99,
                            "If this institution is English, Scottish or Nothern Irish then this "
                            "field must be X.");

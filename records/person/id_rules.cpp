@@ -22,7 +22,7 @@ constexpr StaffIdRules kPersonStaffId = {
 
 unsigned rule_recid() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kRecid;
     // 29002: the value is not "71030".
     if (field_value_view(f) != "71030" && !rule_ignored(29002))
         return report_rule(29002, 99, "This field must contain 71030.");
@@ -31,9 +31,9 @@ unsigned rule_recid() {
 
 unsigned rule_instid() {
     run.current_severity = 0;
-    const int f = run.current_field_index;
+    const int f = kInstid;
     // 29003: the value is not one of INSTID's valid entries.
-    if (!is_valid_entry(f) && !rule_ignored(29003))
+    if (!is_listed(f) && !rule_ignored(29003))
         return report_rule(29003, 99,
                            "The field must contain a valid current VARN HE institution identifier "
                            "(see Appendix 1).");

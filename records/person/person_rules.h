@@ -1,4 +1,6 @@
-// The rule functions of the person record, one per field.
+// The rule functions of the person record, one per field.  The engine runs
+// each for its own field (run.current_field_index is that field's index), so
+// a rule function names its field by its constant in person_fields.h.
 #pragma once
 
 unsigned rule_recid();

@@ -38,6 +38,11 @@ TEST_F(PersonRules, prevemp_and_prevhei) {
         {"r29001_prevemp_16_not_in_list", {{kPrevemp, "16"}, {kPrevhei, "1001"}}, 0, {}, {}},
         {"r29001_prevemp_5_one_character", {{kPrevemp, "5"}, {kPrevhei, "1001"}}, 0, {}, {}},
         {"r29001_prevemp_05_xxxx", {{kPrevemp, "05"}}, 0, {}, {}},
+        // The edges of 02 to 15, and a lower-case xx.
+        {"r29001_prevemp_02", {{kPrevemp, "02"}, {kPrevhei, "1001"}}, 29001, {}, {}},
+        {"r29001_prevemp_15", {{kPrevemp, "15"}, {kPrevhei, "1001"}}, 29001, {}, {}},
+        {"r29001_prevemp_01", {{kPrevemp, "01"}, {kPrevhei, "1001"}}, 0, {}, {}},
+        {"r29001_prevemp_lower_xx", {{kPrevemp, "xx"}, {kPrevhei, "1001"}}, 0, {}, {}},
     });
 }
 
@@ -51,6 +56,12 @@ TEST_F(PersonRules, hqheld_accdis_regbody) {
         {"r28983_hqheld_31", {{kHqheld, "31"}}, 28983, {}, {}},
         {"r28983_hqheld_xx", {{kHqheld, "XX"}}, 28983, {}, {}},
         {"r28983_hqheld_33", {{kHqheld, "33"}}, 0, {}, {}},
+        {"r28983_hqheld_97", {{kHqheld, "97"}}, 28983, {}, {}},
+        {"r28983_hqheld_99", {{kHqheld, "99"}}, 28983, {}, {}},
+        {"r28983_hqheld_96", {{kHqheld, "96"}}, 0, {}, {}},
+        {"r28983_hqheld_30", {{kHqheld, "30"}}, 0, {}, {}},
+        {"r28983_hqheld_lower_xx", {{kHqheld, "xx"}}, 0, {}, {}},
+        {"r28983_hqheld_031", {{kHqheld, "031"}}, 0, {}, {}},
     });
     check_cases(kAccdis2, {
         {"r28984_before_28985_and_28986", {{kAccdis1, "XXXX"}, {kAccdis2, "ABCD"}, {kHqheld, "31"}},

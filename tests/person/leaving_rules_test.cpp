@@ -52,9 +52,24 @@ TEST_F(PersonRules, uoa) {
         {"r28996_0A_sorts_in_first_range", {{kUoa, "0AB"}}, 0, {}, {}},
         {"r28996_third_not_letter", {{kUoa, "111"}}, 28996, {}, {}},
         {"r28996_lower_case_xxx", {{kUoa, "xxx"}}, 28996, {}, {}},
+        // Characters 1 and 2 compare as unsigned bytes: 0xFF sorts after '0'.
+        {"r28996_7_byte_ff_above_70", {{kUoa, "7\xFF" "A"}}, 28996, {}, {}},
+        {"r28996_6_byte_ff_below_70", {{kUoa, "6\xFF" "A"}}, 0, {}, {}},
+        {"r28996_third_byte_above_127", {{kUoa, "11\xC9"}}, 28996, {}, {}},
+        // Not three characters: a missing character 3 passes the letter test,
+        // and only the first three characters (the width) are read.
+        {"r28996_11_two_characters", {{kUoa, "11"}}, 0, {}, {}},
+        {"r28996_1A_sorts_in_second_range", {{kUoa, "1A"}}, 0, {}, {}},
+        {"r28996_5_one_character", {{kUoa, "5"}}, 0, {}, {}},
+        {"r28996_9_one_character", {{kUoa, "9"}}, 28996, {}, {}},
+        {"r28996_12_two_characters", {{kUoa, "12"}}, 28996, {}, {}},
+        {"r28996_empty", {{kUoa, ""}}, 28996, {}, {}},
+        {"r28996_11AB_four_characters", {{kUoa, "11AB"}}, 0, {}, {}},
+        {"r28996_111B_four_characters", {{kUoa, "111B"}}, 28996, {}, {}},
         {"r28997_xxx_resact_1", {{kUoa, "XXX"}}, 28997, {}, {}},
         {"r28997_xxx_resact_2", {{kUoa, "XXX"}, {kResact, "2"}}, 28997, {}, {}},
         {"r28997_xxx_resact_3", {{kUoa, "XXX"}, {kResact, "3"}}, 0, {}, {}},
+        {"r28997_xxx_resact_01", {{kUoa, "XXX"}, {kResact, "01"}}, 0, {}, {}},
     });
 }
 
