@@ -109,15 +109,37 @@ int is_numeric_in_range(int field, uint32_t low, uint32_t high) {
     return number >= low && number <= high;
 }
 
-int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
-    std::string_view value = field_value_view(field);
-    if (value.size() != 5) return 0;
+namespace {
+
+int32_t tenths_of(std::string_view value) {
+    if (value.size() != 5) return -1;
     if (!is_digit(byte_at(value, 0)) || !is_digit(byte_at(value, 1)) ||
         !is_digit(byte_at(value, 2)) || value[3] != '.' || !is_digit(byte_at(value, 4)))
-        return 0;
-    uint32_t tenths = static_cast<uint32_t>((value[0] - '0') * 1000 + (value[1] - '0') * 100 +
-                                            (value[2] - '0') * 10 + (value[4] - '0'));
-    return tenths >= low && tenths <= high;
+        return -1;
+    return (value[0] - '0') * 1000 + (value[1] - '0') * 100 + (value[2] - '0') * 10 + (value[4] - '0');
+}
+
+// field_tenths's answer for each field of the current line, worked out on
+// first use: the sum of the proportions reads fields that their own rules
+// read again.
+struct CachedTenths {
+    uint32_t epoch = 0;
+    int32_t tenths = -1;
+};
+CachedTenths cached_tenths[field_cache::kCachedFields];
+
+}  // namespace
+
+int32_t field_tenths(int field) {
+    if (field < 0 || field >= field_cache::kCachedFields) return tenths_of(field_value_view(field));
+    CachedTenths& c = cached_tenths[field];
+    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, tenths_of(field_value_view(field))};
+    return c.tenths;
+}
+
+int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
+    const int32_t tenths = field_tenths(field);
+    return tenths >= 0 && static_cast<uint32_t>(tenths) >= low && static_cast<uint32_t>(tenths) <= high;
 }
 
 std::string_view real_number_prefix(std::string_view text) {

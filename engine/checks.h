@@ -27,10 +27,11 @@ int rule_ignored(unsigned rule_number);
 // 8 characters is packed straight from the line buffer: a field's view holds
 // no NUL and always has the buffer's zero tail behind it, so eight bytes can
 // be read from its start.
-inline int is_valid_entry(int field) {
+// is_valid_entry_value takes the value a caller already holds (it must be
+// field_value_view(field)).
+inline int is_valid_entry_value(int field, std::string_view v) {
     static_assert(std::endian::native == std::endian::little, "packed texts are little-endian words");
     const ValueList& list = record.field_table[field].valid_entries;
-    const std::string_view v = field_value_view(field);
     if (list.index != nullptr && v.size() - 1 < 8) {
         uint64_t w;
         std::memcpy(&w, v.data(), 8);
@@ -39,12 +40,17 @@ inline int is_valid_entry(int field) {
     }
     return value_list_contains(list, v);
 }
+inline int is_valid_entry(int field) { return is_valid_entry_value(field, field_value_view(field)); }
 int in_value_list(const ValueList& list, std::string_view text);
 int is_subjcode(std::string_view text);
 int field_is_subjcode(int field);
 int in_code_table(std::string_view text, const CodeTable& table);
 int is_numeric_in_range(int field, uint32_t low, uint32_t high);
 int is_decimal_in_range(int field, uint32_t low, uint32_t high);
+// The value read as nnn.n in tenths (0 to 9999), or -1 when the value is not
+// five characters of that form; is_decimal_in_range tests this number.
+// Worked out once per field and line.
+int32_t field_tenths(int field);
 double field_real_number(int field);
 int value_equals(int field, std::string_view text, int exact);
 int is_empty(int field);

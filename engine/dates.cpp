@@ -68,6 +68,30 @@ char date_text_buffer[11];
 constexpr int kDisplayBufferSize = 4096;
 char display_buffer[kDisplayBufferSize];
 
+// Eight digits read as one little-endian word (character 1 in the lowest
+// byte), the common form of a date field.
+bool is_eight_digits(uint64_t w) {
+    // Every byte is 0x30 to 0x39 exactly when its high half is 3 and adding 6
+    // leaves the high half 3.  A carry out of a byte happens only when that
+    // byte already fails, so the word answers exactly as the bytes would.
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    return ((w & kHigh) | (((w + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
+}
+
+// The eight digits of such a word as four two-digit numbers, characters 1-2
+// in the lowest 16 bits up to characters 7-8 in the highest.
+uint64_t digit_pairs(uint64_t w) {
+    w &= 0x0F0F0F0F0F0F0F0Full;
+    // Each 16-bit lane: 10 * its first digit + its second.
+    return ((w * 10) + (w >> 8)) & 0x00FF00FF00FF00FFull;
+}
+
+uint64_t eight_bytes(std::string_view v) {
+    uint64_t w;
+    std::memcpy(&w, v.data(), 8);
+    return w;
+}
+
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
 // has none), so this answers exactly as trying the patterns in order would.
@@ -77,11 +101,11 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     if (n < 8 || n > 10) return 0;
     auto digit = [&](size_t i) { return is_digit(static_cast<unsigned char>(v[i])); };
     auto num = [&](size_t i) { return static_cast<unsigned>(v[i] - '0'); };
-    if (n == 8 && digit(0) && digit(1) && digit(2) && digit(3) && digit(4) && digit(5) &&
-        digit(6) && digit(7)) {
-        *year = num(0) * 1000 + num(1) * 100 + num(2) * 10 + num(3);
-        *month = num(4) * 10 + num(5);
-        *day = num(6) * 10 + num(7);
+    if (n == 8 && is_eight_digits(eight_bytes(v))) {
+        const uint64_t pairs = digit_pairs(eight_bytes(v));
+        *year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+        *month = static_cast<unsigned>((pairs >> 32) & 0xFF);
+        *day = static_cast<unsigned>(pairs >> 48);
         return 1;
     }
     size_t i = 0;
@@ -106,6 +130,7 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
 struct CachedDate {
     uint32_t epoch = 0;
     int form = 0;  // 0: no written form; 1: a form but no valid date; 2: a valid date
+    bool eight_digits = false;  // the value is eight digits (the compact form)
     Date date;
     int32_t day = -1;  // day number (the special date as 31/12/9999), -1 unless valid
 };
@@ -115,8 +140,10 @@ CachedDate work_out_date(int field) {
     CachedDate c;
     c.epoch = field_cache::line_epoch;
     unsigned year = 0, month = 0, day = 0;
-    if (!match_date_form(field_value_view(field), &year, &month, &day)) return c;
+    const std::string_view v = field_value_view(field);
+    if (!match_date_form(v, &year, &month, &day)) return c;
     c.form = 1;
+    c.eight_digits = v.size() == 8 && is_eight_digits(eight_bytes(v));
     if (!is_valid_date(year, month, day)) return c;
     c.form = 2;
     c.date = Date{year, month, day};
@@ -144,11 +171,8 @@ int field_date(int field, Date* date) {
 int32_t field_day_number(int field) { return date_of(field).day; }
 
 int field_is_date8(int field) {
-    std::string_view v = field_value_view(field);
-    if (v.size() != 8) return 0;
-    for (char c : v)
-        if (!is_digit(static_cast<unsigned char>(c))) return 0;
-    return field_date(field, nullptr);
+    const CachedDate& c = date_of(field);
+    return c.eight_digits && c.form == 2;
 }
 
 const char* field_date_text(int field) {
@@ -176,6 +200,13 @@ int compare_date_texts(const char* first, const char* second) {
 namespace {
 
 int32_t number_of_text(std::string_view text) {
+    // Eight digits (a compact date): the number they spell, as the loop
+    // below would read it.
+    if (text.size() == 8 && is_eight_digits(eight_bytes(text))) {
+        const uint64_t pairs = digit_pairs(eight_bytes(text));
+        const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFull;
+        return static_cast<int32_t>((fours & 0xFFFF) * 10000 + (fours >> 32));
+    }
     size_t i = 0;
     while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;

@@ -32,11 +32,12 @@ unsigned rule_startcon() {
     // 29061: not 31/12/9999, and after 31/07/2006.
     if (!open && date_after_census(f) && !rule_ignored(29061))
         return report_rule(29061, 99, kNotAfterCensus);
+    const LineFacts& line = line_facts();
     // 29097: RECID is "71940" and the value is not "99991231".
-    if (value_is(kRecid, "71940") && !value_is(f, "99991231") && !rule_ignored(29097))
+    if (line.recid_71940 && !line.startcon_open && !rule_ignored(29097))
         return report_rule(29097, 99, kMustBeOpen);
     // 29101: RECID is "71040" and the value is "99991231".
-    if (value_is(kRecid, "71040") && value_is(f, "99991231") && !rule_ignored(29101))
+    if (line.recid_71040 && line.startcon_open && !rule_ignored(29101))
         return report_rule(29101, 99, "If RECID=71040 then this field must NOT be 99991231.");
     return 0;
 }
@@ -51,15 +52,16 @@ unsigned rule_endcon() {
     // 29063: not 31/12/9999, and after 31/07/2006.
     if (!open && date_after_census(f) && !rule_ignored(29063))
         return report_rule(29063, 99, kNotAfterCensus);
+    const LineFacts& line = line_facts();
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
-    if (!value_is(f, "99991231") && !value_is(kStartcon, "99991231") && !terms_is_3() &&
+    if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
         unsigned_number(f) < unsigned_number(kStartcon) && !rule_ignored(29089))
         return report_rule(29089, 99,
                            "If (this field <>99991231 (and STARTCON<>99991231) and TERMS <>3) "
                            "for this contract then the date in this field must be equal to or "
                            "after the date returned in STARTCON.");
     // 29098: RECID is "71940" and the value is not "99991231".
-    if (value_is(kRecid, "71940") && !value_is(f, "99991231") && !rule_ignored(29098))
+    if (line.recid_71940 && !line.endcon_open && !rule_ignored(29098))
         return report_rule(29098, 99, kMustBeOpen);
     return 0;
 }

@@ -32,12 +32,12 @@ bool is_spoint_code(int f) {
 unsigned rule_spoint() {
     const int f = run.current_field_index;
     run.current_severity = 0;
-    const bool xxx = value_is(f, "XXX");
+    const bool xxx = own_value() == "XXX";
     // 29049: not "XXX" and not a valid SPOINT code.
     if (!xxx && !is_spoint_code(f) && !rule_ignored(29049))
         return report_rule(29049, 99, "This field must contain a valid code.");
     // 29093: SALREF is not "XXXXXXX" and the value is not "XXX".
-    if (!value_is(kSalref, "XXXXXXX") && !xxx && !rule_ignored(29093))
+    if (!xxx && !line_facts().salref_x && !rule_ignored(29093))
         return report_rule(29093, 99,
                            "If SALREF<>XXXXXXX for this contract then this field must be XXX");
     return 0;
@@ -46,7 +46,8 @@ unsigned rule_spoint() {
 unsigned rule_salref() {
     const int f = run.current_field_index;
     run.current_severity = 0;
-    const bool xxx = value_is(f, "XXXXXXX");
+    const std::string_view v = own_value();
+    const bool xxx = v == "XXXXXXX";
     const std::string_view text = field_text_view(f);
     // 29050: not "XXXXXXX", and not seven digits with a leading "0".
     const bool padded = is_numeric_in_range(f, 0, 9999999) && field_part_view(f, 0, 1) == "0";
@@ -60,10 +61,10 @@ unsigned rule_salref() {
                            "If this field <> XXXXXXX then this field must not be greater than "
                            "0300000.");
     // 29052: "0000000".
-    if (value_is(f, "0000000") && !rule_ignored(29052))
+    if (v == "0000000" && !rule_ignored(29052))
         return report_rule(29052, 99, "This field must NOT be 0000000");
     // 29099: SPOINT is not "XXX" and the value is not "XXXXXXX".
-    if (!value_is(kSpoint, "XXX") && !xxx && !rule_ignored(29099))
+    if (!xxx && !line_facts().spoint_xxx && !rule_ignored(29099))
         return report_rule(29099, 99,
                            "If SPOINT<>XXX for this contract then this field must be XXXXXXX");
     // 29100 (a warning): the text comes before "0001000".
