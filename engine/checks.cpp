@@ -113,34 +113,32 @@ namespace {
 
 int32_t tenths_of(std::string_view value) {
     if (value.size() != 5) return -1;
-    if (!is_digit(byte_at(value, 0)) || !is_digit(byte_at(value, 1)) ||
-        !is_digit(byte_at(value, 2)) || value[3] != '.' || !is_digit(byte_at(value, 4)))
-        return -1;
-    return (value[0] - '0') * 1000 + (value[1] - '0') * 100 + (value[2] - '0') * 10 + (value[4] - '0');
+    // The five bytes as one word (a field's view holds no NUL and has the
+    // line buffer's zero tail behind it, so eight bytes may be read), XORed
+    // with "000.0": the value has the form exactly when each byte comes out 0
+    // to 9 and the point's byte 0.  Adding 0x76 to a byte below 0x80 sets its
+    // top bit exactly when it is above 9, and cannot carry; a byte of 0x80 or
+    // more has the top bit already.
+    uint64_t w;
+    std::memcpy(&w, value.data(), 8);
+    const uint64_t x = (w & 0xFFFFFFFFFFull) ^ 0x302E303030ull;
+    if (((x | (x + 0x7676767676ull)) & 0x8080808080ull) != 0 || ((x >> 24) & 0xFF) != 0) return -1;
+    const auto byte = [&](int i) { return static_cast<int32_t>((x >> (8 * i)) & 0xFF); };
+    return byte(0) * 1000 + byte(1) * 100 + byte(2) * 10 + byte(4);
 }
-
-// field_tenths's answer for each field of the current line, worked out on
-// first use: the sum of the proportions reads fields that their own rules
-// read again.
-struct CachedTenths {
-    uint32_t epoch = 0;
-    int32_t tenths = -1;
-};
-CachedTenths cached_tenths[field_cache::kCachedFields];
 
 }  // namespace
 
-int32_t field_tenths(int field) {
-    if (field < 0 || field >= field_cache::kCachedFields) return tenths_of(field_value_view(field));
-    CachedTenths& c = cached_tenths[field];
-    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, tenths_of(field_value_view(field))};
-    return c.tenths;
-}
+namespace check_cache {
+NumberEntry tenths[field_cache::kCachedFields];
 
-int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
-    const int32_t tenths = field_tenths(field);
-    return tenths >= 0 && static_cast<uint32_t>(tenths) >= low && static_cast<uint32_t>(tenths) <= high;
+int32_t work_out_tenths(int field) {
+    const int32_t t = tenths_of(field_value_view(field));
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
+        tenths[field] = {field_cache::line_epoch, t};
+    return t;
 }
+}  // namespace check_cache
 
 std::string_view real_number_prefix(std::string_view text) {
     size_t i = 0;

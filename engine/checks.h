@@ -46,11 +46,33 @@ int is_subjcode(std::string_view text);
 int field_is_subjcode(int field);
 int in_code_table(std::string_view text, const CodeTable& table);
 int is_numeric_in_range(int field, uint32_t low, uint32_t high);
-int is_decimal_in_range(int field, uint32_t low, uint32_t high);
+// The answers the checks below give for a field of the current line, kept
+// per field with the line they belong to: rule functions ask for the same
+// fields' dates, numbers and decimals several times.  The inline getters
+// answer from an entry of the current line and call work_out_* (dates.cpp,
+// checks.cpp) on the first use in a line.
+namespace check_cache {
+struct NumberEntry {
+    uint32_t epoch;
+    int32_t number;
+};
+extern NumberEntry tenths[field_cache::kCachedFields];
+int32_t work_out_tenths(int field);
+}  // namespace check_cache
+
 // The value read as nnn.n in tenths (0 to 9999), or -1 when the value is not
 // five characters of that form; is_decimal_in_range tests this number.
-// Worked out once per field and line.
-int32_t field_tenths(int field);
+inline int32_t field_tenths(int field) {
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
+        check_cache::tenths[field].epoch == field_cache::line_epoch)
+        return check_cache::tenths[field].number;
+    return check_cache::work_out_tenths(field);
+}
+// The value is nnn.n with the number of tenths from low to high.
+inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
+    const int32_t tenths = field_tenths(field);
+    return tenths >= 0 && static_cast<uint32_t>(tenths) >= low && static_cast<uint32_t>(tenths) <= high;
+}
 double field_real_number(int field);
 int value_equals(int field, std::string_view text, int exact);
 int is_empty(int field);
@@ -75,11 +97,40 @@ struct Date {
     unsigned day = 0;
 };
 
+namespace check_cache {
+struct DateEntry {
+    uint32_t epoch;
+    int form;           // 0: no written form; 1: a form but no valid date; 2: a valid date
+    bool eight_digits;  // the value is eight digits (the compact form)
+    Date date;          // the date read (form 1 or 2)
+    int32_t day;        // field_day_number's answer
+};
+extern DateEntry dates[field_cache::kCachedFields];
+const DateEntry& work_out_date(int field);
+inline const DateEntry& date_of(int field) {
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
+        dates[field].epoch == field_cache::line_epoch)
+        return dates[field];
+    return work_out_date(field);
+}
+extern NumberEntry numbers[field_cache::kCachedFields];
+int32_t work_out_number(int field);
+}  // namespace check_cache
+
 // 1 if the field's value is a valid date in one of the accepted written forms;
-// the date is stored in *date when given (the forms and date rules are in dates.cpp).
-int field_date(int field, Date* date);
+// the date is stored in *date when given (the forms and date rules are in
+// dates.cpp); a value in no form leaves *date as it is.
+inline int field_date(int field, Date* date) {
+    const check_cache::DateEntry& c = check_cache::date_of(field);
+    if (c.form == 0) return 0;
+    if (date != nullptr) *date = c.date;
+    return c.form == 2;
+}
 // 1 if the field's value is eight digits and a valid date.
-int field_is_date8(int field);
+inline int field_is_date8(int field) {
+    const check_cache::DateEntry& c = check_cache::date_of(field);
+    return c.eight_digits && c.form == 2;
+}
 // The canonical text dd/mm/yyyy of the field's date, "99/99/9999" for the
 // special date, or the empty text when the value is not a valid date.
 const char* field_date_text(int field);
@@ -107,12 +158,17 @@ constexpr int32_t day_number(unsigned year, unsigned month, unsigned day) {
 }
 // The day number of the field's date as compare_date_texts counts the
 // canonical text field_date_text gives: 99/99/9999 counts as 31/12/9999, and
-// a value that is no valid date gives -1.  Worked out once per field and line.
-int32_t field_day_number(int field);
+// a value that is no valid date gives -1.
+inline int32_t field_day_number(int field) { return check_cache::date_of(field).day; }
 // The day number of 31/12/9999, the open date.
 constexpr int32_t kOpenDay = day_number(9999, 12, 31);
 // The field's text read as a signed decimal integer (white space, sign, digits).
-int32_t field_number(int field);
+inline int32_t field_number(int field) {
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
+        check_cache::numbers[field].epoch == field_cache::line_epoch)
+        return check_cache::numbers[field].number;
+    return check_cache::work_out_number(field);
+}
 // The field's text (date text for a date field) left-justified and padded with
 // blanks to the field's width.
 const char* field_display_text(int field);

@@ -125,20 +125,22 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-// field_date's answer for each field of the current line, worked out on
-// first use: a line's dates are asked for several times.
-struct CachedDate {
-    uint32_t epoch = 0;
-    int form = 0;  // 0: no written form; 1: a form but no valid date; 2: a valid date
-    bool eight_digits = false;  // the value is eight digits (the compact form)
-    Date date;
-    int32_t day = -1;  // day number (the special date as 31/12/9999), -1 unless valid
-};
-CachedDate cached_dates[field_cache::kCachedFields];
+// day_number for a valid calendar date (year 1900 to 9999): the same sums in
+// unsigned 32-bit arithmetic, which cannot differ there since every term is
+// positive and small.
+int32_t valid_day_number(unsigned year, unsigned month, unsigned day) {
+    constexpr unsigned days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    constexpr unsigned leap_years_through_1899 = 1899 / 4 - 1899 / 100 + 1899 / 400;
+    const unsigned y = year - 1;
+    unsigned days = 365 * (year - 1900) + (y / 4 - y / 100 + y / 400 - leap_years_through_1899);
+    days += days_before_month[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0);
+    return static_cast<int32_t>(days + day - 1);
+}
 
-CachedDate work_out_date(int field) {
-    CachedDate c;
-    c.epoch = field_cache::line_epoch;
+// field_date's answer for a field of the current line, and the day number
+// compare_date_texts gives its canonical text.
+check_cache::DateEntry date_entry(int field) {
+    check_cache::DateEntry c{field_cache::line_epoch, 0, false, Date{}, -1};
     unsigned year = 0, month = 0, day = 0;
     const std::string_view v = field_value_view(field);
     if (!match_date_form(v, &year, &month, &day)) return c;
@@ -147,33 +149,23 @@ CachedDate work_out_date(int field) {
     if (!is_valid_date(year, month, day)) return c;
     c.form = 2;
     c.date = Date{year, month, day};
-    c.day = month == kSpecialMonth ? kOpenDay : day_number(year, month, day);
-    return c;
-}
-
-const CachedDate& date_of(int field) {
-    static CachedDate uncached;
-    if (field < 0 || field >= field_cache::kCachedFields) return uncached = work_out_date(field);
-    CachedDate& c = cached_dates[field];
-    if (c.epoch != field_cache::line_epoch) c = work_out_date(field);
+    c.day = month == kSpecialMonth ? kOpenDay : valid_day_number(year, month, day);
     return c;
 }
 
 }  // namespace
 
-int field_date(int field, Date* date) {
-    const CachedDate& c = date_of(field);
-    if (c.form == 0) return 0;
-    if (date != nullptr) *date = c.date;
-    return c.form == 2;
-}
+namespace check_cache {
+DateEntry dates[field_cache::kCachedFields];
+NumberEntry numbers[field_cache::kCachedFields];
 
-int32_t field_day_number(int field) { return date_of(field).day; }
-
-int field_is_date8(int field) {
-    const CachedDate& c = date_of(field);
-    return c.eight_digits && c.form == 2;
+const DateEntry& work_out_date(int field) {
+    static DateEntry uncached;
+    if (static_cast<unsigned>(field) >= static_cast<unsigned>(field_cache::kCachedFields))
+        return uncached = date_entry(field);
+    return dates[field] = date_entry(field);
 }
+}  // namespace check_cache
 
 const char* field_date_text(int field) {
     date_text_buffer[0] = '\0';
@@ -219,22 +211,16 @@ int32_t number_of_text(std::string_view text) {
     return static_cast<int32_t>(n);
 }
 
-// field_number's answer for each field of the current line, worked out on
-// first use: rule functions ask for the same dates and counts several times.
-struct CachedNumber {
-    uint32_t epoch = 0;
-    int32_t number = 0;
-};
-CachedNumber cached_numbers[field_cache::kCachedFields];
-
 }  // namespace
 
-int32_t field_number(int field) {
-    if (field < 0 || field >= field_cache::kCachedFields) return number_of_text(field_text_view(field));
-    CachedNumber& c = cached_numbers[field];
-    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, number_of_text(field_text_view(field))};
-    return c.number;
+namespace check_cache {
+int32_t work_out_number(int field) {
+    const int32_t n = number_of_text(field_text_view(field));
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
+        numbers[field] = {field_cache::line_epoch, n};
+    return n;
 }
+}  // namespace check_cache
 
 const char* field_display_text(int field) {
     const FLD& f = record.field_table[field];

@@ -189,6 +189,33 @@ TEST_F(Checks, DecimalInRange) {
     }
 }
 
+// field_tenths reads the five bytes as one word; every byte value in every
+// position must answer as the plain form "digit digit digit . digit" does.
+TEST_F(Checks, TenthsOfEveryByte) {
+    EXPECT_EQ((put_field(kConfte, "000.0"), field_tenths(kConfte)), 0);
+    EXPECT_EQ((put_field(kConfte, "100.0"), field_tenths(kConfte)), 1000);
+    EXPECT_EQ((put_field(kConfte, "999.9"), field_tenths(kConfte)), 9999);
+    EXPECT_EQ((put_field(kConfte, "012.5"), field_tenths(kConfte)), 125);
+    EXPECT_EQ((put_field(kConfte, "100.00"), field_tenths(kConfte)), -1);
+    EXPECT_EQ((put_field(kConfte, "01234"), field_tenths(kConfte)), -1);
+    EXPECT_EQ((put_field(kConfte, ""), field_tenths(kConfte)), -1);
+    for (int position = 0; position < 5; ++position) {
+        for (int b = 1; b < 256; ++b) {
+            if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
+            std::string value = "012.5";
+            value[static_cast<size_t>(position)] = static_cast<char>(b);
+            const bool digit = b >= '0' && b <= '9';
+            const bool fits = position == 3 ? b == '.' : digit;
+            int expected = -1;
+            if (fits) expected = (value[0] - '0') * 1000 + (value[1] - '0') * 100 + (value[2] - '0') * 10 + (value[4] - '0');
+            SCOPED_TRACE(position);
+            SCOPED_TRACE(b);
+            put_field(kConfte, value);
+            ASSERT_EQ(field_tenths(kConfte), expected);
+        }
+    }
+}
+
 TEST_F(Checks, RealNumbers) {
     struct Case {
         const char* name;
