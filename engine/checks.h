@@ -22,6 +22,34 @@ struct CodeTable {
     mutable TextSet* index = nullptr;
 };
 
+// Eight characters read as one little-endian word (character 1 in the lowest
+// byte) are all digits: every byte is 0x30 to 0x39 exactly when its high half
+// is 3 and adding 6 leaves the high half 3.  A carry out of a byte happens
+// only when that byte already fails, so the word answers as the bytes would.
+constexpr bool is_eight_digits(uint64_t w) {
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
+    return ((w & kHigh) | (((w + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
+}
+// The eight digits of such a word as four two-digit numbers, characters 1-2
+// in the lowest 16 bits up to characters 7-8 in the highest: each 16-bit lane
+// is 10 * its first digit + its second, and no lane carries into the next.
+constexpr uint64_t digit_pairs(uint64_t w) {
+    w &= 0x0F0F0F0F0F0F0F0Full;
+    return ((w * 10) + (w >> 8)) & 0x00FF00FF00FF00FFull;
+}
+// The number the eight digits of such a word spell (below 10^8).
+constexpr uint32_t eight_digit_number(uint64_t w) {
+    const uint64_t pairs = digit_pairs(w);
+    const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>((fours & 0xFFFF) * 10000 + (fours >> 32));
+}
+// The first eight bytes at p as such a word.
+inline uint64_t word_at(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
 int rule_ignored(unsigned rule_number);
 // The field's value equals one of the field's valid entries.  A value of 1 to
 // 8 characters is packed straight from the line buffer: a field's view holds

@@ -68,29 +68,7 @@ char date_text_buffer[11];
 constexpr int kDisplayBufferSize = 4096;
 char display_buffer[kDisplayBufferSize];
 
-// Eight digits read as one little-endian word (character 1 in the lowest
-// byte), the common form of a date field.
-bool is_eight_digits(uint64_t w) {
-    // Every byte is 0x30 to 0x39 exactly when its high half is 3 and adding 6
-    // leaves the high half 3.  A carry out of a byte happens only when that
-    // byte already fails, so the word answers exactly as the bytes would.
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
-    return ((w & kHigh) | (((w + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
-}
-
-// The eight digits of such a word as four two-digit numbers, characters 1-2
-// in the lowest 16 bits up to characters 7-8 in the highest.
-uint64_t digit_pairs(uint64_t w) {
-    w &= 0x0F0F0F0F0F0F0F0Full;
-    // Each 16-bit lane: 10 * its first digit + its second.
-    return ((w * 10) + (w >> 8)) & 0x00FF00FF00FF00FFull;
-}
-
-uint64_t eight_bytes(std::string_view v) {
-    uint64_t w;
-    std::memcpy(&w, v.data(), 8);
-    return w;
-}
+uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
 
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
@@ -137,21 +115,30 @@ int32_t valid_day_number(unsigned year, unsigned month, unsigned day) {
     return static_cast<int32_t>(days + day - 1);
 }
 
-// field_date's answer for a field of the current line, and the day number
-// compare_date_texts gives its canonical text.
-check_cache::DateEntry date_entry(int field) {
-    check_cache::DateEntry c{field_cache::line_epoch, 0, false, Date{}, -1};
+// Fills the entry with field_date's answer for a field of the current line,
+// and the day number compare_date_texts gives its canonical text.
+void fill_date_entry(int field, check_cache::DateEntry& c) {
+    c = {field_cache::line_epoch, 0, false, Date{}, -1};
     unsigned year = 0, month = 0, day = 0;
     const std::string_view v = field_value_view(field);
-    if (!match_date_form(v, &year, &month, &day)) return c;
+    if (v.size() == 8 && is_eight_digits(eight_bytes(v))) {
+        // The compact form, as match_date_form reads it.
+        const uint64_t pairs = digit_pairs(eight_bytes(v));
+        year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+        month = static_cast<unsigned>((pairs >> 32) & 0xFF);
+        day = static_cast<unsigned>(pairs >> 48);
+        c.eight_digits = true;
+    } else if (!match_date_form(v, &year, &month, &day)) {
+        return;
+    }
     c.form = 1;
-    c.eight_digits = v.size() == 8 && is_eight_digits(eight_bytes(v));
-    if (!is_valid_date(year, month, day)) return c;
+    if (!is_valid_date(year, month, day)) return;
     c.form = 2;
     c.date = Date{year, month, day};
     c.day = month == kSpecialMonth ? kOpenDay : valid_day_number(year, month, day);
-    return c;
 }
+
+check_cache::DateEntry uncached_date;
 
 }  // namespace
 
@@ -160,10 +147,11 @@ DateEntry dates[field_cache::kCachedFields];
 NumberEntry numbers[field_cache::kCachedFields];
 
 const DateEntry& work_out_date(int field) {
-    static DateEntry uncached;
-    if (static_cast<unsigned>(field) >= static_cast<unsigned>(field_cache::kCachedFields))
-        return uncached = date_entry(field);
-    return dates[field] = date_entry(field);
+    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
+                       ? dates[field]
+                       : uncached_date;
+    fill_date_entry(field, c);
+    return c;
 }
 }  // namespace check_cache
 
@@ -194,11 +182,8 @@ namespace {
 int32_t number_of_text(std::string_view text) {
     // Eight digits (a compact date): the number they spell, as the loop
     // below would read it.
-    if (text.size() == 8 && is_eight_digits(eight_bytes(text))) {
-        const uint64_t pairs = digit_pairs(eight_bytes(text));
-        const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFull;
-        return static_cast<int32_t>((fours & 0xFFFF) * 10000 + (fours >> 32));
-    }
+    if (text.size() == 8 && is_eight_digits(eight_bytes(text)))
+        return static_cast<int32_t>(eight_digit_number(eight_bytes(text)));
     size_t i = 0;
     while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;

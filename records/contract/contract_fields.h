@@ -78,15 +78,11 @@ struct LineFacts {
     bool recid_71940 = false;   // RECID is "71940"
     bool any_2a = false;        // ACT1, ACT2 or ACT3 is "2A"
     bool all_listed = false;    // ACT1, ACT2 and ACT3 each hold a listed ACT code
-    bool qualifying_2a = false; // for some n, ACTn is "2A" and CCENTREn is 01-09 or "29"
-    bool act_xx[3] = {};        // ACTn is "XX" (n - 1)
-    bool centre_xx[3] = {};     // CCENTREn is "XX" (n - 1)
+    // ACTn and CCENTREn are "XX", at index n - 1 for groups 2 and 3 (group 1
+    // has no rule that asks, and its entries stay false).
+    bool act_xx[3] = {};
+    bool centre_xx[3] = {};
     bool sobs_01 = false;       // SOBS is "01"
-    bool ssobs_01 = false;      // SSOBS is "01"
-    bool spoint_xxx = false;    // SPOINT is "XXX"
-    bool salref_x = false;      // SALREF is "XXXXXXX"
-    bool nhscon_1_to_3 = false; // is_numeric_in_range(NHSCON, 1, 3)
-    bool hspec_1_to_13_or_21 = false;  // is_numeric_in_range(HSPEC, 1, 13) or HSPEC is "21"
     bool startcon_open = false; // STARTCON is "99991231"
     bool endcon_open = false;   // ENDCON is "99991231"
 };
@@ -108,5 +104,18 @@ inline bool any_act_is_2a() { return line_facts().any_2a; }
 
 // ACT1, ACT2 and ACT3 each hold a listed ACT code.
 inline bool all_acts_listed() { return line_facts().all_listed; }
+
+// Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
+inline bool qualifying_2a() {
+    if (!any_act_is_2a()) return false;  // no ACTn is "2A": none qualifies
+    constexpr int acts[3] = {kAct1, kAct2, kAct3};
+    constexpr int centres[3] = {kCcentre1, kCcentre2, kCcentre3};
+    for (int n = 0; n < 3; ++n) {
+        if (value_is(acts[n], "2A") &&
+            (is_numeric_in_range(centres[n], 1, 9) || value_is(centres[n], "29")))
+            return true;
+    }
+    return false;
+}
 
 }  // namespace contract

@@ -131,7 +131,7 @@ bool simple_tenths(std::string_view text, int* tenths) {
         *tenths = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[4] - '0');
         return true;
     }
-    if (text.empty() || real_number_prefix(text).empty()) {
+    if (text.empty() || text == "XXXXX" || real_number_prefix(text).empty()) {
         *tenths = 0;
         return true;
     }
@@ -267,17 +267,20 @@ unsigned rule_act2() { return act_rules(29068, "This field must contain a valid 
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
 unsigned rule_ccentre2() {
-    return centre_rules({1, 29069, 29071, 29072, "If ACT2=XX then this field must be XX.",
-                         "If ACT2<>XX then this field must not be XX."});
+    static constexpr CentreRules rules{1, 29069, 29071, 29072,
+                                       "If ACT2=XX then this field must be XX.",
+                                       "If ACT2<>XX then this field must not be XX."};
+    return centre_rules(rules);
 }
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
 unsigned rule_ccprop2() {
-    return proportion_rules({1, 29073, 29074, 29075,
-                             "This field must be a 5 character code with one decimal place in the "
-                             "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
-                             "If CCENTRE2=XX then this field must be XXXXX.",
-                             "If CCENTRE2<>XX then this field must not be XXXXX."});
+    static constexpr ProportionRules rules{1, 29073, 29074, 29075,
+                                           "This field must be a 5 character code with one decimal place in the "
+                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
+                                           "If CCENTRE2=XX then this field must be XXXXX.",
+                                           "If CCENTRE2<>XX then this field must not be XXXXX."};
+    return proportion_rules(rules);
 }
 
 // 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
@@ -285,16 +288,19 @@ unsigned rule_act3() { return act_rules(29076, "This field must contain a valid 
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
 unsigned rule_ccentre3() {
-    return centre_rules({2, 29077, 29079, 29080, "If ACT3=XX then this field must be XX.",
-                         "If ACT3<>XX then this field must not be XX."});
+    static constexpr CentreRules rules{2, 29077, 29079, 29080,
+                                       "If ACT3=XX then this field must be XX.",
+                                       "If ACT3<>XX then this field must not be XX."};
+    return centre_rules(rules);
 }
 
 // 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
 // "XXXXX"; 29083 other CCENTRE3 forbids it.
 unsigned rule_ccprop3() {
-    return proportion_rules({2, 29081, 29082, 29083,
-                             "This field must be a 5 character code with one decimal place in the "
-                             "format nnn.n in the range 000.1 to 100.0 or XXXXX",
-                             "If CCENTRE3=XX then this field must be XXXXX.",
-                             "If CCENTRE3<>XX then this field must not be XXXXX."});
+    static constexpr ProportionRules rules{2, 29081, 29082, 29083,
+                                           "This field must be a 5 character code with one decimal place in the "
+                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX",
+                                           "If CCENTRE3=XX then this field must be XXXXX.",
+                                           "If CCENTRE3<>XX then this field must not be XXXXX."};
+    return proportion_rules(rules);
 }

@@ -9,6 +9,13 @@ namespace {
 
 constexpr char kValidCode[] = "This field must contain a valid code.";
 
+// NHSCON is "1", "2" or "3": is_numeric_in_range(NHSCON, 1, 3) on a field of
+// width 1 asks for one digit from 1 to 3.
+bool nhscon_1_to_3() {
+    const std::string_view v = field_value_view(kNhscon);
+    return v.size() == 1 && v[0] >= '1' && v[0] <= '3';
+}
+
 }  // namespace
 
 unsigned rule_nhscon() {
@@ -19,7 +26,7 @@ unsigned rule_nhscon() {
     if (!is_valid_entry_value(f, v) && !rule_ignored(29053)) return report_rule(29053, 99, kValidCode);
     const LineFacts& line = line_facts();
     // 29054: a qualifying 2A, TERMS is not "3", and the value is "X".
-    if (v == "X" && !line.terms_3 && line.qualifying_2a && !rule_ignored(29054))
+    if (v == "X" && !line.terms_3 && qualifying_2a() && !rule_ignored(29054))
         return report_rule(29054, 99,
                            "If ((ACT1=2A and CCENTRE1=01-09, or 29) or (ACT2=2A and "
                            "CCENTRE2=01-09, or 29) or (ACT3=2A and CCENTRE3=01-09, or 29) and "
@@ -35,8 +42,8 @@ unsigned rule_nhscongr() {
     if (!is_valid_entry_value(f, v) && !rule_ignored(29055)) return report_rule(29055, 99, kValidCode);
     const LineFacts& line = line_facts();
     // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && line.nhscon_1_to_3 && line.hspec_1_to_13_or_21 && !line.terms_3 &&
-        !rule_ignored(29056))
+    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() &&
+        (is_numeric_in_range(kHspec, 1, 13) || value_is(kHspec, "21")) && !rule_ignored(29056))
         return report_rule(29056, 99,
                            "If ((NHSCON=1,2 or 3) and (HSPEC=01-13 or 21) and TERMS<>3) for "
                            "this contract then this field must not be XX.,");
@@ -51,7 +58,7 @@ unsigned rule_hspec() {
     if (!is_valid_entry_value(f, v) && !rule_ignored(29057)) return report_rule(29057, 99, kValidCode);
     const LineFacts& line = line_facts();
     // 29058: NHSCON 1-3, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && line.nhscon_1_to_3 && !line.terms_3 && !rule_ignored(29058))
+    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() && !rule_ignored(29058))
         return report_rule(29058, 99,
                            "If ((NHSCON=1,2 or 3) and TERMS<>3) for this contract then this "
                            "field must not be XX.,");

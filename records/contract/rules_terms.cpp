@@ -174,7 +174,7 @@ unsigned rule_pscag() {
                            "'This field must be a 5 character code with one decimal place in "
                            "the format nnn.n in the range 000.0 to 100.0");
     // 29045: SOBS is "01", and SSOBS is not "01" or the value is not "100.0".
-    if (sobs_01 && (!line.ssobs_01 || !full) && !rule_ignored(29045))
+    if (sobs_01 && (!full || !value_is(kSsobs, "01")) && !rule_ignored(29045))
         return report_rule(29045, 99,
                            "If SOBS=01 then SSOBS must be 01 and this field must be 100.0.");
     // 29046: SOBS is not "01" and the value is "100.0".

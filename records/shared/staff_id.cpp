@@ -3,7 +3,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 
 #include "engine/field_access.h"
 
@@ -53,16 +52,6 @@ bool is_digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] 
 
 constexpr bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
 
-// Eight digits read as one little-endian word: every byte is 0x30 to 0x39
-// exactly when its high half is 3 and adding 6 leaves the high half 3 (a carry
-// out of a byte happens only when that byte already fails).
-bool eight_digits_at(const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull;
-    return ((w & kHigh) | (((w + 0x0606060606060606ull) & kHigh) >> 4)) == 0x3333333333333333ull;
-}
-
 // The answers of the five STAFFID tests, true where the test passes.
 struct StaffIdFindings {
     bool digits_1_2;
@@ -84,7 +73,7 @@ bool common_staff_id(int f, std::string_view v, StaffIdFindings* found) {
     const bool xx = v[0] == 'X' && v[1] == 'X';
     if (!xx && !(is_digit_char(v[0]) && is_digit_char(v[1]))) return false;
     if (!is_digit_char(v[2]) || !is_digit_char(v[3]) || !is_digit_char(v[4]) ||
-        !eight_digits_at(v.data() + 5))
+        !is_eight_digits(word_at(v.data() + 5)))
         return false;
     auto digit = [&](int i) { return static_cast<unsigned>(v[static_cast<size_t>(i)] - '0'); };
     const unsigned code = digit(2) * 1000 + digit(3) * 100 + digit(4) * 10 + digit(5);

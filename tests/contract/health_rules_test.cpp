@@ -47,6 +47,12 @@ TEST_F(ContractRules, Hspec) {
          "If ((NHSCON=1,2 or 3) and TERMS<>3) for this contract then this field must not be XX.,"},
         {"r29058_nhscon_4", HSPEC, {{NHSCON, "4"}}, 0},
         {"r29058_terms_3", HSPEC, {{NHSCON, "3"}, {TERMS, "3"}}, 0},
+        // NHSCON is one digit 1 to 3 in its width of 1.
+        {"r29058_nhscon_1", HSPEC, {{NHSCON, "1"}}, 29058},
+        {"r29058_nhscon_0", HSPEC, {{NHSCON, "0"}}, 0},
+        {"r29058_nhscon_two_digits", HSPEC, {{NHSCON, "12"}}, 0},
+        {"r29058_nhscon_blank_after", HSPEC, {{NHSCON, "2 "}}, 0},
+        {"r29058_nhscon_empty", HSPEC, {{NHSCON, ""}}, 0},
     });
 }
 

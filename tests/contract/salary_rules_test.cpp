@@ -59,6 +59,17 @@ TEST_F(ContractRules, Salref) {
         {"r29099_before_29100", SALREF, {{SALREF, "0000999"}, {SPOINT, "I10"}}, 29099},
         {"r29052_ignored_goes_on_to_29100", SALREF, {{SALREF, "0000000"}}, 29100, {}, {29052}},
         {"r29100_ignored", SALREF, {{SALREF, "0000999"}}, 0, {}, {29100}},
+        // Seven digits are compared as numbers; these keep that to text order.
+        {"r29051_0299999", SALREF, {{SALREF, "0299999"}}, 0},
+        {"r29051_ignored_29050_1000000", SALREF, {{SALREF, "1000000"}}, 29051, {}, {29050}},
+        {"r29051_ignored_29050_9999999", SALREF, {{SALREF, "9999999"}}, 29051, {}, {29050}},
+        {"r29100_0000001", SALREF, {{SALREF, "0000001"}}, 29100},
+        {"r29100_0000999_fixed_length", SALREF, {{SALREF, "0000999"}}, 29100, {}, {}, kFixedLength},
+        {"r29052_and_29100_ignored", SALREF, {{SALREF, "0000000"}}, 0, {}, {29052, 29100}},
+        {"r29050_blank_in_7", SALREF, {{SALREF, "002500 "}}, 29050},
+        {"r29050_minus", SALREF, {{SALREF, "-002500"}}, 29050},
+        // Text order: "1" comes after "0300000" and not before "0001000".
+        {"r29051_ignored_29050_and_29051_short", SALREF, {{SALREF, "1"}}, 0, {}, {29050, 29051}},
     });
 }
 

@@ -316,6 +316,22 @@ TEST_F(Checks, PrintableLength) {
     }
 }
 
+// The value is read eight bytes at a time: every byte value, in every position
+// of a long value, must answer as the plain test of 32 to 127 does.
+TEST_F(Checks, PrintableLengthOfEveryByte) {
+    for (size_t position = 0; position < 20; ++position) {
+        for (int b = 1; b < 256; ++b) {
+            if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
+            std::string value = "ABCDEFGHIJKLMNOPQRST";
+            value[position] = static_cast<char>(b);
+            SCOPED_TRACE(position);
+            SCOPED_TRACE(b);
+            put_field(kContid, value);
+            ASSERT_EQ(is_printable_length(kContid, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
+        }
+    }
+}
+
 TEST_F(Checks, Patterns) {
     struct Case {
         const char* name;
