@@ -142,26 +142,24 @@ bool simple_tenths(std::string_view text, int* tenths) {
 // numbers read as field_real_number reads them, summed exactly.
 // A value of the form nnn.n is five characters, so its text (cut to the width
 // of 5) is the value itself and its tenths are field_tenths's.
-bool simple_field_tenths(int field, std::string_view text, int* tenths) {
+bool simple_field_tenths(int field, int* tenths) {
     const int32_t t = field_tenths(field);
     if (t >= 0) {
         *tenths = t;
         return true;
     }
-    return simple_tenths(text, tenths);
+    return simple_tenths(field_text_view(field), tenths);
 }
 
 bool proportions_in_range() {
-    const std::string_view texts[3] = {field_text_view(kCcprop1), field_text_view(kCcprop2),
-                                       field_text_view(kCcprop3)};
     int a, b, c;
-    if (simple_field_tenths(kCcprop1, texts[0], &a) && simple_field_tenths(kCcprop2, texts[1], &b) &&
-        simple_field_tenths(kCcprop3, texts[2], &c)) {
+    if (simple_field_tenths(kCcprop1, &a) && simple_field_tenths(kCcprop2, &b) &&
+        simple_field_tenths(kCcprop3, &c)) {
         const int tenths = a + b + c;
         return tenths >= 997 && tenths <= 1003;
     }
     DecimalSum sum;
-    for (std::string_view t : texts) add_number(sum, real_number_prefix(t));
+    for (int field : {kCcprop1, kCcprop2, kCcprop3}) add_number(sum, real_number_prefix(field_text_view(field)));
     return sum_in_range(sum);
 }
 

@@ -59,8 +59,9 @@ unsigned rule_salref() {
     run.current_severity = 0;
     const std::string_view v = own_value();
     bool xxx, bad_form, above_0300000, zeros, below_0001000;
+    const bool width_7 = record.field_table[f].width == 7;
     uint32_t n;
-    if (record.field_table[f].width == 7 && is_seven_digits(v, &n)) {
+    if (width_7 && is_seven_digits(v, &n)) {
         // Seven digits, the common form.  The text (cut to the width of 7) is
         // the value, it is a whole number in range, and between texts of seven
         // digits text order is number order: each test is on the number.
@@ -69,6 +70,12 @@ unsigned rule_salref() {
         above_0300000 = n > 300000;
         zeros = n == 0;
         below_0001000 = n < 1000;
+    } else if (width_7 && v == "XXXXXXX") {
+        // "XXXXXXX", the other common form: the tests guarded by it are not
+        // asked, it is no "0000000", and its text (the value) starts with "X",
+        // which comes after "0001000".
+        xxx = true;
+        bad_form = above_0300000 = zeros = below_0001000 = false;
     } else {
         const std::string_view text = field_text_view(f);
         xxx = v == "XXXXXXX";

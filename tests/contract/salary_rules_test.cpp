@@ -68,6 +68,9 @@ TEST_F(ContractRules, Salref) {
         {"r29052_and_29100_ignored", SALREF, {{SALREF, "0000000"}}, 0, {}, {29052, 29100}},
         {"r29050_blank_in_7", SALREF, {{SALREF, "002500 "}}, 29050},
         {"r29050_minus", SALREF, {{SALREF, "-002500"}}, 29050},
+        {"r29100_xxxxxxx_fixed_length", SALREF, {{SALREF, "XXXXXXX"}}, 0, {}, {}, kFixedLength},
+        {"r29050_eight_xs", SALREF, {{SALREF, "XXXXXXXX"}}, 29050},
+        {"r29050_lower_case_xs", SALREF, {{SALREF, "xxxxxxx"}}, 29050},
         // Text order: "1" comes after "0300000" and not before "0001000".
         {"r29051_ignored_29050_and_29051_short", SALREF, {{SALREF, "1"}}, 0, {}, {29050, 29051}},
     });
