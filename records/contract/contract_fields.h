@@ -11,15 +11,29 @@
 
 namespace contract {
 
-// 0-based field indexes (field number less one).
+// 0-based field indexes (field number less one).  A rule function names its
+// own field by its index: the driver runs a field's rule function with that
+// field current, and a constant index lets the getters skip their range test.
 constexpr int kRecid = 0;
+constexpr int kInstid = 1;
+constexpr int kCampid = 2;
+constexpr int kContid = 4;
 constexpr int kTerms = 5;
+constexpr int kMoemp = 6;
+constexpr int kAcempfun = 7;
+constexpr int kConfte = 8;
+constexpr int kTchwlh = 9;
+constexpr int kGrade = 10;
+constexpr int kSmph = 11;
 constexpr int kSobs = 12;
+constexpr int kPscag = 13;
 constexpr int kSsobs = 14;
 constexpr int kSpoint = 15;
 constexpr int kSalref = 16;
 constexpr int kNhscon = 17;
+constexpr int kNhscongr = 18;
 constexpr int kHspec = 19;
+constexpr int kHeijoint = 20;
 constexpr int kStartcon = 21;
 constexpr int kEndcon = 22;
 constexpr int kAct1 = 23;
@@ -37,9 +51,6 @@ inline bool value_is(int field, std::string_view literal) {
     return field_value_view(field) == literal;
 }
 
-// The value of the field whose rule function runs: a rule function reads it
-// once and compares it with its literals.
-inline std::string_view own_value() { return field_value_view(run.current_field_index); }
 
 // A one-character text holding "0" to "9" (an empty text is no digit).
 inline bool is_digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }

@@ -169,11 +169,10 @@ bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 // The three activity groups share their rules; only the rule numbers, the
 // fields and some texts differ (the texts of group 3 keep their quirks).
 
-// ACTn: a valid entry, left justified.
-unsigned act_rules(unsigned rule, const char* text) {
-    const int f = run.current_field_index;
+// ACTn (field f): a valid entry, left justified.
+unsigned act_rules(int f, unsigned rule, const char* text) {
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // not a valid entry, or character 1 is a space (a value that is not empty
     // holds character 1 itself).
     const bool leading_space = v.empty() ? field_part_view(f, 0, 1) == " " : v[0] == ' ';
@@ -183,6 +182,7 @@ unsigned act_rules(unsigned rule, const char* text) {
 }
 
 struct CentreRules {
+    int field;                // index of CCENTREn
     int group;                // n - 1
     unsigned valid;           // not a valid entry
     unsigned act_xx;          // ACTn is "XX" and the value is not "XX"
@@ -193,9 +193,9 @@ struct CentreRules {
 
 // CCENTRE2 and CCENTRE3.
 unsigned centre_rules(const CentreRules& r) {
-    const int f = run.current_field_index;
+    const int f = r.field;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
     const bool act_xx = line_facts().act_xx[r.group];
     if (!is_valid_entry_value(f, v) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
@@ -206,6 +206,7 @@ unsigned centre_rules(const CentreRules& r) {
 }
 
 struct ProportionRules {
+    int field;                // index of CCPROPn
     int group;                // n - 1
     unsigned form;            // not nnn.n from 000.1 to 100.0, and not "XXXXX"
     unsigned centre_xx;       // CCENTREn is "XX" and the value is not "XXXXX"
@@ -217,9 +218,9 @@ struct ProportionRules {
 
 // CCPROP2 and CCPROP3.
 unsigned proportion_rules(const ProportionRules& r) {
-    const int f = run.current_field_index;
+    const int f = r.field;
     run.current_severity = 0;
-    const bool none = own_value() == "XXXXX";
+    const bool none = field_value_view(f) == "XXXXX";
     const bool centre_xx = line_facts().centre_xx[r.group];
     if (!proportion_form(f) && !none && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
     if (centre_xx && !none && !rule_ignored(r.centre_xx))
@@ -232,18 +233,18 @@ unsigned proportion_rules(const ProportionRules& r) {
 }  // namespace
 
 // 29064: not a valid entry, or character 1 is a space.
-unsigned rule_act1() { return act_rules(29064, "This field must contain a valid code and be left justified."); }
+unsigned rule_act1() { return act_rules(kAct1, 29064, "This field must contain a valid code and be left justified."); }
 
 unsigned rule_ccentre1() {
-    const int f = run.current_field_index;
+    const int f = kCcentre1;
     run.current_severity = 0;
     // 29065: not a valid entry.
-    if (!is_valid_entry_value(f, own_value()) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
+    if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
     return 0;
 }
 
 unsigned rule_ccprop1() {
-    const int f = run.current_field_index;
+    const int f = kCcprop1;
     run.current_severity = 0;
     // 29067: not nnn.n from 000.1 to 100.0.
     if (!proportion_form(f) && !rule_ignored(29067))
@@ -261,11 +262,11 @@ unsigned rule_ccprop1() {
 }
 
 // 29068: not a valid entry, or character 1 is a space.
-unsigned rule_act2() { return act_rules(29068, "This field must contain a valid code and be left justified."); }
+unsigned rule_act2() { return act_rules(kAct2, 29068, "This field must contain a valid code and be left justified."); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
 unsigned rule_ccentre2() {
-    static constexpr CentreRules rules{1, 29069, 29071, 29072,
+    static constexpr CentreRules rules{kCcentre2, 1, 29069, 29071, 29072,
                                        "If ACT2=XX then this field must be XX.",
                                        "If ACT2<>XX then this field must not be XX."};
     return centre_rules(rules);
@@ -273,7 +274,7 @@ unsigned rule_ccentre2() {
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
 unsigned rule_ccprop2() {
-    static constexpr ProportionRules rules{1, 29073, 29074, 29075,
+    static constexpr ProportionRules rules{kCcprop2, 1, 29073, 29074, 29075,
                                            "This field must be a 5 character code with one decimal place in the "
                                            "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
                                            "If CCENTRE2=XX then this field must be XXXXX.",
@@ -282,11 +283,11 @@ unsigned rule_ccprop2() {
 }
 
 // 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
-unsigned rule_act3() { return act_rules(29076, "This field must contain a valid code and be left-justified."); }
+unsigned rule_act3() { return act_rules(kAct3, 29076, "This field must contain a valid code and be left-justified."); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
 unsigned rule_ccentre3() {
-    static constexpr CentreRules rules{2, 29077, 29079, 29080,
+    static constexpr CentreRules rules{kCcentre3, 2, 29077, 29079, 29080,
                                        "If ACT3=XX then this field must be XX.",
                                        "If ACT3<>XX then this field must not be XX."};
     return centre_rules(rules);
@@ -295,7 +296,7 @@ unsigned rule_ccentre3() {
 // 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
 // "XXXXX"; 29083 other CCENTRE3 forbids it.
 unsigned rule_ccprop3() {
-    static constexpr ProportionRules rules{2, 29081, 29082, 29083,
+    static constexpr ProportionRules rules{kCcprop3, 2, 29081, 29082, 29083,
                                            "This field must be a 5 character code with one decimal place in the "
                                            "format nnn.n in the range 000.1 to 100.0 or XXXXX",
                                            "If CCENTRE3=XX then this field must be XXXXX.",

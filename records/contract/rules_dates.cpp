@@ -23,7 +23,7 @@ bool date_after_census(int f) { return field_day_number(f) > kCensusDay; }
 }  // namespace
 
 unsigned rule_startcon() {
-    const int f = run.current_field_index;
+    const int f = kStartcon;
     run.current_severity = 0;
     const bool open = date_is_open(f);
     // 29060: not an eight-digit date, and not 31/12/9999.
@@ -43,7 +43,7 @@ unsigned rule_startcon() {
 }
 
 unsigned rule_endcon() {
-    const int f = run.current_field_index;
+    const int f = kEndcon;
     run.current_severity = 0;
     const bool open = date_is_open(f);
     // 29062: not an eight-digit date, and not 31/12/9999.

@@ -19,9 +19,9 @@ bool nhscon_1_to_3() {
 }  // namespace
 
 unsigned rule_nhscon() {
-    const int f = run.current_field_index;
+    const int f = kNhscon;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29053: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29053)) return report_rule(29053, 99, kValidCode);
     const LineFacts& line = line_facts();
@@ -35,9 +35,9 @@ unsigned rule_nhscon() {
 }
 
 unsigned rule_nhscongr() {
-    const int f = run.current_field_index;
+    const int f = kNhscongr;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29055: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29055)) return report_rule(29055, 99, kValidCode);
     const LineFacts& line = line_facts();
@@ -51,9 +51,9 @@ unsigned rule_nhscongr() {
 }
 
 unsigned rule_hspec() {
-    const int f = run.current_field_index;
+    const int f = kHspec;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29057: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29057)) return report_rule(29057, 99, kValidCode);
     const LineFacts& line = line_facts();
@@ -66,10 +66,10 @@ unsigned rule_hspec() {
 }
 
 unsigned rule_heijoint() {
-    const int f = run.current_field_index;
+    const int f = kHeijoint;
     run.current_severity = 0;
     // 29059: not a valid entry and not "XXXX".
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     if (!is_valid_entry_value(f, v) && v != "XXXX" && !rule_ignored(29059))
         return report_rule(29059, 99,
                            "This field must contain a valid code (Appendix 1) or XXXX.");

@@ -7,9 +7,9 @@
 using namespace contract;
 
 unsigned rule_recid() {
-    const int f = run.current_field_index;
+    const int f = kRecid;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool r71940 = v == "71940";
     // 29016: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29016))
@@ -28,7 +28,7 @@ unsigned rule_recid() {
 }
 
 unsigned rule_instid() {
-    const int f = run.current_field_index;
+    const int f = kInstid;
     run.current_severity = 0;
     // 29019: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29019))
@@ -39,9 +39,9 @@ unsigned rule_instid() {
 }
 
 unsigned rule_campid() {
-    const int f = run.current_field_index;
+    const int f = kCampid;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29020: empty.
     if (v.empty() && !rule_ignored(29020))
         return report_rule(29020, 99, "This field must be completed.");
@@ -65,13 +65,13 @@ unsigned rule_staffid() {
 }
 
 unsigned rule_contid() {
-    const int f = run.current_field_index;
+    const int f = kContid;
     run.current_severity = 0;
     // 29026: not 1 to 20 characters, all in 32 to 127.
     if (!is_printable_length(f, 1, 20) && !rule_ignored(29026))
         return report_rule(29026, 99, "This field must contain a valid code.");
     // 29096: RECID is "71940" and the value is not "1".
-    if (line_facts().recid_71940 && own_value() != "1" && !rule_ignored(29096))
+    if (line_facts().recid_71940 && field_value_view(f) != "1" && !rule_ignored(29096))
         return report_rule(29096, 99, "If RECID=71940 then this field must be 1.");
     return 0;
 }

@@ -41,9 +41,9 @@ bool is_seven_digits(std::string_view v, uint32_t* n) {
 }  // namespace
 
 unsigned rule_spoint() {
-    const int f = run.current_field_index;
+    const int f = kSpoint;
     run.current_severity = 0;
-    const bool xxx = own_value() == "XXX";
+    const bool xxx = field_value_view(f) == "XXX";
     // 29049: not "XXX" and not a valid SPOINT code.
     if (!xxx && !is_spoint_code(f) && !rule_ignored(29049))
         return report_rule(29049, 99, "This field must contain a valid code.");
@@ -55,9 +55,9 @@ unsigned rule_spoint() {
 }
 
 unsigned rule_salref() {
-    const int f = run.current_field_index;
+    const int f = kSalref;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     bool xxx, bad_form, above_0300000, zeros, below_0001000;
     const bool width_7 = record.field_table[f].width == 7;
     uint32_t n;

@@ -12,9 +12,9 @@ constexpr char kValidCode[] = "This field must contain a valid code.";
 }  // namespace
 
 unsigned rule_terms() {
-    const int f = run.current_field_index;
+    const int f = kTerms;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29027: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29027)) return report_rule(29027, 99, kValidCode);
     // 29028: RECID is "71140" and the value is not "3".
@@ -24,10 +24,10 @@ unsigned rule_terms() {
 }
 
 unsigned rule_moemp() {
-    const int f = run.current_field_index;
+    const int f = kMoemp;
     run.current_severity = 0;
     // 29029: not a valid entry.
-    if (!is_valid_entry_value(f, own_value()) && !rule_ignored(29029)) return report_rule(29029, 99, kValidCode);
+    if (!is_valid_entry(f) && !rule_ignored(29029)) return report_rule(29029, 99, kValidCode);
     // 29030: TERMS is "3" and the value is not 3, 4 or 5.
     if (terms_is_3() && !is_numeric_in_range(f, 3, 5) && !rule_ignored(29030))
         return report_rule(29030, 99, "If TERMS=3 then this field must be 3,4 or 5.");
@@ -35,9 +35,9 @@ unsigned rule_moemp() {
 }
 
 unsigned rule_acempfun() {
-    const int f = run.current_field_index;
+    const int f = kAcempfun;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool x = v == "X";
     // 29031: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29031)) return report_rule(29031, 99, kValidCode);
@@ -56,10 +56,10 @@ unsigned rule_acempfun() {
 }
 
 unsigned rule_confte() {
-    const int f = run.current_field_index;
+    const int f = kConfte;
     run.current_severity = 0;
     const bool open_ended = line_facts().endcon_open;
-    const bool zero = own_value() == "000.0";
+    const bool zero = field_value_view(f) == "000.0";
     // 29033: not nnn.n from 000.0 to 100.0.
     if (!is_decimal_in_range(f, 0, 1000) && !rule_ignored(29033))
         return report_rule(29033, 99, kValidCode);
@@ -81,9 +81,9 @@ unsigned rule_confte() {
 }
 
 unsigned rule_tchwlh() {
-    const int f = run.current_field_index;
+    const int f = kTchwlh;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool x = v == "X";
     // 29037: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29037)) return report_rule(29037, 99, kValidCode);
@@ -110,9 +110,9 @@ unsigned rule_tchwlh() {
 }
 
 unsigned rule_grade() {
-    const int f = run.current_field_index;
+    const int f = kGrade;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
     // 29040: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29040)) return report_rule(29040, 99, kValidCode);
@@ -131,9 +131,9 @@ unsigned rule_grade() {
 }
 
 unsigned rule_smph() {
-    const int f = run.current_field_index;
+    const int f = kSmph;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool x = v == "X";
     // 29042: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29042)) return report_rule(29042, 99, kValidCode);
@@ -148,9 +148,9 @@ unsigned rule_smph() {
 }
 
 unsigned rule_sobs() {
-    const int f = run.current_field_index;
+    const int f = kSobs;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29043: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29043)) return report_rule(29043, 99, kValidCode);
     // 29086: TERMS is not "3" and the value is "XX".
@@ -161,9 +161,9 @@ unsigned rule_sobs() {
 }
 
 unsigned rule_pscag() {
-    const int f = run.current_field_index;
+    const int f = kPscag;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     const bool blank_x = v == "XXXXX";
     const bool full = v == "100.0";
     const LineFacts& line = line_facts();
@@ -188,9 +188,9 @@ unsigned rule_pscag() {
 }
 
 unsigned rule_ssobs() {
-    const int f = run.current_field_index;
+    const int f = kSsobs;
     run.current_severity = 0;
-    const std::string_view v = own_value();
+    const std::string_view v = field_value_view(f);
     // 29047: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29047)) return report_rule(29047, 99, kValidCode);
     const LineFacts& line = line_facts();
