@@ -131,10 +131,14 @@ struct DateEntry {
     int form;           // 0: no written form; 1: a form but no valid date; 2: a valid date
     bool eight_digits;  // the value is eight digits (the compact form)
     Date date;          // the date read (form 1 or 2)
-    int32_t day;        // field_day_number's answer
+    int32_t day;        // field_day_number's answer, or kDayToWorkOut
 };
+// A valid date's day number is worked out on the first field_day_number.
+constexpr int32_t kDayToWorkOut = INT32_MIN;
 extern DateEntry dates[field_cache::kCachedFields];
 const DateEntry& work_out_date(int field);
+// Works out the day number of the entry date_of(field) has just given.
+int32_t work_out_day(int field);
 inline const DateEntry& date_of(int field) {
     if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
         dates[field].epoch == field_cache::line_epoch)
@@ -187,7 +191,10 @@ constexpr int32_t day_number(unsigned year, unsigned month, unsigned day) {
 // The day number of the field's date as compare_date_texts counts the
 // canonical text field_date_text gives: 99/99/9999 counts as 31/12/9999, and
 // a value that is no valid date gives -1.
-inline int32_t field_day_number(int field) { return check_cache::date_of(field).day; }
+inline int32_t field_day_number(int field) {
+    const int32_t day = check_cache::date_of(field).day;
+    return day != check_cache::kDayToWorkOut ? day : check_cache::work_out_day(field);
+}
 // The day number of 31/12/9999, the open date.
 constexpr int32_t kOpenDay = day_number(9999, 12, 31);
 // The field's text read as a signed decimal integer (white space, sign, digits).

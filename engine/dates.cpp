@@ -135,7 +135,7 @@ void fill_date_entry(int field, check_cache::DateEntry& c) {
     if (!is_valid_date(year, month, day)) return;
     c.form = 2;
     c.date = Date{year, month, day};
-    c.day = month == kSpecialMonth ? kOpenDay : valid_day_number(year, month, day);
+    c.day = check_cache::kDayToWorkOut;
 }
 
 check_cache::DateEntry uncached_date;
@@ -152,6 +152,15 @@ const DateEntry& work_out_date(int field) {
                        : uncached_date;
     fill_date_entry(field, c);
     return c;
+}
+
+int32_t work_out_day(int field) {
+    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
+                       ? dates[field]
+                       : uncached_date;
+    const Date& d = c.date;
+    c.day = d.month == kSpecialMonth ? kOpenDay : valid_day_number(d.year, d.month, d.day);
+    return c.day;
 }
 }  // namespace check_cache
 
