@@ -167,10 +167,12 @@ bool proportions_in_range() {
 bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 
 // The three activity groups share their rules; only the rule numbers, the
-// fields and some texts differ (the texts of group 3 keep their quirks).
+// fields and some texts differ (the texts of group 3 keep their quirks).  The
+// shared functions are inlined into each group's rule function, where those
+// are constants.
 
 // ACTn (field f): a valid entry, left justified.
-unsigned act_rules(int f, unsigned rule, const char* text) {
+[[gnu::always_inline]] inline unsigned act_rules(int f, unsigned rule, const char* text) {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // not a valid entry, or character 1 is a space (a value that is not empty
@@ -192,7 +194,7 @@ struct CentreRules {
 };
 
 // CCENTRE2 and CCENTRE3.
-unsigned centre_rules(const CentreRules& r) {
+[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& r) {
     const int f = r.field;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
@@ -217,7 +219,7 @@ struct ProportionRules {
 };
 
 // CCPROP2 and CCPROP3.
-unsigned proportion_rules(const ProportionRules& r) {
+[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
     const int f = r.field;
     run.current_severity = 0;
     const bool none = field_value_view(f) == "XXXXX";
