@@ -254,12 +254,10 @@ unsigned rule_ccprop1() {
                            "This field must be a 5 character code with one decimal place in the "
                            "format nnn.n in the range 000.1 to 100.0");
     // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
-    if (!rule_ignored(29095)) {
-        if (!proportions_in_range())
-            return report_rule(29095, 99,
-                               "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
-                               "must be in the range 099.7 and 100.3");
-    }
+    if (!proportions_in_range() && !rule_ignored(29095))
+        return report_rule(29095, 99,
+                           "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
+                           "must be in the range 099.7 and 100.3");
     return 0;
 }
 

@@ -7,24 +7,19 @@ using namespace contract;
 
 namespace {
 
-// Characters 2 and 3 of SPOINT lie from `low` to `high` in text order.
-bool in_text_range(std::string_view text, std::string_view low, std::string_view high) {
-    return !text_before(text, low) && !text_after(text, high);
-}
-
-// A valid SPOINT code: a letter and two digits, fitting one row of the code
-// table I06-I92, I04, F01-F51, C01-C33 (Wales not selected), C01-C22 (Wales).
-bool is_spoint_code(int f) {
-    if (!field_matches_pattern(f, "Cnn")) return false;
-    const std::string_view letter = field_part_view(f, 0, 1);
-    const std::string_view digits = field_part_view(f, 1, 2);
-    if (letter == "I") return in_text_range(digits, "06", "92") || digits == "04";
-    if (letter == "F") return in_text_range(digits, "01", "51");
-    if (letter == "C") {
-        return country_selected(kWales) ? in_text_range(digits, "01", "22")
-                                        : in_text_range(digits, "01", "33");
+// A valid SPOINT code: a letter and two digits ("Cnn"), fitting one row of
+// the code table I06-I92, I04, F01-F51, C01-C33 (Wales not selected), C01-C22
+// (Wales).  The rows are ranges of characters 2 and 3 in text order, which
+// for two digits is the order of their number.
+bool is_spoint_code(std::string_view v) {
+    if (v.size() != 3 || !(v[1] >= '0' && v[1] <= '9') || !(v[2] >= '0' && v[2] <= '9')) return false;
+    const int n = (v[1] - '0') * 10 + (v[2] - '0');
+    switch (v[0]) {
+        case 'I': return (n >= 6 && n <= 92) || n == 4;
+        case 'F': return n >= 1 && n <= 51;
+        case 'C': return n >= 1 && n <= (country_selected(kWales) ? 22 : 33);
+        default: return false;  // no other letter (nor any other character) starts a code
     }
-    return false;
 }
 
 // Seven digits, and the number they spell.  The view's first eight bytes
@@ -45,7 +40,7 @@ unsigned rule_spoint() {
     run.current_severity = 0;
     const bool xxx = field_value_view(f) == "XXX";
     // 29049: not "XXX" and not a valid SPOINT code.
-    if (!xxx && !is_spoint_code(f) && !rule_ignored(29049))
+    if (!xxx && !is_spoint_code(field_value_view(f)) && !rule_ignored(29049))
         return report_rule(29049, 99, "This field must contain a valid code.");
     // 29093: SALREF is not "XXXXXXX" and the value is not "XXX".
     if (!xxx && !value_is(kSalref, "XXXXXXX") && !rule_ignored(29093))
