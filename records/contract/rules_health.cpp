@@ -16,6 +16,15 @@ bool nhscon_1_to_3() {
     return v.size() == 1 && v[0] >= '1' && v[0] <= '3';
 }
 
+// HSPEC is "01" to "13" or "21": is_numeric_in_range(HSPEC, 1, 13) on a field
+// of width 2 asks for two digits whose number is 1 to 13.
+bool hspec_1_to_13_or_21() {
+    const std::string_view v = field_value_view(kHspec);
+    if (v.size() != 2 || !(v[0] >= '0' && v[0] <= '9') || !(v[1] >= '0' && v[1] <= '9')) return false;
+    const int n = (v[0] - '0') * 10 + (v[1] - '0');
+    return (n >= 1 && n <= 13) || n == 21;
+}
+
 }  // namespace
 
 unsigned rule_nhscon() {
@@ -42,8 +51,7 @@ unsigned rule_nhscongr() {
     if (!is_valid_entry_value(f, v) && !rule_ignored(29055)) return report_rule(29055, 99, kValidCode);
     const LineFacts& line = line_facts();
     // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() &&
-        (is_numeric_in_range(kHspec, 1, 13) || value_is(kHspec, "21")) && !rule_ignored(29056))
+    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() && hspec_1_to_13_or_21() && !rule_ignored(29056))
         return report_rule(29056, 99,
                            "If ((NHSCON=1,2 or 3) and (HSPEC=01-13 or 21) and TERMS<>3) for "
                            "this contract then this field must not be XX.,");

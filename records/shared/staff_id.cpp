@@ -61,6 +61,9 @@ struct StaffIdFindings {
     bool not_all_zeros;
 };
 
+// The sum of the bytes of a word whose bytes add up to less than 256.
+constexpr unsigned byte_sum(uint64_t w) { return static_cast<unsigned>((w * 0x0101010101010101ull) >> 56); }
+
 // The common shape, read straight from the value: thirteen characters in a
 // field of width 13 (so the text the check digit is read from is the value
 // itself), characters 1 and 2 both digits or both "X", characters 3 to 13
@@ -71,17 +74,22 @@ struct StaffIdFindings {
 bool common_staff_id(int f, std::string_view v, StaffIdFindings* found) {
     if (v.size() != 13 || record.field_table[f].width != 13) return false;
     const bool xx = v[0] == 'X' && v[1] == 'X';
-    if (!xx && !(is_digit_char(v[0]) && is_digit_char(v[1]))) return false;
-    if (!is_digit_char(v[2]) || !is_digit_char(v[3]) || !is_digit_char(v[4]) ||
-        !is_eight_digits(word_at(v.data() + 5)))
-        return false;
-    auto digit = [&](int i) { return static_cast<unsigned>(v[static_cast<size_t>(i)] - '0'); };
-    const unsigned code = digit(2) * 1000 + digit(3) * 100 + digit(4) * 10 + digit(5);
+    // Characters 1 to 8 and 6 to 13 as two words; "XX" read as "00", which
+    // adds nothing to the sum below, as an X does.
+    uint64_t low = word_at(v.data());
+    if (xx) low = (low & ~uint64_t{0xFFFF}) | 0x3030;
+    const uint64_t high = word_at(v.data() + 5);
+    if (!is_eight_digits(low) || !is_eight_digits(high)) return false;
+    const uint64_t pairs = digit_pairs(low);
+    const unsigned code = static_cast<unsigned>((pairs >> 16) & 0xFF) * 100 + static_cast<unsigned>((pairs >> 32) & 0xFF);
     const bool listed = (institution_bits[code / 64] >> (code % 64)) & 1u;
-    // The weighted sum of characters 1 to 12, an X counting nothing.
-    constexpr unsigned kWeights[12] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3, 7, 9};
-    unsigned sum = xx ? 0 : digit(0) * kWeights[0] + digit(1) * kWeights[1];
-    for (int i = 2; i < 12; ++i) sum += digit(i) * kWeights[i];
+    // The weighted sum of characters 1 to 12 (weights 1, 3, 7, 9 repeating).
+    // Characters 9 to 12 have the weights of 1 to 4, so they are added byte by
+    // byte onto those (each byte at most 18, the sums of bytes at most 144);
+    // a weight is then 1 + 2 (for 3 and 7) + 4 (for 7) + 8 (for 9).
+    const uint64_t digits = (low & 0x0F0F0F0F0F0F0F0Full) + ((high >> 24) & 0x0F0F0F0Full);
+    const unsigned sum = byte_sum(digits) + 2 * byte_sum(digits & 0x00FFFF0000FFFF00ull) +
+                         4 * byte_sum(digits & 0x00FF000000FF0000ull) + 8 * byte_sum(digits & 0xFF000000FF000000ull);
     const unsigned r = sum % 10;
     const char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
     *found = {true, listed || (v[2] == '0' && v[3] == '0'), true, v[12] == expected,

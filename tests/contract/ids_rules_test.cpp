@@ -90,6 +90,9 @@ TEST_F(ContractRules, Staffid) {
         {"r29021_x_then_digit", STAFFID, {{STAFFID, "X110011234561"}}, 29021},
         {"r29024_blank_check_digit", STAFFID, {{STAFFID, "001001123456 "}}, 29024},
         {"r29023_blank_in_7", STAFFID, {{STAFFID, "001001 234561"}}, 29023},
+        // All nines: the largest weighted sum, 540, needs a check digit of 0.
+        {"r29024_all_nines", STAFFID, {{STAFFID, "9999999999999"}}, 29024, {}, {29022}},
+        {"r29024_nines_then_0", STAFFID, {{STAFFID, "9999999999990"}}, 0, {}, {29022}},
     });
 }
 
