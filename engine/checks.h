@@ -51,19 +51,28 @@ inline uint64_t word_at(const char* p) {
 }
 
 int rule_ignored(unsigned rule_number);
+// The bytes of a word that a text of n characters (0 to 8) fills.
+inline constexpr uint64_t kPackMask[9] = {0,
+                                          0xFFull,
+                                          0xFFFFull,
+                                          0xFFFFFFull,
+                                          0xFFFFFFFFull,
+                                          0xFFFFFFFFFFull,
+                                          0xFFFFFFFFFFFFull,
+                                          0xFFFFFFFFFFFFFFull,
+                                          ~uint64_t{0}};
 // The field's value equals one of the field's valid entries.  A value of 1 to
 // 8 characters is packed straight from the line buffer: a field's view holds
 // no NUL and always has the buffer's zero tail behind it, so eight bytes can
-// be read from its start.
-// is_valid_entry_value takes the value a caller already holds (it must be
-// field_value_view(field)).
+// be read from its start.  is_valid_entry_value takes the value a caller
+// already holds (it must be field_value_view(field)).
 inline int is_valid_entry_value(int field, std::string_view v) {
     static_assert(std::endian::native == std::endian::little, "packed texts are little-endian words");
     const ValueList& list = record.field_table[field].valid_entries;
     if (list.index != nullptr && v.size() - 1 < 8) {
         uint64_t w;
         std::memcpy(&w, v.data(), 8);
-        if (v.size() < 8) w &= (uint64_t{1} << (8 * v.size())) - 1;
+        w &= kPackMask[v.size()];
         return text_set_detail::short_contains_word(*list.index, w);
     }
     return value_list_contains(list, v);

@@ -101,6 +101,21 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(field_is_subjcode(kContid), 0);
 }
 
+// Values of 1 to 8 characters are packed into a word for the look-up; values
+// of every length must answer as the list does.
+TEST_F(Checks, ValidEntriesOfEveryLength) {
+    const std::string all = "ABCDEFGHIJ";
+    ValueList& entries = record.field_table[kContid].valid_entries;
+    for (size_t n = 1; n <= 9; n += 2) append_to_list(entries, all.substr(0, n).c_str());
+    for (size_t n = 0; n <= 10; ++n) {
+        const std::string value = all.substr(0, n);
+        SCOPED_TRACE(value);
+        put_field(kContid, value);
+        EXPECT_EQ(is_valid_entry(kContid), n % 2 == 1 && n <= 9 ? 1 : 0);
+        EXPECT_EQ(is_valid_entry(kContid), in_value_list(entries, value));
+    }
+}
+
 TEST_F(Checks, CodeTables) {
     EXPECT_EQ(in_code_table("1001", institution_code_table), 1);
     EXPECT_EQ(in_code_table("1005", institution_code_table), 0);
