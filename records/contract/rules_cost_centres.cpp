@@ -141,8 +141,13 @@ bool simple_tenths(std::string_view text, int* tenths) {
 // 1 when CCPROP1 + CCPROP2 + CCPROP3 lies from 99.7 to 100.3 inclusive, the
 // numbers read as field_real_number reads them, summed exactly.
 // A value of the form nnn.n is five characters, so its text (cut to the width
-// of 5) is the value itself and its tenths are field_tenths's.
+// of 5) is the value itself and its tenths are field_tenths's; so is
+// "XXXXX", which reads as 0.
 bool simple_field_tenths(int field, int* tenths) {
+    if (field_value_view(field) == "XXXXX") {
+        *tenths = 0;
+        return true;
+    }
     const int32_t t = field_tenths(field);
     if (t >= 0) {
         *tenths = t;
@@ -224,7 +229,7 @@ struct ProportionRules {
     run.current_severity = 0;
     const bool none = field_value_view(f) == "XXXXX";
     const bool centre_xx = line_facts().centre_xx[r.group];
-    if (!proportion_form(f) && !none && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
+    if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
     if (centre_xx && !none && !rule_ignored(r.centre_xx))
         return report_rule(r.centre_xx, 99, r.centre_xx_text);
     if (!centre_xx && none && !rule_ignored(r.centre_not_xx))
