@@ -332,17 +332,21 @@ TEST_F(Checks, PrintableLength) {
 }
 
 // The value is read eight bytes at a time: every byte value, in every position
-// of a long value, must answer as the plain test of 32 to 127 does.
+// of values of several lengths, must answer as the plain test of 32 to 127
+// does (the bytes after the value, here a NUL and the next field, not counted).
 TEST_F(Checks, PrintableLengthOfEveryByte) {
-    for (size_t position = 0; position < 20; ++position) {
-        for (int b = 1; b < 256; ++b) {
-            if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
-            std::string value = "ABCDEFGHIJKLMNOPQRST";
-            value[position] = static_cast<char>(b);
-            SCOPED_TRACE(position);
-            SCOPED_TRACE(b);
-            put_field(kContid, value);
-            ASSERT_EQ(is_printable_length(kContid, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
+    for (size_t length : {1, 7, 8, 9, 15, 16, 20}) {
+        for (size_t position = 0; position < length; ++position) {
+            for (int b = 1; b < 256; ++b) {
+                if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
+                std::string value = std::string("ABCDEFGHIJKLMNOPQRST").substr(0, length);
+                value[position] = static_cast<char>(b);
+                SCOPED_TRACE(length);
+                SCOPED_TRACE(position);
+                SCOPED_TRACE(b);
+                put_fields({{kContid, value}, {kContid + 1, "\x01\x80"}});
+                ASSERT_EQ(is_printable_length(kContid, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
+            }
         }
     }
 }
