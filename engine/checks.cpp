@@ -109,35 +109,8 @@ int is_numeric_in_range(int field, uint32_t low, uint32_t high) {
     return number >= low && number <= high;
 }
 
-namespace {
-
-int32_t tenths_of(std::string_view value) {
-    if (value.size() != 5) return -1;
-    // The five bytes as one word (a field's view holds no NUL and has the
-    // line buffer's zero tail behind it, so eight bytes may be read), XORed
-    // with "000.0": the value has the form exactly when each byte comes out 0
-    // to 9 and the point's byte 0.  Adding 0x76 to a byte below 0x80 sets its
-    // top bit exactly when it is above 9, and cannot carry; a byte of 0x80 or
-    // more has the top bit already.
-    uint64_t w;
-    std::memcpy(&w, value.data(), 8);
-    const uint64_t x = (w & 0xFFFFFFFFFFull) ^ 0x302E303030ull;
-    if (((x | (x + 0x7676767676ull)) & 0x8080808080ull) != 0 || ((x >> 24) & 0xFF) != 0) return -1;
-    const auto byte = [&](int i) { return static_cast<int32_t>((x >> (8 * i)) & 0xFF); };
-    return byte(0) * 1000 + byte(1) * 100 + byte(2) * 10 + byte(4);
-}
-
-}  // namespace
-
 namespace check_cache {
 NumberEntry tenths[field_cache::kCachedFields];
-
-int32_t work_out_tenths(int field) {
-    const int32_t t = tenths_of(field_value_view(field));
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
-        tenths[field] = {field_cache::line_epoch, t};
-    return t;
-}
 }  // namespace check_cache
 
 std::string_view real_number_prefix(std::string_view text) {

@@ -94,16 +94,33 @@ struct NumberEntry {
     int32_t number;
 };
 extern NumberEntry tenths[field_cache::kCachedFields];
-int32_t work_out_tenths(int field);
+// A value's nnn.n in tenths, or -1 (field_tenths without the cache).
+inline int32_t tenths_of(std::string_view value) {
+    if (value.size() != 5) return -1;
+    // The five bytes as one word (a field's view holds no NUL and has the
+    // line buffer's zero tail behind it, so eight bytes may be read), XORed
+    // with "000.0": the value has the form exactly when each byte comes out 0
+    // to 9 and the point's byte 0.  Adding 0x76 to a byte below 0x80 sets its
+    // top bit exactly when it is above 9, and cannot carry; a byte of 0x80 or
+    // more has the top bit already.
+    uint64_t w;
+    std::memcpy(&w, value.data(), 8);
+    const uint64_t x = (w & 0xFFFFFFFFFFull) ^ 0x302E303030ull;
+    if (((x | (x + 0x7676767676ull)) & 0x8080808080ull) != 0 || ((x >> 24) & 0xFF) != 0) return -1;
+    const auto byte = [&](int i) { return static_cast<int32_t>((x >> (8 * i)) & 0xFF); };
+    return byte(0) * 1000 + byte(1) * 100 + byte(2) * 10 + byte(4);
+}
 }  // namespace check_cache
+
 
 // The value read as nnn.n in tenths (0 to 9999), or -1 when the value is not
 // five characters of that form; is_decimal_in_range tests this number.
 inline int32_t field_tenths(int field) {
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
-        check_cache::tenths[field].epoch == field_cache::line_epoch)
-        return check_cache::tenths[field].number;
-    return check_cache::work_out_tenths(field);
+    if (static_cast<unsigned>(field) >= static_cast<unsigned>(field_cache::kCachedFields))
+        return check_cache::tenths_of(field_value_view(field));
+    check_cache::NumberEntry& c = check_cache::tenths[field];
+    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, check_cache::tenths_of(field_value_view(field))};
+    return c.number;
 }
 // The value is nnn.n with the number of tenths from low to high.
 inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
@@ -208,9 +225,17 @@ inline int32_t field_day_number(int field) {
 constexpr int32_t kOpenDay = day_number(9999, 12, 31);
 // The field's text read as a signed decimal integer (white space, sign, digits).
 inline int32_t field_number(int field) {
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
-        check_cache::numbers[field].epoch == field_cache::line_epoch)
-        return check_cache::numbers[field].number;
+    if (static_cast<unsigned>(field) >= static_cast<unsigned>(field_cache::kCachedFields))
+        return check_cache::work_out_number(field);
+    check_cache::NumberEntry& c = check_cache::numbers[field];
+    if (c.epoch == field_cache::line_epoch) return c.number;
+    // Eight digits (a compact date): the number they spell, as the reading
+    // of white space, sign and digits in dates.cpp gives it.
+    const std::string_view text = field_text_view(field);
+    if (text.size() == 8 && is_eight_digits(word_at(text.data()))) {
+        c = {field_cache::line_epoch, static_cast<int32_t>(eight_digit_number(word_at(text.data())))};
+        return c.number;
+    }
     return check_cache::work_out_number(field);
 }
 // The field's text (date text for a date field) left-justified and padded with

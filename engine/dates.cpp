@@ -191,10 +191,6 @@ int compare_date_texts(const char* first, const char* second) {
 namespace {
 
 int32_t number_of_text(std::string_view text) {
-    // Eight digits (a compact date): the number they spell, as the loop
-    // below would read it.
-    if (text.size() == 8 && is_eight_digits(eight_bytes(text)))
-        return static_cast<int32_t>(eight_digit_number(eight_bytes(text)));
     size_t i = 0;
     while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
     bool negative = false;
