@@ -142,8 +142,9 @@ bool simple_tenths(std::string_view text, int* tenths) {
 // numbers read as field_real_number reads them, summed exactly.
 // A value of the form nnn.n is five characters, so its text (cut to the width
 // of 5) is the value itself and its tenths are field_tenths's; so is
-// "XXXXX", which reads as 0.
-bool simple_field_tenths(int field, int* tenths) {
+// "XXXXX", which reads as 0.  Inlined where each call names its field by a
+// constant index.
+[[gnu::always_inline]] inline bool simple_field_tenths(int field, int* tenths) {
     if (field_value_view(field) == "XXXXX") {
         *tenths = 0;
         return true;
