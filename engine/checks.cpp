@@ -109,16 +109,9 @@ int is_numeric_in_range(int field, uint32_t low, uint32_t high) {
     return number >= low && number <= high;
 }
 
-int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
-    std::string_view value = field_value_view(field);
-    if (value.size() != 5) return 0;
-    if (!is_digit(byte_at(value, 0)) || !is_digit(byte_at(value, 1)) ||
-        !is_digit(byte_at(value, 2)) || value[3] != '.' || !is_digit(byte_at(value, 4)))
-        return 0;
-    uint32_t tenths = static_cast<uint32_t>((value[0] - '0') * 1000 + (value[1] - '0') * 100 +
-                                            (value[2] - '0') * 10 + (value[4] - '0'));
-    return tenths >= low && tenths <= high;
-}
+namespace check_cache {
+NumberEntry tenths[field_cache::kCachedFields];
+}  // namespace check_cache
 
 std::string_view real_number_prefix(std::string_view text) {
     size_t i = 0;
@@ -174,9 +167,19 @@ int is_empty(int field) { return value_equals(field, "", 0); }
 int is_printable_length(int field, uint32_t min, uint32_t max) {
     std::string_view value = field_value_view(field);
     if (value.size() < min || value.size() > max) return 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        unsigned char c = byte_at(value, i);
-        if (c < 32 || c > 127) return 0;
+    // Eight characters at a time: a byte lies in 32 to 127 exactly when
+    // neither it nor it less 0x20 has the top bit set.  While every byte is
+    // 0x20 or more nothing borrows; the lowest byte below 0x20 gets no borrow
+    // from beneath and wraps to 0xE0 or more, so a word passes exactly when
+    // all its bytes would.  The last word's bytes beyond the value (the view
+    // has the line buffer behind it) are read as blanks.
+    for (size_t i = 0; i < value.size(); i += 8) {
+        uint64_t w = word_at(value.data() + i);
+        if (value.size() - i < 8) {
+            const uint64_t mask = kPackMask[value.size() - i];
+            w = (w & mask) | (0x2020202020202020ull & ~mask);
+        }
+        if (((w - 0x2020202020202020ull) | w) & 0x8080808080808080ull) return 0;
     }
     return 1;
 }

@@ -68,6 +68,16 @@ char date_text_buffer[11];
 constexpr int kDisplayBufferSize = 4096;
 char display_buffer[kDisplayBufferSize];
 
+uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
+
+// The compact form yyyymmdd of a word of eight digits.
+void read_compact_date(uint64_t w, unsigned* year, unsigned* month, unsigned* day) {
+    const uint64_t pairs = digit_pairs(w);
+    *year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+    *month = static_cast<unsigned>((pairs >> 32) & 0xFF);
+    *day = static_cast<unsigned>(pairs >> 48);
+}
+
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
 // has none), so this answers exactly as trying the patterns in order would.
@@ -77,11 +87,8 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     if (n < 8 || n > 10) return 0;
     auto digit = [&](size_t i) { return is_digit(static_cast<unsigned char>(v[i])); };
     auto num = [&](size_t i) { return static_cast<unsigned>(v[i] - '0'); };
-    if (n == 8 && digit(0) && digit(1) && digit(2) && digit(3) && digit(4) && digit(5) &&
-        digit(6) && digit(7)) {
-        *year = num(0) * 1000 + num(1) * 100 + num(2) * 10 + num(3);
-        *month = num(4) * 10 + num(5);
-        *day = num(6) * 10 + num(7);
+    if (n == 8 && is_eight_digits(eight_bytes(v))) {
+        read_compact_date(eight_bytes(v), year, month, day);
         return 1;
     }
     size_t i = 0;
@@ -101,55 +108,63 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-// field_date's answer for each field of the current line, worked out on
-// first use: a line's dates are asked for several times.
-struct CachedDate {
-    uint32_t epoch = 0;
-    int form = 0;  // 0: no written form; 1: a form but no valid date; 2: a valid date
-    Date date;
-    int32_t day = -1;  // day number (the special date as 31/12/9999), -1 unless valid
-};
-CachedDate cached_dates[field_cache::kCachedFields];
+// day_number for a valid calendar date (year 1900 to 9999): the same sums in
+// unsigned 32-bit arithmetic, which cannot differ there since every term is
+// positive and small.
+int32_t valid_day_number(unsigned year, unsigned month, unsigned day) {
+    constexpr unsigned days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    constexpr unsigned leap_years_through_1899 = 1899 / 4 - 1899 / 100 + 1899 / 400;
+    const unsigned y = year - 1;
+    unsigned days = 365 * (year - 1900) + (y / 4 - y / 100 + y / 400 - leap_years_through_1899);
+    days += days_before_month[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0);
+    return static_cast<int32_t>(days + day - 1);
+}
 
-CachedDate work_out_date(int field) {
-    CachedDate c;
-    c.epoch = field_cache::line_epoch;
+// Fills the entry with field_date's answer for a field of the current line;
+// a valid date's day number is left to work_out_day.
+void fill_date_entry(int field, check_cache::DateEntry& c) {
+    c = {field_cache::line_epoch, 0, false, Date{}, -1};
     unsigned year = 0, month = 0, day = 0;
-    if (!match_date_form(field_value_view(field), &year, &month, &day)) return c;
+    const std::string_view v = field_value_view(field);
+    if (v.size() == 8 && is_eight_digits(eight_bytes(v))) {
+        // The compact form, as match_date_form reads it.
+        read_compact_date(eight_bytes(v), &year, &month, &day);
+        c.eight_digits = true;
+    } else if (!match_date_form(v, &year, &month, &day)) {
+        return;
+    }
     c.form = 1;
-    if (!is_valid_date(year, month, day)) return c;
+    if (!is_valid_date(year, month, day)) return;
     c.form = 2;
     c.date = Date{year, month, day};
-    c.day = month == kSpecialMonth ? kOpenDay : day_number(year, month, day);
-    return c;
+    c.day = check_cache::kDayToWorkOut;
 }
 
-const CachedDate& date_of(int field) {
-    static CachedDate uncached;
-    if (field < 0 || field >= field_cache::kCachedFields) return uncached = work_out_date(field);
-    CachedDate& c = cached_dates[field];
-    if (c.epoch != field_cache::line_epoch) c = work_out_date(field);
-    return c;
-}
+check_cache::DateEntry uncached_date;
 
 }  // namespace
 
-int field_date(int field, Date* date) {
-    const CachedDate& c = date_of(field);
-    if (c.form == 0) return 0;
-    if (date != nullptr) *date = c.date;
-    return c.form == 2;
+namespace check_cache {
+DateEntry dates[field_cache::kCachedFields];
+NumberEntry numbers[field_cache::kCachedFields];
+
+const DateEntry& work_out_date(int field) {
+    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
+                       ? dates[field]
+                       : uncached_date;
+    fill_date_entry(field, c);
+    return c;
 }
 
-int32_t field_day_number(int field) { return date_of(field).day; }
-
-int field_is_date8(int field) {
-    std::string_view v = field_value_view(field);
-    if (v.size() != 8) return 0;
-    for (char c : v)
-        if (!is_digit(static_cast<unsigned char>(c))) return 0;
-    return field_date(field, nullptr);
+int32_t work_out_day(int field) {
+    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
+                       ? dates[field]
+                       : uncached_date;
+    const Date& d = c.date;
+    c.day = d.month == kSpecialMonth ? kOpenDay : valid_day_number(d.year, d.month, d.day);
+    return c.day;
 }
+}  // namespace check_cache
 
 const char* field_date_text(int field) {
     date_text_buffer[0] = '\0';
@@ -188,22 +203,16 @@ int32_t number_of_text(std::string_view text) {
     return static_cast<int32_t>(n);
 }
 
-// field_number's answer for each field of the current line, worked out on
-// first use: rule functions ask for the same dates and counts several times.
-struct CachedNumber {
-    uint32_t epoch = 0;
-    int32_t number = 0;
-};
-CachedNumber cached_numbers[field_cache::kCachedFields];
-
 }  // namespace
 
-int32_t field_number(int field) {
-    if (field < 0 || field >= field_cache::kCachedFields) return number_of_text(field_text_view(field));
-    CachedNumber& c = cached_numbers[field];
-    if (c.epoch != field_cache::line_epoch) c = {field_cache::line_epoch, number_of_text(field_text_view(field))};
-    return c.number;
+namespace check_cache {
+int32_t work_out_number(int field) {
+    const int32_t n = number_of_text(field_text_view(field));
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
+        numbers[field] = {field_cache::line_epoch, n};
+    return n;
 }
+}  // namespace check_cache
 
 const char* field_display_text(int field) {
     const FLD& f = record.field_table[field];

@@ -11,15 +11,29 @@
 
 namespace contract {
 
-// 0-based field indexes (field number less one).
+// 0-based field indexes (field number less one).  A rule function names its
+// own field by its index: the driver runs a field's rule function with that
+// field current, and a constant index lets the getters skip their range test.
 constexpr int kRecid = 0;
+constexpr int kInstid = 1;
+constexpr int kCampid = 2;
+constexpr int kContid = 4;
 constexpr int kTerms = 5;
+constexpr int kMoemp = 6;
+constexpr int kAcempfun = 7;
+constexpr int kConfte = 8;
+constexpr int kTchwlh = 9;
+constexpr int kGrade = 10;
+constexpr int kSmph = 11;
 constexpr int kSobs = 12;
+constexpr int kPscag = 13;
 constexpr int kSsobs = 14;
 constexpr int kSpoint = 15;
 constexpr int kSalref = 16;
 constexpr int kNhscon = 17;
+constexpr int kNhscongr = 18;
 constexpr int kHspec = 19;
+constexpr int kHeijoint = 20;
 constexpr int kStartcon = 21;
 constexpr int kEndcon = 22;
 constexpr int kAct1 = 23;
@@ -37,8 +51,6 @@ inline bool value_is(int field, std::string_view literal) {
     return field_value_view(field) == literal;
 }
 
-// TERMS is "3": a contract of the third kind, which most rules exempt.
-inline bool terms_is_3() { return value_is(kTerms, "3"); }
 
 // A one-character text holding "0" to "9" (an empty text is no digit).
 inline bool is_digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
@@ -66,36 +78,47 @@ inline bool is_listed_act_code(std::string_view v) {
     }
 }
 
-// The ACT tests of the current line, worked out on first use: several rule
-// functions ask them.
-struct ActConditions {
-    uint32_t epoch = 0;       // the line they belong to
-    bool any_2a = false;      // ACT1, ACT2 or ACT3 is "2A"
-    bool all_listed = false;  // ACT1, ACT2 and ACT3 each hold a listed ACT code
+// Tests of other fields that several rule functions ask, worked out once per
+// line on first use (work_out_line_facts in line_facts.cpp).  Each is the
+// plain test named in its comment, on the field's value.
+struct LineFacts {
+    uint32_t epoch = 0;         // the line they belong to
+    bool terms_3 = false;       // TERMS is "3"
+    bool recid_71040 = false;   // RECID is "71040"
+    bool recid_71140 = false;   // RECID is "71140"
+    bool recid_71940 = false;   // RECID is "71940"
+    bool any_2a = false;        // ACT1, ACT2 or ACT3 is "2A"
+    bool all_listed = false;    // ACT1, ACT2 and ACT3 each hold a listed ACT code
+    // ACTn and CCENTREn are "XX", at index n - 1 for groups 2 and 3 (group 1
+    // has no rule that asks, and its entries stay false).
+    bool act_xx[3] = {};
+    bool centre_xx[3] = {};
+    bool sobs_01 = false;       // SOBS is "01"
+    bool startcon_open = false; // STARTCON is "99991231"
+    bool endcon_open = false;   // ENDCON is "99991231"
 };
-inline ActConditions act_conditions;
+inline LineFacts line_facts_store;
 
-inline const ActConditions& line_acts() {
-    ActConditions& c = act_conditions;
-    if (c.epoch != field_cache::line_epoch) {
-        const std::string_view a1 = field_value_view(kAct1);
-        const std::string_view a2 = field_value_view(kAct2);
-        const std::string_view a3 = field_value_view(kAct3);
-        c.epoch = field_cache::line_epoch;
-        c.any_2a = a1 == "2A" || a2 == "2A" || a3 == "2A";
-        c.all_listed = is_listed_act_code(a1) && is_listed_act_code(a2) && is_listed_act_code(a3);
-    }
-    return c;
+void work_out_line_facts(LineFacts& facts);
+
+inline const LineFacts& line_facts() {
+    LineFacts& f = line_facts_store;
+    if (f.epoch != field_cache::line_epoch) work_out_line_facts(f);
+    return f;
 }
 
+// TERMS is "3": a contract of the third kind, which most rules exempt.
+inline bool terms_is_3() { return line_facts().terms_3; }
+
 // ACT1, ACT2 or ACT3 is "2A".
-inline bool any_act_is_2a() { return line_acts().any_2a; }
+inline bool any_act_is_2a() { return line_facts().any_2a; }
 
 // ACT1, ACT2 and ACT3 each hold a listed ACT code.
-inline bool all_acts_listed() { return line_acts().all_listed; }
+inline bool all_acts_listed() { return line_facts().all_listed; }
 
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {
+    if (!any_act_is_2a()) return false;  // no ACTn is "2A": none qualifies
     constexpr int acts[3] = {kAct1, kAct2, kAct3};
     constexpr int centres[3] = {kCcentre1, kCcentre2, kCcentre3};
     for (int n = 0; n < 3; ++n) {

@@ -131,7 +131,7 @@ bool simple_tenths(std::string_view text, int* tenths) {
         *tenths = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[4] - '0');
         return true;
     }
-    if (text.empty() || real_number_prefix(text).empty()) {
+    if (text.empty() || text == "XXXXX" || real_number_prefix(text).empty()) {
         *tenths = 0;
         return true;
     }
@@ -140,16 +140,32 @@ bool simple_tenths(std::string_view text, int* tenths) {
 
 // 1 when CCPROP1 + CCPROP2 + CCPROP3 lies from 99.7 to 100.3 inclusive, the
 // numbers read as field_real_number reads them, summed exactly.
+// A value of the form nnn.n is five characters, so its text (cut to the width
+// of 5) is the value itself and its tenths are field_tenths's; so is
+// "XXXXX", which reads as 0.  Inlined where each call names its field by a
+// constant index.
+[[gnu::always_inline]] inline bool simple_field_tenths(int field, int* tenths) {
+    if (field_value_view(field) == "XXXXX") {
+        *tenths = 0;
+        return true;
+    }
+    const int32_t t = field_tenths(field);
+    if (t >= 0) {
+        *tenths = t;
+        return true;
+    }
+    return simple_tenths(field_text_view(field), tenths);
+}
+
 bool proportions_in_range() {
-    const std::string_view texts[3] = {field_text_view(kCcprop1), field_text_view(kCcprop2),
-                                       field_text_view(kCcprop3)};
     int a, b, c;
-    if (simple_tenths(texts[0], &a) && simple_tenths(texts[1], &b) && simple_tenths(texts[2], &c)) {
+    if (simple_field_tenths(kCcprop1, &a) && simple_field_tenths(kCcprop2, &b) &&
+        simple_field_tenths(kCcprop3, &c)) {
         const int tenths = a + b + c;
         return tenths >= 997 && tenths <= 1003;
     }
     DecimalSum sum;
-    for (std::string_view t : texts) add_number(sum, real_number_prefix(t));
+    for (int field : {kCcprop1, kCcprop2, kCcprop3}) add_number(sum, real_number_prefix(field_text_view(field)));
     return sum_in_range(sum);
 }
 
@@ -157,20 +173,25 @@ bool proportions_in_range() {
 bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 
 // The three activity groups share their rules; only the rule numbers, the
-// fields and some texts differ (the texts of group 3 keep their quirks).
+// fields and some texts differ (the texts of group 3 keep their quirks).  The
+// shared functions are inlined into each group's rule function, where those
+// are constants.
 
-// ACTn: a valid entry, left justified.
-unsigned act_rules(unsigned rule, const char* text) {
-    const int f = run.current_field_index;
+// ACTn (field f): a valid entry, left justified.
+[[gnu::always_inline]] inline unsigned act_rules(int f, unsigned rule, const char* text) {
     run.current_severity = 0;
-    // not a valid entry, or character 1 is a space.
-    if ((!is_valid_entry(f) || field_part_view(f, 0, 1) == " ") && !rule_ignored(rule))
+    const std::string_view v = field_value_view(f);
+    // not a valid entry, or character 1 is a space (a value that is not empty
+    // holds character 1 itself).
+    const bool leading_space = v.empty() ? field_part_view(f, 0, 1) == " " : v[0] == ' ';
+    if ((!is_valid_entry_value(f, v) || leading_space) && !rule_ignored(rule))
         return report_rule(rule, 99, text);
     return 0;
 }
 
 struct CentreRules {
-    int act;                  // index of the group's ACTn
+    int field;                // index of CCENTREn
+    int group;                // n - 1
     unsigned valid;           // not a valid entry
     unsigned act_xx;          // ACTn is "XX" and the value is not "XX"
     unsigned act_not_xx;      // ACTn is not "XX" and the value is "XX"
@@ -179,12 +200,13 @@ struct CentreRules {
 };
 
 // CCENTRE2 and CCENTRE3.
-unsigned centre_rules(const CentreRules& r) {
-    const int f = run.current_field_index;
+[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& r) {
+    const int f = r.field;
     run.current_severity = 0;
-    const bool xx = value_is(f, "XX");
-    const bool act_xx = value_is(r.act, "XX");
-    if (!is_valid_entry(f) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
+    const std::string_view v = field_value_view(f);
+    const bool xx = v == "XX";
+    const bool act_xx = line_facts().act_xx[r.group];
+    if (!is_valid_entry_value(f, v) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
     if (act_xx && !xx && !rule_ignored(r.act_xx)) return report_rule(r.act_xx, 99, r.act_xx_text);
     if (!act_xx && xx && !rule_ignored(r.act_not_xx))
         return report_rule(r.act_not_xx, 99, r.act_not_xx_text);
@@ -192,7 +214,8 @@ unsigned centre_rules(const CentreRules& r) {
 }
 
 struct ProportionRules {
-    int centre;               // index of the group's CCENTREn
+    int field;                // index of CCPROPn
+    int group;                // n - 1
     unsigned form;            // not nnn.n from 000.1 to 100.0, and not "XXXXX"
     unsigned centre_xx;       // CCENTREn is "XX" and the value is not "XXXXX"
     unsigned centre_not_xx;   // CCENTREn is not "XX" and the value is "XXXXX"
@@ -202,12 +225,12 @@ struct ProportionRules {
 };
 
 // CCPROP2 and CCPROP3.
-unsigned proportion_rules(const ProportionRules& r) {
-    const int f = run.current_field_index;
+[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
+    const int f = r.field;
     run.current_severity = 0;
-    const bool none = value_is(f, "XXXXX");
-    const bool centre_xx = value_is(r.centre, "XX");
-    if (!proportion_form(f) && !none && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
+    const bool none = field_value_view(f) == "XXXXX";
+    const bool centre_xx = line_facts().centre_xx[r.group];
+    if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
     if (centre_xx && !none && !rule_ignored(r.centre_xx))
         return report_rule(r.centre_xx, 99, r.centre_xx_text);
     if (!centre_xx && none && !rule_ignored(r.centre_not_xx))
@@ -218,10 +241,10 @@ unsigned proportion_rules(const ProportionRules& r) {
 }  // namespace
 
 // 29064: not a valid entry, or character 1 is a space.
-unsigned rule_act1() { return act_rules(29064, "This field must contain a valid code and be left justified."); }
+unsigned rule_act1() { return act_rules(kAct1, 29064, "This field must contain a valid code and be left justified."); }
 
 unsigned rule_ccentre1() {
-    const int f = run.current_field_index;
+    const int f = kCcentre1;
     run.current_severity = 0;
     // 29065: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
@@ -229,7 +252,7 @@ unsigned rule_ccentre1() {
 }
 
 unsigned rule_ccprop1() {
-    const int f = run.current_field_index;
+    const int f = kCcprop1;
     run.current_severity = 0;
     // 29067: not nnn.n from 000.1 to 100.0.
     if (!proportion_form(f) && !rule_ignored(29067))
@@ -237,48 +260,52 @@ unsigned rule_ccprop1() {
                            "This field must be a 5 character code with one decimal place in the "
                            "format nnn.n in the range 000.1 to 100.0");
     // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
-    if (!rule_ignored(29095)) {
-        if (!proportions_in_range())
-            return report_rule(29095, 99,
-                               "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
-                               "must be in the range 099.7 and 100.3");
-    }
+    if (!proportions_in_range() && !rule_ignored(29095))
+        return report_rule(29095, 99,
+                           "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
+                           "must be in the range 099.7 and 100.3");
     return 0;
 }
 
 // 29068: not a valid entry, or character 1 is a space.
-unsigned rule_act2() { return act_rules(29068, "This field must contain a valid code and be left justified."); }
+unsigned rule_act2() { return act_rules(kAct2, 29068, "This field must contain a valid code and be left justified."); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
 unsigned rule_ccentre2() {
-    return centre_rules({kAct2, 29069, 29071, 29072, "If ACT2=XX then this field must be XX.",
-                         "If ACT2<>XX then this field must not be XX."});
+    static constexpr CentreRules rules{kCcentre2, 1, 29069, 29071, 29072,
+                                       "If ACT2=XX then this field must be XX.",
+                                       "If ACT2<>XX then this field must not be XX."};
+    return centre_rules(rules);
 }
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
 unsigned rule_ccprop2() {
-    return proportion_rules({kCcentre2, 29073, 29074, 29075,
-                             "This field must be a 5 character code with one decimal place in the "
-                             "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
-                             "If CCENTRE2=XX then this field must be XXXXX.",
-                             "If CCENTRE2<>XX then this field must not be XXXXX."});
+    static constexpr ProportionRules rules{kCcprop2, 1, 29073, 29074, 29075,
+                                           "This field must be a 5 character code with one decimal place in the "
+                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
+                                           "If CCENTRE2=XX then this field must be XXXXX.",
+                                           "If CCENTRE2<>XX then this field must not be XXXXX."};
+    return proportion_rules(rules);
 }
 
 // 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
-unsigned rule_act3() { return act_rules(29076, "This field must contain a valid code and be left-justified."); }
+unsigned rule_act3() { return act_rules(kAct3, 29076, "This field must contain a valid code and be left-justified."); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
 unsigned rule_ccentre3() {
-    return centre_rules({kAct3, 29077, 29079, 29080, "If ACT3=XX then this field must be XX.",
-                         "If ACT3<>XX then this field must not be XX."});
+    static constexpr CentreRules rules{kCcentre3, 2, 29077, 29079, 29080,
+                                       "If ACT3=XX then this field must be XX.",
+                                       "If ACT3<>XX then this field must not be XX."};
+    return centre_rules(rules);
 }
 
 // 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
 // "XXXXX"; 29083 other CCENTRE3 forbids it.
 unsigned rule_ccprop3() {
-    return proportion_rules({kCcentre3, 29081, 29082, 29083,
-                             "This field must be a 5 character code with one decimal place in the "
-                             "format nnn.n in the range 000.1 to 100.0 or XXXXX",
-                             "If CCENTRE3=XX then this field must be XXXXX.",
-                             "If CCENTRE3<>XX then this field must not be XXXXX."});
+    static constexpr ProportionRules rules{kCcprop3, 2, 29081, 29082, 29083,
+                                           "This field must be a 5 character code with one decimal place in the "
+                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX",
+                                           "If CCENTRE3=XX then this field must be XXXXX.",
+                                           "If CCENTRE3<>XX then this field must not be XXXXX."};
+    return proportion_rules(rules);
 }

@@ -12,54 +12,67 @@ constexpr char kDateForm[] =
 constexpr char kNotAfterCensus[] = "The date in this field must be <= 20060731.";
 constexpr char kMustBeOpen[] = "If RECID=71940 then this field must be 99991231";
 
+// The field's valid date as the number yyyymmdd, which orders dates as their
+// day numbers do; the special date 99/99/9999 counts as 31/12/9999, and a
+// value that is no valid date gives -1, before every date.
+int32_t date_key(int f) {
+    Date d;
+    if (field_date(f, &d) != 1) return -1;
+    if (d.month == 99) return 99991231;  // only the special date has month 99
+    return static_cast<int32_t>(d.year * 10000 + d.month * 100 + d.day);
+}
+
 // The field's date is 31/12/9999 in any accepted form (the special date
 // 99/99/9999 counts as that day; an invalid date equals no date).
-bool date_is_open(int f) { return field_day_number(f) == kOpenDay; }
+bool date_is_open(int32_t key) { return key == 99991231; }
 
 // The field's date lies after 31/07/2006 (an invalid date lies before every date).
-constexpr int32_t kCensusDay = day_number(2006, 7, 31);
-bool date_after_census(int f) { return field_day_number(f) > kCensusDay; }
+bool date_after_census(int32_t key) { return key > 20060731; }
 
 }  // namespace
 
 unsigned rule_startcon() {
-    const int f = run.current_field_index;
+    const int f = kStartcon;
     run.current_severity = 0;
-    const bool open = date_is_open(f);
+    const int32_t key = date_key(f);
+    const bool open = date_is_open(key);
     // 29060: not an eight-digit date, and not 31/12/9999.
     if (!field_is_date8(f) && !open && !rule_ignored(29060))
         return report_rule(29060, 99, kDateForm);
     // 29061: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(f) && !rule_ignored(29061))
+    if (!open && date_after_census(key) && !rule_ignored(29061))
         return report_rule(29061, 99, kNotAfterCensus);
+    const LineFacts& line = line_facts();
     // 29097: RECID is "71940" and the value is not "99991231".
-    if (value_is(kRecid, "71940") && !value_is(f, "99991231") && !rule_ignored(29097))
+    if (line.recid_71940 && !line.startcon_open && !rule_ignored(29097))
         return report_rule(29097, 99, kMustBeOpen);
     // 29101: RECID is "71040" and the value is "99991231".
-    if (value_is(kRecid, "71040") && value_is(f, "99991231") && !rule_ignored(29101))
+    if (line.recid_71040 && line.startcon_open && !rule_ignored(29101))
         return report_rule(29101, 99, "If RECID=71040 then this field must NOT be 99991231.");
     return 0;
 }
 
 unsigned rule_endcon() {
-    const int f = run.current_field_index;
+    const int f = kEndcon;
     run.current_severity = 0;
-    const bool open = date_is_open(f);
+    const int32_t key = date_key(f);
+    const bool open = date_is_open(key);
     // 29062: not an eight-digit date, and not 31/12/9999.
     if (!field_is_date8(f) && !open && !rule_ignored(29062))
         return report_rule(29062, 99, kDateForm);
     // 29063: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(f) && !rule_ignored(29063))
+    if (!open && date_after_census(key) && !rule_ignored(29063))
         return report_rule(29063, 99, kNotAfterCensus);
+    const LineFacts& line = line_facts();
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
-    if (!value_is(f, "99991231") && !value_is(kStartcon, "99991231") && !terms_is_3() &&
+    if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
         unsigned_number(f) < unsigned_number(kStartcon) && !rule_ignored(29089))
         return report_rule(29089, 99,
                            "If (this field <>99991231 (and STARTCON<>99991231) and TERMS <>3) "
                            "for this contract then the date in this field must be equal to or "
                            "after the date returned in STARTCON.");
     // 29098: RECID is "71940" and the value is not "99991231".
-    if (value_is(kRecid, "71940") && !value_is(f, "99991231") && !rule_ignored(29098))
+    if (line.recid_71940 && !line.endcon_open && !rule_ignored(29098))
         return report_rule(29098, 99, kMustBeOpen);
     return 0;
 }

@@ -12,18 +12,19 @@ constexpr char kValidCode[] = "This field must contain a valid code.";
 }  // namespace
 
 unsigned rule_terms() {
-    const int f = run.current_field_index;
+    const int f = kTerms;
     run.current_severity = 0;
+    const std::string_view v = field_value_view(f);
     // 29027: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29027)) return report_rule(29027, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29027)) return report_rule(29027, 99, kValidCode);
     // 29028: RECID is "71140" and the value is not "3".
-    if (value_is(kRecid, "71140") && !value_is(f, "3") && !rule_ignored(29028))
+    if (line_facts().recid_71140 && v != "3" && !rule_ignored(29028))
         return report_rule(29028, 99, "If RECID=71140 then this field must be 3.");
     return 0;
 }
 
 unsigned rule_moemp() {
-    const int f = run.current_field_index;
+    const int f = kMoemp;
     run.current_severity = 0;
     // 29029: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29029)) return report_rule(29029, 99, kValidCode);
@@ -34,17 +35,20 @@ unsigned rule_moemp() {
 }
 
 unsigned rule_acempfun() {
-    const int f = run.current_field_index;
+    const int f = kAcempfun;
     run.current_severity = 0;
+    const std::string_view v = field_value_view(f);
+    const bool x = v == "X";
     // 29031: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29031)) return report_rule(29031, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29031)) return report_rule(29031, 99, kValidCode);
+    const LineFacts& line = line_facts();
     // 29032: some ACTn is "2A", TERMS is not "3", and the value is "X".
-    if (any_act_is_2a() && !terms_is_3() && value_is(f, "X") && !rule_ignored(29032))
+    if (x && line.any_2a && !line.terms_3 && !rule_ignored(29032))
         return report_rule(29032, 99,
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be X.");
     // 29090: every ACTn a listed ACT code, and the value is not "X".
-    if (all_acts_listed() && !value_is(f, "X") && !rule_ignored(29090))
+    if (!x && line.all_listed && !rule_ignored(29090))
         return report_rule(29090, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -52,10 +56,10 @@ unsigned rule_acempfun() {
 }
 
 unsigned rule_confte() {
-    const int f = run.current_field_index;
+    const int f = kConfte;
     run.current_severity = 0;
-    const bool open_ended = value_is(kEndcon, "99991231");
-    const bool zero = value_is(f, "000.0");
+    const bool open_ended = line_facts().endcon_open;
+    const bool zero = field_value_view(f) == "000.0";
     // 29033: not nnn.n from 000.0 to 100.0.
     if (!is_decimal_in_range(f, 0, 1000) && !rule_ignored(29033))
         return report_rule(29033, 99, kValidCode);
@@ -77,26 +81,28 @@ unsigned rule_confte() {
 }
 
 unsigned rule_tchwlh() {
-    const int f = run.current_field_index;
+    const int f = kTchwlh;
     run.current_severity = 0;
-    const bool x = value_is(f, "X");
+    const std::string_view v = field_value_view(f);
+    const bool x = v == "X";
     // 29037: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29037)) return report_rule(29037, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29037)) return report_rule(29037, 99, kValidCode);
+    const LineFacts& line = line_facts();
     // 29038: some ACTn is "2A", TERMS is not "3", Wales selected, and the value is "X".
-    if (any_act_is_2a() && !terms_is_3() && country_selected(kWales) && x &&
-        !rule_ignored(29038))
+    if (x && line.any_2a && !line.terms_3 && country_selected(kWales) && !rule_ignored(29038))
         return report_rule(29038, 99,
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract  and "
                            "the institution is Welsh then this field must not be X.");
     // 29039: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if ((country_selected(kEngland) || country_selected(kScotland) ||
+    if (!x &&
+        (country_selected(kEngland) || country_selected(kScotland) ||
          country_selected(kNorthernIreland)) &&
-        !x && !rule_ignored(29039))
+        !rule_ignored(29039))
         return report_rule(29039, 99,
                            "If this institution is English, Scottish or Northern Irish then "
                            "this field must be X.");
     // 29091: every ACTn a listed ACT code, and the value is not "X".
-    if (all_acts_listed() && !x && !rule_ignored(29091))
+    if (!x && line.all_listed && !rule_ignored(29091))
         return report_rule(29091, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -104,18 +110,20 @@ unsigned rule_tchwlh() {
 }
 
 unsigned rule_grade() {
-    const int f = run.current_field_index;
+    const int f = kGrade;
     run.current_severity = 0;
-    const bool xx = value_is(f, "XX");
+    const std::string_view v = field_value_view(f);
+    const bool xx = v == "XX";
     // 29040: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29040)) return report_rule(29040, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29040)) return report_rule(29040, 99, kValidCode);
+    const LineFacts& line = line_facts();
     // 29041: some ACTn is "2A", TERMS is not "3", and the value is "XX".
-    if (any_act_is_2a() && !terms_is_3() && xx && !rule_ignored(29041))
+    if (xx && line.any_2a && !line.terms_3 && !rule_ignored(29041))
         return report_rule(29041, 99,
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be XX.");
     // 29084: every ACTn a listed ACT code, and the value is not "XX".
-    if (all_acts_listed() && !xx && !rule_ignored(29084))
+    if (!xx && line.all_listed && !rule_ignored(29084))
         return report_rule(29084, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be XX.");
@@ -123,67 +131,74 @@ unsigned rule_grade() {
 }
 
 unsigned rule_smph() {
-    const int f = run.current_field_index;
+    const int f = kSmph;
     run.current_severity = 0;
-    const bool x = value_is(f, "X");
+    const std::string_view v = field_value_view(f);
+    const bool x = v == "X";
     // 29042: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29042)) return report_rule(29042, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29042)) return report_rule(29042, 99, kValidCode);
+    const bool terms_3 = terms_is_3();
     // 29085: TERMS is not "3" and the value is "X".
-    if (!terms_is_3() && x && !rule_ignored(29085))
+    if (!terms_3 && x && !rule_ignored(29085))
         return report_rule(29085, 99, "If TERMS<>3 for this contract then this field must not be X.");
     // 29092: TERMS is "3" and the value is not "X".
-    if (terms_is_3() && !x && !rule_ignored(29092))
+    if (terms_3 && !x && !rule_ignored(29092))
         return report_rule(29092, 99, "If TERMS=3 for this contract then this field must be X");
     return 0;
 }
 
 unsigned rule_sobs() {
-    const int f = run.current_field_index;
+    const int f = kSobs;
     run.current_severity = 0;
+    const std::string_view v = field_value_view(f);
     // 29043: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29043)) return report_rule(29043, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29043)) return report_rule(29043, 99, kValidCode);
     // 29086: TERMS is not "3" and the value is "XX".
-    if (!terms_is_3() && value_is(f, "XX") && !rule_ignored(29086))
+    if (v == "XX" && !terms_is_3() && !rule_ignored(29086))
         return report_rule(29086, 99,
                            "If TERMS<>3 for this contract then this field must not be XX.");
     return 0;
 }
 
 unsigned rule_pscag() {
-    const int f = run.current_field_index;
+    const int f = kPscag;
     run.current_severity = 0;
-    const bool blank_x = value_is(f, "XXXXX");
-    const bool full = value_is(f, "100.0");
-    const bool sobs_01 = value_is(kSobs, "01");
+    const std::string_view v = field_value_view(f);
+    const bool blank_x = v == "XXXXX";
+    const bool full = v == "100.0";
+    const LineFacts& line = line_facts();
+    const bool sobs_01 = line.sobs_01;
     // 29044: not nnn.n from 000.0 to 100.0, and not "XXXXX".
     if (!is_decimal_in_range(f, 0, 1000) && !blank_x && !rule_ignored(29044))
         return report_rule(29044, 99,
                            "'This field must be a 5 character code with one decimal place in "
                            "the format nnn.n in the range 000.0 to 100.0");
     // 29045: SOBS is "01", and SSOBS is not "01" or the value is not "100.0".
-    if (sobs_01 && (!value_is(kSsobs, "01") || !full) && !rule_ignored(29045))
+    if (sobs_01 && (!full || !value_is(kSsobs, "01")) && !rule_ignored(29045))
         return report_rule(29045, 99,
                            "If SOBS=01 then SSOBS must be 01 and this field must be 100.0.");
     // 29046: SOBS is not "01" and the value is "100.0".
     if (!sobs_01 && full && !rule_ignored(29046))
         return report_rule(29046, 99, "If SOBS <> 01 then this field must be <> 100.0");
     // 29087: TERMS is not "3" and the value is "XXXXX".
-    if (!terms_is_3() && blank_x && !rule_ignored(29087))
+    if (blank_x && !line.terms_3 && !rule_ignored(29087))
         return report_rule(29087, 99,
                            "If TERMS<>3 for this contract then this field must not be XXXXX.");
     return 0;
 }
 
 unsigned rule_ssobs() {
-    const int f = run.current_field_index;
+    const int f = kSsobs;
     run.current_severity = 0;
+    const std::string_view v = field_value_view(f);
     // 29047: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29047)) return report_rule(29047, 99, kValidCode);
+    if (!is_valid_entry_value(f, v) && !rule_ignored(29047)) return report_rule(29047, 99, kValidCode);
+    const LineFacts& line = line_facts();
     // 29048: SOBS is "01" and the value is not "01".
-    if (value_is(kSobs, "01") && !value_is(f, "01") && !rule_ignored(29048))
+    if (line.sobs_01 && v != "01" && !rule_ignored(29048))
         return report_rule(29048, 99, "If SOBS = 01 then this field must be 01");
     // 29088: TERMS is not "3" and the value is "XX".
-    if (!terms_is_3() && value_is(f, "XX") && !rule_ignored(29088))
+    if (v == "XX" && !line.terms_3 && !rule_ignored(29088))
         return report_rule(29088, 99,
                            "If TERMS<>3 for this contract then this field must not be XX.");
     return 0;

@@ -20,3 +20,7 @@ unsigned staff_id_rules(const StaffIdRules& rules);
 
 // "1001" twice, 1002 to 1208 without 1005, 1093, 1130 and 1166, then "3001".
 extern const CodeTable institution_code_table;
+
+// The same answer as in_code_table(code, institution_code_table), read from a
+// bitmap when the code is four digits.
+int is_institution_code(std::string_view code);

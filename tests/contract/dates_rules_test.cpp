@@ -32,6 +32,13 @@ TEST_F(ContractRules, Startcon) {
          {29060}},
         {"r29061_ignored_goes_on_to_29097", STARTCON, {{RECID, "71940"}, {STARTCON, "20060801"}},
          29097, {}, {29061}},
+        // Dates compared in every form, either side of 31/07/2006 and 31/12/9999.
+        {"r29061_20070101", STARTCON, {{STARTCON, "20070101"}}, 29061},
+        {"r29061_19000101", STARTCON, {{STARTCON, "19000101"}}, 0},
+        {"r29061_separated_census_day", STARTCON, {{STARTCON, "31/07/2006"}}, 0, {}, {29060}},
+        {"r29061_short_form_day_after", STARTCON, {{STARTCON, "1-8-2006"}}, 29061, {}, {29060}},
+        {"r29061_day_before_open", STARTCON, {{STARTCON, "30/12/9999"}}, 29061, {}, {29060}},
+        {"r29060_ignored_day_99_only", STARTCON, {{STARTCON, "99/12/9999"}}, 0, {}, {29060}},
     });
 }
 

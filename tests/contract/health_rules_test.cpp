@@ -36,6 +36,15 @@ TEST_F(ContractRules, Nhscongr) {
         {"r29056_hspec_14", NHSCONGR, {{NHSCON, "2"}, {HSPEC, "14"}}, 0},
         {"r29056_hspec_one_character", NHSCONGR, {{NHSCON, "2"}, {HSPEC, "1"}}, 0},
         {"r29056_nhscon_4", NHSCONGR, {{NHSCON, "4"}, {HSPEC, "21"}}, 0},
+        // HSPEC is two digits 01 to 13 in its width of 2, or "21".
+        {"r29056_hspec_10", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "10"}}, 29056},
+        {"r29056_hspec_00", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "00"}}, 0},
+        {"r29056_hspec_20", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "20"}}, 0},
+        {"r29056_hspec_22", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "22"}}, 0},
+        {"r29056_hspec_three_digits", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "013"}}, 0},
+        {"r29056_hspec_blank_first", NHSCONGR, {{NHSCON, "1"}, {HSPEC, " 1"}}, 0},
+        {"r29056_hspec_fixed_length_one_digit", NHSCONGR, {{NHSCON, "1"}, {HSPEC, "7"}}, 0, {}, {},
+         kFixedLength},
         {"r29056_terms_3", NHSCONGR, {{NHSCON, "2"}, {HSPEC, "21"}, {TERMS, "3"}}, 0},
     });
 }
@@ -47,6 +56,12 @@ TEST_F(ContractRules, Hspec) {
          "If ((NHSCON=1,2 or 3) and TERMS<>3) for this contract then this field must not be XX.,"},
         {"r29058_nhscon_4", HSPEC, {{NHSCON, "4"}}, 0},
         {"r29058_terms_3", HSPEC, {{NHSCON, "3"}, {TERMS, "3"}}, 0},
+        // NHSCON is one digit 1 to 3 in its width of 1.
+        {"r29058_nhscon_1", HSPEC, {{NHSCON, "1"}}, 29058},
+        {"r29058_nhscon_0", HSPEC, {{NHSCON, "0"}}, 0},
+        {"r29058_nhscon_two_digits", HSPEC, {{NHSCON, "12"}}, 0},
+        {"r29058_nhscon_blank_after", HSPEC, {{NHSCON, "2 "}}, 0},
+        {"r29058_nhscon_empty", HSPEC, {{NHSCON, ""}}, 0},
     });
 }
 

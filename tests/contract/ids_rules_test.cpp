@@ -1,5 +1,8 @@
 // Rule cases of RECID, INSTID, CAMPID, STAFFID and CONTID.
+#include <cstdio>
+
 #include "contract_fixture.h"
+#include "records/shared/staff_id.h"
 
 namespace contract_test {
 
@@ -74,7 +77,38 @@ TEST_F(ContractRules, Staffid) {
         {"r29021_ignored_goes_on_to_29024", STAFFID, {{STAFFID, "AB10011234561"}}, 29024, {},
          {29021}},
         {"r29024_ignored", STAFFID, {{STAFFID, "0010011234560"}}, 0, {}, {29024}},
+        // Thirteen characters of the common shape are read in one pass; these
+        // keep that pass to the answers of the tests one by one.
+        {"r29024_xx_wrong_check_digit", STAFFID, {{STAFFID, "XX10011234562"}}, 29024},
+        {"r29022_xx_then_00nn", STAFFID, {{STAFFID, "XX00120000014"}}, 0},
+        {"r29022_code_1209", STAFFID, {{STAFFID, "0012091234569"}}, 29022},
+        {"r29022_ignored_goes_on_to_29024", STAFFID, {{STAFFID, "0010051234560"}}, 29024, {},
+         {29022}},
+        {"r29022_ignored_rest_passes", STAFFID, {{STAFFID, "0010051234569"}}, 0, {}, {29022}},
+        {"r29025_ignored", STAFFID, {{STAFFID, "0000000000000"}}, 0, {}, {29025}},
+        {"r29021_lower_case_xx", STAFFID, {{STAFFID, "xx10011234561"}}, 29021},
+        {"r29021_x_then_digit", STAFFID, {{STAFFID, "X110011234561"}}, 29021},
+        {"r29024_blank_check_digit", STAFFID, {{STAFFID, "001001123456 "}}, 29024},
+        {"r29023_blank_in_7", STAFFID, {{STAFFID, "001001 234561"}}, 29023},
+        // All nines: the largest weighted sum, 540, needs a check digit of 0.
+        {"r29024_all_nines", STAFFID, {{STAFFID, "9999999999999"}}, 29024, {}, {29022}},
+        {"r29024_nines_then_0", STAFFID, {{STAFFID, "9999999999990"}}, 0, {}, {29022}},
     });
+}
+
+// The bitmap of institution codes answers as the code table does, for every
+// four-digit text and for texts of other shapes.
+TEST(InstitutionCodes, BitmapMatchesTable) {
+    char code[5] = {};
+    for (int n = 0; n < 10000; ++n) {
+        std::snprintf(code, sizeof code, "%04d", n);
+        ASSERT_EQ(is_institution_code(code), in_code_table(code, institution_code_table)) << code;
+    }
+    EXPECT_EQ(is_institution_code("1001"), 1);
+    EXPECT_EQ(is_institution_code("3001"), 1);
+    EXPECT_EQ(is_institution_code("1005"), 0);
+    for (const char* other : {"", "100", "10011", "1O01", " 001"})
+        EXPECT_EQ(is_institution_code(other), 0) << other;
 }
 
 TEST_F(ContractRules, Contid) {

@@ -17,7 +17,8 @@ TEST_F(ContractRules, SpointCodes) {
         {"C22", 0, 0},         {"C23", 0, 29049},     {"C30", 0, 29049},     {"C33", 0, 29049},
         {"C34", 29049, 29049}, {"i04", 29049, 29049}, {"A10", 29049, 29049}, {"I4", 29049, 29049},
         {"I100", 29049, 29049}, {"IO4", 29049, 29049}, {"", 29049, 29049},   {"XXX", 0, 0},
-        {"xxx", 29049, 29049},
+        {"xxx", 29049, 29049}, {"I 4", 29049, 29049},  {"C+1", 29049, 29049}, {"1I04", 29049, 29049},
+        {"F1", 29049, 29049},  {"c01", 29049, 29049},  {"F5 ", 29049, 29049},
     };
     std::vector<RuleCase> cases;
     for (const Code& c : codes) {
@@ -59,6 +60,20 @@ TEST_F(ContractRules, Salref) {
         {"r29099_before_29100", SALREF, {{SALREF, "0000999"}, {SPOINT, "I10"}}, 29099},
         {"r29052_ignored_goes_on_to_29100", SALREF, {{SALREF, "0000000"}}, 29100, {}, {29052}},
         {"r29100_ignored", SALREF, {{SALREF, "0000999"}}, 0, {}, {29100}},
+        // Seven digits are compared as numbers; these keep that to text order.
+        {"r29051_0299999", SALREF, {{SALREF, "0299999"}}, 0},
+        {"r29051_ignored_29050_1000000", SALREF, {{SALREF, "1000000"}}, 29051, {}, {29050}},
+        {"r29051_ignored_29050_9999999", SALREF, {{SALREF, "9999999"}}, 29051, {}, {29050}},
+        {"r29100_0000001", SALREF, {{SALREF, "0000001"}}, 29100},
+        {"r29100_0000999_fixed_length", SALREF, {{SALREF, "0000999"}}, 29100, {}, {}, kFixedLength},
+        {"r29052_and_29100_ignored", SALREF, {{SALREF, "0000000"}}, 0, {}, {29052, 29100}},
+        {"r29050_blank_in_7", SALREF, {{SALREF, "002500 "}}, 29050},
+        {"r29050_minus", SALREF, {{SALREF, "-002500"}}, 29050},
+        {"r29100_xxxxxxx_fixed_length", SALREF, {{SALREF, "XXXXXXX"}}, 0, {}, {}, kFixedLength},
+        {"r29050_eight_xs", SALREF, {{SALREF, "XXXXXXXX"}}, 29050},
+        {"r29050_lower_case_xs", SALREF, {{SALREF, "xxxxxxx"}}, 29050},
+        // Text order: "1" comes after "0300000" and not before "0001000".
+        {"r29051_ignored_29050_and_29051_short", SALREF, {{SALREF, "1"}}, 0, {}, {29050, 29051}},
     });
 }
 

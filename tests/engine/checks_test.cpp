@@ -101,6 +101,21 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(field_is_subjcode(kContid), 0);
 }
 
+// Values of 1 to 8 characters are packed into a word for the look-up; values
+// of every length must answer as the list does.
+TEST_F(Checks, ValidEntriesOfEveryLength) {
+    const std::string all = "ABCDEFGHIJ";
+    ValueList& entries = record.field_table[kContid].valid_entries;
+    for (size_t n = 1; n <= 9; n += 2) append_to_list(entries, all.substr(0, n).c_str());
+    for (size_t n = 0; n <= 10; ++n) {
+        const std::string value = all.substr(0, n);
+        SCOPED_TRACE(value);
+        put_field(kContid, value);
+        EXPECT_EQ(is_valid_entry(kContid), n % 2 == 1 && n <= 9 ? 1 : 0);
+        EXPECT_EQ(is_valid_entry(kContid), in_value_list(entries, value));
+    }
+}
+
 TEST_F(Checks, CodeTables) {
     EXPECT_EQ(in_code_table("1001", institution_code_table), 1);
     EXPECT_EQ(in_code_table("1005", institution_code_table), 0);
@@ -186,6 +201,33 @@ TEST_F(Checks, DecimalInRange) {
         SCOPED_TRACE(c.name);
         put_field(c.field, c.value);
         EXPECT_EQ(is_decimal_in_range(c.field, c.low, c.high), c.expected);
+    }
+}
+
+// field_tenths reads the five bytes as one word; every byte value in every
+// position must answer as the plain form "digit digit digit . digit" does.
+TEST_F(Checks, TenthsOfEveryByte) {
+    EXPECT_EQ((put_field(kConfte, "000.0"), field_tenths(kConfte)), 0);
+    EXPECT_EQ((put_field(kConfte, "100.0"), field_tenths(kConfte)), 1000);
+    EXPECT_EQ((put_field(kConfte, "999.9"), field_tenths(kConfte)), 9999);
+    EXPECT_EQ((put_field(kConfte, "012.5"), field_tenths(kConfte)), 125);
+    EXPECT_EQ((put_field(kConfte, "100.00"), field_tenths(kConfte)), -1);
+    EXPECT_EQ((put_field(kConfte, "01234"), field_tenths(kConfte)), -1);
+    EXPECT_EQ((put_field(kConfte, ""), field_tenths(kConfte)), -1);
+    for (int position = 0; position < 5; ++position) {
+        for (int b = 1; b < 256; ++b) {
+            if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
+            std::string value = "012.5";
+            value[static_cast<size_t>(position)] = static_cast<char>(b);
+            const bool digit = b >= '0' && b <= '9';
+            const bool fits = position == 3 ? b == '.' : digit;
+            int expected = -1;
+            if (fits) expected = (value[0] - '0') * 1000 + (value[1] - '0') * 100 + (value[2] - '0') * 10 + (value[4] - '0');
+            SCOPED_TRACE(position);
+            SCOPED_TRACE(b);
+            put_field(kConfte, value);
+            ASSERT_EQ(field_tenths(kConfte), expected);
+        }
     }
 }
 
@@ -286,6 +328,26 @@ TEST_F(Checks, PrintableLength) {
         SCOPED_TRACE(c.name);
         put_field(c.field, c.value);
         EXPECT_EQ(is_printable_length(c.field, c.low, c.high), c.expected);
+    }
+}
+
+// The value is read eight bytes at a time: every byte value, in every position
+// of values of several lengths, must answer as the plain test of 32 to 127
+// does (the bytes after the value, here a NUL and the next field, not counted).
+TEST_F(Checks, PrintableLengthOfEveryByte) {
+    for (size_t length : {1, 7, 8, 9, 15, 16, 20}) {
+        for (size_t position = 0; position < length; ++position) {
+            for (int b = 1; b < 256; ++b) {
+                if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
+                std::string value = std::string("ABCDEFGHIJKLMNOPQRST").substr(0, length);
+                value[position] = static_cast<char>(b);
+                SCOPED_TRACE(length);
+                SCOPED_TRACE(position);
+                SCOPED_TRACE(b);
+                put_fields({{kContid, value}, {kContid + 1, "\x01\x80"}});
+                ASSERT_EQ(is_printable_length(kContid, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
+            }
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -105,6 +106,9 @@ TEST_F(Dates, EightDigitDates) {
     const std::pair<const char*, int> cases[] = {
         {"20060731", 1}, {"99999999", 1}, {"31/07/2006", 0}, {"20060231", 0},
         {"2006073", 0},  {"200607311", 0}, {"", 0},
+        // Eight characters that are not all digits, though some form a date.
+        {"1-7-2006", 0}, {"2006073 ", 0}, {" 2006073", 0}, {"2006O731", 0},
+        {"19000101", 1}, {"18991231", 0}, {"00000000", 0}, {"99991231", 1},
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
@@ -179,6 +183,31 @@ TEST_F(Dates, CompareDateTexts) {
     }
 }
 
+// field_day_number counts a field's date as compare_date_texts counts its
+// canonical text, for the first and last days of every month of the years.
+TEST_F(Dates, FieldDayNumbersFollowTheTexts) {
+    constexpr unsigned kLast[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    char compact[9];
+    char slashes[11];
+    for (unsigned year = 1900; year <= 9999; year += year < 2100 ? 1 : 97) {
+        for (unsigned month = 1; month <= 12; ++month) {
+            const unsigned last = month == 2 && is_leap_year(year) ? 29 : kLast[month - 1];
+            for (unsigned day : {1u, last}) {
+                std::snprintf(compact, sizeof compact, "%04u%02u%02u", year, month, day);
+                std::snprintf(slashes, sizeof slashes, "%02u/%02u/%04u", day, month, year);
+                SCOPED_TRACE(compact);
+                put_field(kStartcon, compact);
+                ASSERT_EQ(field_day_number(kStartcon), compare_date_texts(slashes, "01/01/1900"));
+                ASSERT_EQ(field_day_number(kStartcon), day_number(year, month, day));
+            }
+        }
+    }
+    put_field(kStartcon, "99999999");
+    EXPECT_EQ(field_day_number(kStartcon), kOpenDay);
+    put_field(kStartcon, "20060229");
+    EXPECT_EQ(field_day_number(kStartcon), -1);
+}
+
 TEST_F(Dates, FieldNumber) {
     struct Case {
         const char* name;
@@ -202,6 +231,14 @@ TEST_F(Dates, FieldNumber) {
         {"wraps_to_0", kContid, "4294967296", 0},
         // 99999999999 - 23 * 4294967296
         {"wraps_many_times", kContid, "99999999999", 1215752191},
+        // Eight characters, as a compact date has them.
+        {"eight_digits", kStartcon, "20060731", 20060731},
+        {"eight_nines", kStartcon, "99999999", 99999999},
+        {"eight_with_zeros_in_front", kStartcon, "00000001", 1},
+        {"seven_digits_then_letter", kStartcon, "2006073a", 2006073},
+        {"blank_inside_eight", kStartcon, "2006 731", 2006},
+        {"sign_and_seven_digits", kStartcon, "-0000001", -1},
+        {"eight_digits_in_a_wide_field", kContid, "12345678", 12345678},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
