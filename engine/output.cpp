@@ -55,10 +55,6 @@ int out_open(OutStream& stream, const std::string& name) {
     return stream.file != nullptr;
 }
 
-int out_is_open(const OutStream& stream) {
-    return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
-}
-
 void out_flush(OutStream& s) {
     FILE* f = console_file(s);
     if (s.used > 0) {
@@ -113,6 +109,16 @@ void out_write(OutStream& s, std::string_view text) {
         }
     }
     if (s.unbuffered) out_flush(s);
+}
+
+char* out_reserve_slow(OutStream& s, size_t n) {
+    if (s.unbuffered || !out_is_open(s)) return nullptr;
+    ensure_buffer(s);
+    if (n > s.capacity) return nullptr;
+    // Flushing a little earlier than out_write would changes where the file
+    // writes split, not the bytes that reach the file.
+    if (s.capacity - s.used < n) out_flush(s);
+    return s.buffer + s.used;
 }
 
 void out_char(OutStream& s, char c) { out_write(s, std::string_view(&c, 1)); }

@@ -33,10 +33,39 @@ int out_open(OutStream& stream, const std::string& name);
 void out_flush(OutStream& stream);
 // Flushes and closes; returns 1 when every write and the close succeeded.
 int out_close(OutStream& stream);
-int out_is_open(const OutStream& stream);
+inline int out_is_open(const OutStream& stream) {
+    return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
+}
 
 void out_write(OutStream& stream, std::string_view text);
 void out_char(OutStream& stream, char c);
+
+// Writing a line straight into the stream's buffer, for the lines written
+// most often.  out_reserve gives room for n bytes at the end of the buffer
+// (flushing it first when it has less), or nullptr when the text must go
+// through out_write instead: the stream is closed, unbuffered, or has no
+// buffer big enough.  The caller puts the bytes there itself, with its own
+// line end (out_line_end), and keeps them with out_commit; bytes put there
+// but not committed are dropped by the next write.  A line written this way
+// holds the same bytes out_write would have written for it.
+char* out_reserve_slow(OutStream& stream, size_t n);
+inline char* out_reserve(OutStream& stream, size_t n) {
+    if (stream.buffer != nullptr && !stream.unbuffered && stream.capacity - stream.used >= n &&
+        out_is_open(stream))
+        return stream.buffer + stream.used;
+    return out_reserve_slow(stream, n);
+}
+inline void out_commit(OutStream& stream, size_t n) { stream.used += n; }
+// The line end of the stream: CR LF or LF.  Returns its length.
+inline size_t out_line_end(const OutStream& stream, char* p) {
+    if (stream.crlf) {
+        p[0] = '\r';
+        p[1] = '\n';
+        return 2;
+    }
+    p[0] = '\n';
+    return 1;
+}
 
 // One argument of out_format: a number, a text or a character.
 struct FormatArg {

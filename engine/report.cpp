@@ -160,6 +160,188 @@ void write_l1(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s)
     out_write(out, b.line());
 }
 
+// The L1 line written straight into the stream's buffer.  Each piece below
+// gives the bytes of its conversion in the format above; a line the fast
+// writer cannot take whole (a number wider than its column, a line longer
+// than LineBuilder's buffer, a line feed inside a column that the stream
+// would translate, no room in the stream) goes to write_l1 instead.
+
+// The digits of v, zero-padded to W characters, at p.  Only for v below 10
+// to the power W.
+template <int W>
+inline void put_digits(char* p, uint32_t v) {
+    p += W;
+    for (int left = W; left >= 2; left -= 2) {
+        p -= 2;
+        std::memcpy(p, kTwoDigits + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (W % 2 == 1) *--p = static_cast<char>('0' + v);
+}
+
+// "%08lu" of the line number, kept for the next error line of the same line.
+struct LineNumberText {
+    uint32_t number = 0;  // 0: none yet (lines count from 1)
+    char digits[8];
+};
+LineNumberText line_number_text;
+
+inline const char* line_number_digits(uint32_t line) {
+    if (line_number_text.number != line) {
+        put_digits<8>(line_number_text.digits, line);
+        line_number_text.number = line;
+    }
+    return line_number_text.digits;
+}
+
+// "%03u %-8s " of each field, made once per field on its first error line.
+struct FieldPiece {
+    char text[32];
+    uint8_t length = 0;  // 0: not made yet
+};
+constexpr int kMaxPieceFields = 256;
+FieldPiece field_pieces[kMaxPieceFields];
+const FLD* field_pieces_table = nullptr;
+
+// The piece of field `index`, or nullptr when it has none (then the line
+// takes the plain way).
+// Makes the piece of field `index`; 0 when the field number is too wide.
+[[gnu::noinline]] int make_field_piece(FieldPiece& p, const FLD& f) {
+    const unsigned number = static_cast<unsigned>(f.number);
+    if (number > 999) return 0;
+    put_digits<3>(p.text, number);
+    p.text[3] = ' ';
+    const size_t name = strnlen(f.name, sizeof f.name);
+    std::memcpy(p.text + 4, f.name, name);
+    size_t n = 4 + name;
+    for (; n < 12; ++n) p.text[n] = ' ';
+    p.text[n++] = ' ';
+    p.length = static_cast<uint8_t>(n);
+    return 1;
+}
+
+[[gnu::noinline]] void forget_field_pieces() {
+    for (FieldPiece& p : field_pieces) p.length = 0;
+    field_pieces_table = record.field_table;
+}
+
+// The piece of field `index`, or nullptr when it has none (then the line
+// takes the plain way).
+inline const FieldPiece* field_piece(int index) {
+    if (field_pieces_table != record.field_table) forget_field_pieces();
+    if (index < 0 || index >= kMaxPieceFields) return nullptr;
+    FieldPiece& p = field_pieces[index];
+    if (p.length == 0 && !make_field_piece(p, record.field_table[index])) return nullptr;
+    return &p;
+}
+
+constexpr std::string_view kFourBlanks = "    ";
+// ">", eight blanks, Ownstu, eight blanks, OwnPsd when both are four blanks.
+constexpr std::string_view kBlankOwnTail = ">                        ";
+
+// Writes the L1 line by the fast way; returns 0 (nothing written) when the
+// line must take the plain way.
+int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    const uint64_t line = run.line_number;
+    const uint32_t severity = static_cast<uint32_t>(s);
+    if (line > 99999999 || r > 999999 || severity > 9999) return 0;
+    const FieldPiece* piece = field_piece(index);
+    if (piece == nullptr) return 0;
+    const std::string_view text = error_text_view(r);
+    const bool blank_own = c.ownstu == kFourBlanks && c.ownpsd == kFourBlanks;
+    // Everything up to the line end; record_id is at most 16 characters.
+    const size_t body = 8 + 1 + 16 + 1 + piece->length + 6 + 1 + 4 + 1 + text.size() + 2 +
+                        c.data.size() + 9 + c.ownstu.size() + 8 + c.ownpsd.size();
+    if (body + 1 > sizeof LineBuilder::buffer_) return 0;
+    char* const start = out_reserve(out, body + 2);
+    if (start == nullptr) return 0;
+    char* p = start;
+    std::memcpy(p, line_number_digits(static_cast<uint32_t>(line)), 8);
+    p[8] = ' ';
+    std::memset(p + 9, ' ', 16);
+    std::memcpy(p + 9, c.record_id.data(), c.record_id.size());
+    p[25] = ' ';
+    p += 26;
+    std::memcpy(p, piece->text, 16);  // the piece's bytes past its length are overwritten
+    if (piece->length > 16) std::memcpy(p + 16, piece->text + 16, piece->length - 16u);
+    p += piece->length;
+    put_digits<6>(p, r);
+    p[6] = ' ';
+    put_digits<4>(p + 7, severity);
+    p[11] = ' ';
+    p += 12;
+    std::memcpy(p, text.data(), text.size());
+    p += text.size();
+    p[0] = ' ';
+    p[1] = '<';
+    p += 2;
+    std::memcpy(p, c.data.data(), c.data.size());
+    p += c.data.size();
+    if (blank_own) {
+        std::memcpy(p, kBlankOwnTail.data(), kBlankOwnTail.size());
+        p += kBlankOwnTail.size();
+    } else {
+        std::memcpy(p, ">        ", 9);
+        p += 9;
+        std::memcpy(p, c.ownstu.data(), c.ownstu.size());
+        p += c.ownstu.size();
+        std::memset(p, ' ', 8);
+        p += 8;
+        std::memcpy(p, c.ownpsd.data(), c.ownpsd.size());
+        p += c.ownpsd.size();
+    }
+    // A line feed inside a column would be translated by the stream.
+    if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
+    out_commit(out, body + out_line_end(out, p));
+    return 1;
+}
+
+// "%011lu" of a 32-bit number (at most ten digits, so it always fits).
+inline void put_eleven_digits(char* p, uint32_t v) {
+    p[0] = '0';
+    put_digits<5>(p + 1, v / 100000);
+    put_digits<5>(p + 6, v % 100000);
+}
+
+// Database mode, the line on the report stream:
+// "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n", written straight into the
+// stream's buffer as write_l1_fast does; returns 0 when it must take the
+// plain way.
+int write_database_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    const uint32_t severity = static_cast<uint32_t>(s);
+    if (r > 999999 || severity > 9999) return 0;
+    const FieldPiece* piece = field_piece(index);
+    if (piece == nullptr) return 0;
+    // The piece is "%03u %-8s "; this line has "%03u%-8s".
+    const size_t name = piece->length - 5u;
+    const size_t data = c.data.size() > 40 ? c.data.size() : 40;
+    const size_t body = 11 + 11 + 16 + 3 + name + 6 + 4 + data;
+    char* const start = out_reserve(out, body + 2);
+    if (start == nullptr) return 0;
+    char* p = start;
+    put_eleven_digits(p, settings.batch_number);
+    put_eleven_digits(p + 11, run.line_number);
+    std::memset(p + 22, ' ', 16);
+    std::memcpy(p + 22, c.record_id.data(), c.record_id.size());
+    p += 38;
+    std::memcpy(p, piece->text, 3);
+    std::memcpy(p + 3, piece->text + 4, name);
+    p += 3 + name;
+    put_digits<6>(p, r);
+    put_digits<4>(p + 6, severity);
+    p += 10;
+    std::memset(p, ' ', 40);
+    std::memcpy(p, c.data.data(), c.data.size());
+    p += data;
+    if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
+    out_commit(out, body + out_line_end(out, p));
+    return 1;
+}
+
+void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    if (!write_l1_fast(out, c, index, r, s)) write_l1(out, c, record.field_table[index], r, s);
+}
+
 void write_l2(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
     out_format(out, "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n",
                run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
@@ -223,12 +405,13 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
 
     if (settings.database_mode && s != 0) {
         Columns c = build_columns(index);
-        out_format(report, "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n", settings.batch_number,
-                   run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
-                   us, c.data);
-        if (s >= 10 && r != 0) write_l1(streams.errors, c, f, r, s);
+        if (!write_database_line_fast(report, c, index, r, s))
+            out_format(report, "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n", settings.batch_number,
+                       run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
+                       us, c.data);
+        if (s >= 10 && r != 0) write_standard_line(streams.errors, c, index, r, s);
         if (s < 10 && r != 0 && run.warning_count < settings.warning_limit)
-            write_l1(streams.warnings, c, f, r, s);
+            write_standard_line(streams.warnings, c, index, r, s);
         if (run.warning_count == settings.warning_limit && !warning_limit_noticed) {
             warning_limit_noticed = true;
             out_format(streams.warnings, "\nNo of Warnings has reached %u\n ", run.warning_count);
@@ -237,12 +420,12 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
         if (settings.verbose || (r != 0 && us > level)) write_l2(report, build_columns(index), f, r, s);
     } else if (!settings.raw_output) {
         if (settings.verbose) {
-            write_l1(report, build_columns(index), f, r, s);
+            write_standard_line(report, build_columns(index), index, r, s);
         } else if (r != 0 && us >= level) {
             if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
                 write_english_line(report, build_columns(index), f, r, s);
             else
-                write_l1(report, build_columns(index), f, r, s);
+                write_standard_line(report, build_columns(index), index, r, s);
         }
     } else {
         if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), f, r, s);
