@@ -194,6 +194,53 @@ inline const char* line_number_digits(uint32_t line) {
     return line_number_text.digits;
 }
 
+// memcpy, with the short lengths of an error line's columns copied in place
+// instead of by a library call.
+inline void copy_bytes(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+    } else if (n >= 8) {  // two 8-byte moves that may overlap
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+    } else if (n >= 4) {
+        uint32_t a, b;
+        std::memcpy(&a, from, 4);
+        std::memcpy(&b, from + n - 4, 4);
+        std::memcpy(to, &a, 4);
+        std::memcpy(to + n - 4, &b, 4);
+    } else {
+        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+    }
+}
+
+// "%06u %04u " of a rule number and severity, kept by rule number: a rule
+// is mostly reported with the same severity, so its text is made once.
+struct RuleText {
+    uint32_t rule = 0;
+    uint32_t severity = 0;
+    char text[12] = {};
+    bool made = false;
+};
+constexpr size_t kRuleTextSlots = 64;
+RuleText rule_texts[kRuleTextSlots];
+
+inline const char* rule_severity_digits(uint32_t r, uint32_t severity) {
+    RuleText& t = rule_texts[r % kRuleTextSlots];
+    if (!t.made || t.rule != r || t.severity != severity) {
+        put_digits<6>(t.text, r);
+        t.text[6] = ' ';
+        put_digits<4>(t.text + 7, severity);
+        t.text[11] = ' ';
+        t.rule = r;
+        t.severity = severity;
+        t.made = true;
+    }
+    return t.text;
+}
+
 // "%03u %-8s " of each field, made once per field on its first error line.
 struct FieldPiece {
     char text[32];
@@ -259,23 +306,20 @@ int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s
     std::memcpy(p, line_number_digits(static_cast<uint32_t>(line)), 8);
     p[8] = ' ';
     std::memset(p + 9, ' ', 16);
-    std::memcpy(p + 9, c.record_id.data(), c.record_id.size());
+    copy_bytes(p + 9, c.record_id.data(), c.record_id.size());
     p[25] = ' ';
     p += 26;
     std::memcpy(p, piece->text, 16);  // the piece's bytes past its length are overwritten
     if (piece->length > 16) std::memcpy(p + 16, piece->text + 16, piece->length - 16u);
     p += piece->length;
-    put_digits<6>(p, r);
-    p[6] = ' ';
-    put_digits<4>(p + 7, severity);
-    p[11] = ' ';
+    std::memcpy(p, rule_severity_digits(r, severity), 12);
     p += 12;
-    std::memcpy(p, text.data(), text.size());
+    copy_bytes(p, text.data(), text.size());
     p += text.size();
     p[0] = ' ';
     p[1] = '<';
     p += 2;
-    std::memcpy(p, c.data.data(), c.data.size());
+    copy_bytes(p, c.data.data(), c.data.size());
     p += c.data.size();
     if (blank_own) {
         std::memcpy(p, kBlankOwnTail.data(), kBlankOwnTail.size());
@@ -283,11 +327,11 @@ int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s
     } else {
         std::memcpy(p, ">        ", 9);
         p += 9;
-        std::memcpy(p, c.ownstu.data(), c.ownstu.size());
+        copy_bytes(p, c.ownstu.data(), c.ownstu.size());
         p += c.ownstu.size();
         std::memset(p, ' ', 8);
         p += 8;
-        std::memcpy(p, c.ownpsd.data(), c.ownpsd.size());
+        copy_bytes(p, c.ownpsd.data(), c.ownpsd.size());
         p += c.ownpsd.size();
     }
     // A line feed inside a column would be translated by the stream.
@@ -322,16 +366,17 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
     put_eleven_digits(p, settings.batch_number);
     put_eleven_digits(p + 11, run.line_number);
     std::memset(p + 22, ' ', 16);
-    std::memcpy(p + 22, c.record_id.data(), c.record_id.size());
+    copy_bytes(p + 22, c.record_id.data(), c.record_id.size());
     p += 38;
     std::memcpy(p, piece->text, 3);
     std::memcpy(p + 3, piece->text + 4, name);
     p += 3 + name;
-    put_digits<6>(p, r);
-    put_digits<4>(p + 6, severity);
+    const char* digits = rule_severity_digits(r, severity);  // "%06u %04u "
+    std::memcpy(p, digits, 6);
+    std::memcpy(p + 6, digits + 7, 4);
     p += 10;
     std::memset(p, ' ', 40);
-    std::memcpy(p, c.data.data(), c.data.size());
+    copy_bytes(p, c.data.data(), c.data.size());
     p += data;
     if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
     out_commit(out, body + out_line_end(out, p));
