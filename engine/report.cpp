@@ -224,7 +224,7 @@ struct RuleText {
     char text[12] = {};
     bool made = false;
 };
-constexpr size_t kRuleTextSlots = 64;
+constexpr size_t kRuleTextSlots = 1024;  // the rule numbers of one record lie within a thousand
 RuleText rule_texts[kRuleTextSlots];
 
 inline const char* rule_severity_digits(uint32_t r, uint32_t severity) {
