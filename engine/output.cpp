@@ -10,6 +10,8 @@ OutStream out_stderr;
 namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
+// Texts of at most this many bytes are copied by out_write's byte loop.
+constexpr size_t kShortText = 24;
 
 void ensure_buffer(OutStream& s) {
     if (s.buffer == nullptr) {
@@ -80,7 +82,20 @@ void out_write(OutStream& s, std::string_view text) {
     if (!out_is_open(s)) return;
     // Console messages keep their order with what stands before them on stdout.
     if (&s == &out_stderr && s.unbuffered) out_flush(out_stdout);
-    if (!s.crlf) {
+    const size_t n = text.size();
+    if (n <= kShortText && s.buffer != nullptr && s.capacity - s.used >= 2 * n) {
+        // A short text with room for it even if every byte were a line feed:
+        // copied a byte at a time, each line feed written as the stream's
+        // line end, as the loops below would.  Cheaper than a scan and a copy
+        // for the many small pieces of the database output.
+        char* out = s.buffer + s.used;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = text[i];
+            if (c == '\n' && s.crlf) *out++ = '\r';
+            *out++ = c;
+        }
+        s.used = static_cast<size_t>(out - s.buffer);
+    } else if (!s.crlf) {
         put_bytes(s, text.data(), text.size());
     } else {
         const char* p = text.data();

@@ -589,12 +589,29 @@ const char* fill_text(int n, char c) {
     return buffer;
 }
 
+namespace {
+
+// out_write of fill_text(n, c), put straight into the stream's buffer when
+// there is room: the same n copies of c, and a fill holds no line feed.
+void write_fill(OutStream& output, int n, char c) {
+    const size_t count = n < 0 ? 0 : n > 4096 ? 4096 : static_cast<size_t>(n);
+    char* p = out_reserve(output, count);
+    if (p == nullptr) {
+        out_write(output, fill_text(n, c));
+        return;
+    }
+    std::memset(p, c, count);
+    out_commit(output, count);
+}
+
+}  // namespace
+
 int write_database_field(unsigned result, int index, OutStream& output) {
     const FLD& f = record.field_table[index];
     if (!field_applies(index) || (country_selected(5) && f.g5_visible == 0)) {
-        out_write(output, fill_text(f.width, '#'));
+        write_fill(output, f.width, '#');
     } else if (result != 0) {
-        out_write(output, fill_text(f.width, '$'));
+        write_fill(output, f.width, '$');
     } else if (f.kind != kDateField) {
         out_write(output, field_display_text(index));
     } else {
