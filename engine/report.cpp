@@ -205,14 +205,8 @@ inline void copy_bytes(char* to, const char* from, size_t n) {
         std::memcpy(&b, from + n - 8, 8);
         std::memcpy(to, &a, 8);
         std::memcpy(to + n - 8, &b, 8);
-    } else if (n >= 4) {
-        uint32_t a, b;
-        std::memcpy(&a, from, 4);
-        std::memcpy(&b, from + n - 4, 4);
-        std::memcpy(to, &a, 4);
-        std::memcpy(to + n - 4, &b, 4);
     } else {
-        for (size_t i = 0; i < n; ++i) to[i] = from[i];
+        out_copy_short(to, from, n, false);
     }
 }
 
@@ -613,12 +607,12 @@ int write_database_field(unsigned result, int index, OutStream& output) {
     } else if (result != 0) {
         write_fill(output, f.width, '$');
     } else if (f.kind != kDateField) {
-        out_write(output, field_display_text(index));
+        out_write_piece(output, field_display_text(index));
     } else {
         std::string_view date = field_date_text(index);
-        if (date == "99/99/9999") out_write(output, "31/12/9999");
-        else if (date.empty()) out_write(output, "          ");
-        else out_write(output, date);
+        if (date == "99/99/9999") out_write_piece(output, "31/12/9999");
+        else if (date.empty()) out_write_piece(output, "          ");
+        else out_write_piece(output, date);
     }
     return 1;
 }
