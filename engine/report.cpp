@@ -280,20 +280,33 @@ constexpr std::string_view kFourBlanks = "    ";
 // ">", eight blanks, Ownstu, eight blanks, OwnPsd when both are four blanks.
 constexpr std::string_view kBlankOwnTail = ">                        ";
 
-// Writes the L1 line by the fast way; returns 0 (nothing written) when the
-// line must take the plain way.
-int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+// The one-line layouts the fast writer knows.
+enum class Layout { kL1, kL2, kL3 };
+
+// Writes the line of layout L by the fast way; returns 0 (nothing written)
+// when the line must take the plain way.  The layouts differ in three places:
+// L3 has the record number "%02u " after the ID, L2 right-aligns the data in
+// 100 characters, and L3 has one blank where L1 and L2 have eight around the
+// Ownstu value.
+template <Layout L>
+int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
     const uint64_t line = run.line_number;
     const uint32_t severity = static_cast<uint32_t>(s);
     if (line > 99999999 || r > 999999 || severity > 9999) return 0;
+    const uint32_t record_number = static_cast<uint32_t>(record.record_number);
+    if (L == Layout::kL3 && record_number > 99) return 0;
     const FieldPiece* piece = field_piece(index);
     if (piece == nullptr) return 0;
     const std::string_view text = error_text_view(r);
-    const bool blank_own = c.ownstu == kFourBlanks && c.ownpsd == kFourBlanks;
+    constexpr size_t gap = L == Layout::kL3 ? 1 : 8;  // blanks around the Ownstu value
+    const bool blank_own = gap == 8 && c.ownstu == kFourBlanks && c.ownpsd == kFourBlanks;
+    const size_t data_pad = L == Layout::kL2 && c.data.size() < 100 ? 100 - c.data.size() : 0;
     // Everything up to the line end; record_id is at most 16 characters.
-    const size_t body = 8 + 1 + 16 + 1 + piece->length + 6 + 1 + 4 + 1 + text.size() + 2 +
-                        c.data.size() + 9 + c.ownstu.size() + 8 + c.ownpsd.size();
-    if (body + 1 > sizeof LineBuilder::buffer_) return 0;
+    const size_t body = 8 + 1 + 16 + 1 + (L == Layout::kL3 ? 3 : 0) + piece->length + 6 + 1 + 4 +
+                        1 + text.size() + 2 + data_pad + c.data.size() + 1 + gap +
+                        c.ownstu.size() + gap + c.ownpsd.size();
+    // write_l1 cuts a line at the end of its builder's buffer.
+    if (L == Layout::kL1 && body + 1 > sizeof LineBuilder::buffer_) return 0;
     char* const start = out_reserve(out, body + 2);
     if (start == nullptr) return 0;
     char* p = start;
@@ -303,6 +316,11 @@ int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s
     copy_bytes(p + 9, c.record_id.data(), c.record_id.size());
     p[25] = ' ';
     p += 26;
+    if (L == Layout::kL3) {
+        put_digits<2>(p, record_number);
+        p[2] = ' ';
+        p += 3;
+    }
     std::memcpy(p, piece->text, 16);  // the piece's bytes past its length are overwritten
     if (piece->length > 16) std::memcpy(p + 16, piece->text + 16, piece->length - 16u);
     p += piece->length;
@@ -313,18 +331,23 @@ int write_l1_fast(OutStream& out, const Columns& c, int index, unsigned r, int s
     p[0] = ' ';
     p[1] = '<';
     p += 2;
+    if (L == Layout::kL2) {
+        std::memset(p, ' ', data_pad);
+        p += data_pad;
+    }
     copy_bytes(p, c.data.data(), c.data.size());
     p += c.data.size();
     if (blank_own) {
         std::memcpy(p, kBlankOwnTail.data(), kBlankOwnTail.size());
         p += kBlankOwnTail.size();
     } else {
-        std::memcpy(p, ">        ", 9);
-        p += 9;
+        *p++ = '>';
+        std::memset(p, ' ', gap);
+        p += gap;
         copy_bytes(p, c.ownstu.data(), c.ownstu.size());
         p += c.ownstu.size();
-        std::memset(p, ' ', 8);
-        p += 8;
+        std::memset(p, ' ', gap);
+        p += gap;
         copy_bytes(p, c.ownpsd.data(), c.ownpsd.size());
         p += c.ownpsd.size();
     }
@@ -343,7 +366,7 @@ inline void put_eleven_digits(char* p, uint32_t v) {
 
 // Database mode, the line on the report stream:
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n", written straight into the
-// stream's buffer as write_l1_fast does; returns 0 when it must take the
+// stream's buffer as write_line_fast does; returns 0 when it must take the
 // plain way.
 int write_database_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
     const uint32_t severity = static_cast<uint32_t>(s);
@@ -378,16 +401,21 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
 }
 
 void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r, int s) {
-    if (!write_l1_fast(out, c, index, r, s)) write_l1(out, c, record.field_table[index], r, s);
+    if (!write_line_fast<Layout::kL1>(out, c, index, r, s))
+        write_l1(out, c, record.field_table[index], r, s);
 }
 
-void write_l2(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+void write_l2(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    if (write_line_fast<Layout::kL2>(out, c, index, r, s)) return;
     out_format(out, "%08lu %-16s %03u %-8s %06u %04u %s <%100s>        %s        %s\n",
-               run.line_number, c.record_id, static_cast<unsigned>(f.number), f.name, r,
-               static_cast<unsigned>(s), error_text(r), c.data, c.ownstu, c.ownpsd);
+               run.line_number, c.record_id, static_cast<unsigned>(record.field_table[index].number),
+               record.field_table[index].name, r, static_cast<unsigned>(s), error_text(r), c.data,
+               c.ownstu, c.ownpsd);
 }
 
-void write_l3(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+void write_l3(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    if (write_line_fast<Layout::kL3>(out, c, index, r, s)) return;
+    const FLD& f = record.field_table[index];
     out_format(out, "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n", run.line_number,
                c.record_id, static_cast<unsigned>(record.record_number),
                static_cast<unsigned>(f.number), f.name, r, static_cast<unsigned>(s),
@@ -456,7 +484,7 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
             out_format(streams.warnings, "\nNo of Warnings has reached %u\n ", run.warning_count);
         }
     } else if (settings.database_input_report) {
-        if (settings.verbose || (r != 0 && us > level)) write_l2(report, build_columns(index), f, r, s);
+        if (settings.verbose || (r != 0 && us > level)) write_l2(report, build_columns(index), index, r, s);
     } else if (!settings.raw_output) {
         if (settings.verbose) {
             write_standard_line(report, build_columns(index), index, r, s);
@@ -467,7 +495,7 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
                 write_standard_line(report, build_columns(index), index, r, s);
         }
     } else {
-        if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), f, r, s);
+        if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), index, r, s);
     }
 
     if (r == 0) return 0;

@@ -1,5 +1,5 @@
-// Tests of the lines report_field writes for a broken rule: the standard
-// layout L1 and, in database mode, the report line and the .ERRORS and
+// Tests of the lines report_field writes for a broken rule: the one-line
+// layouts L1, L2 and L3 and, in database mode, the report line and the .ERRORS and
 // .WARNINGS lines.  Each case is written twice, once through a buffered
 // stream (the lines are put straight into its buffer) and once through an
 // unbuffered one (the lines take the plain formatted way); both must give the
@@ -88,7 +88,7 @@ protected:
         return {read_file("report.txt"), read_file("errors.txt"), read_file("warnings.txt")};
     }
 
-    // The L1 line of both ways of writing.
+    // The one-line layout's line of both ways of writing.
     void expect_standard_line(const std::string& line, uint32_t number, int index, unsigned r,
                               int s, const std::string& want) {
         for (bool plain : {false, true}) {
@@ -167,6 +167,37 @@ TEST_F(ReportFieldTest, LongFieldNameWidensItsColumn) {
     // Back on the record's own table its own name is shown again.
     expect_standard_line(kLine, 5, kTerms, 29001, 99,
                          "00000005 " + kId + " 006 TERMS    029001 0099  <x" + kBlankTail);
+}
+
+TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
+    // L2 (-h) right-aligns the data in 100 characters; L3 (-r) has the record
+    // number after the ID and one blank on either side of the Ownstu value.
+    const std::string long_value(127, 'y');
+    const std::string l3_blank_tail = "> " "    " " " "    " "\r\n";
+    struct Case {
+        const char* name;
+        bool h;
+        const char* record_type;
+        std::string line;
+        std::string want;
+    } cases[] = {
+        {"l2_data_right_aligned", true, "71040", kLine,
+         "00000007 " + kId + " 006 TERMS    029001 0099  <" + std::string(99, ' ') + "x" +
+             kBlankTail},
+        {"l2_data_longer_than_100", true, "71040", "71040,0001,A,ABC1234567890,C1," + long_value,
+         "00000007 " + kId + " 006 TERMS    029001 0099  <" + long_value + kBlankTail},
+        {"l3_record_number_and_single_blanks", false, "71040", kLine,
+         "00000007 " + kId + " 40 006 TERMS    029001 0099  <x" + l3_blank_tail},
+        {"l3_own_columns", false, "71011", kLine,
+         "00000007 " + kId + " 40 006 TERMS    029001 0099  <x> 0001 0001\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.database_input_report = c.h;
+        settings.raw_output = !c.h;
+        std::memcpy(record.record_type_code, c.record_type, 6);
+        expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
+    }
 }
 
 TEST_F(ReportFieldTest, LineFeedInAnErrorTextIsWrittenAsCrLf) {
