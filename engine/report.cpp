@@ -238,7 +238,8 @@ inline const char* rule_severity_digits(uint32_t r, uint32_t severity) {
 // "%03u %-8s " of each field, made once per field on its first error line.
 struct FieldPiece {
     char text[32];
-    uint8_t length = 0;  // 0: not made yet
+    uint8_t length = 0;       // 0: not made yet
+    uint8_t name_length = 0;  // the name alone, from text + 4
 };
 constexpr int kMaxPieceFields = 256;
 FieldPiece field_pieces[kMaxPieceFields];
@@ -258,6 +259,7 @@ const FLD* field_pieces_table = nullptr;
     for (; n < 12; ++n) p.text[n] = ' ';
     p.text[n++] = ' ';
     p.length = static_cast<uint8_t>(n);
+    p.name_length = static_cast<uint8_t>(name);
     return 1;
 }
 
@@ -434,7 +436,84 @@ std::string_view bracketed(std::string_view data) {
     return std::string_view(text, 1 + n + tail);
 }
 
-void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+// The English-text line of a record number other than 11 and 12 by the fast
+// way:
+//   -uf "%08lu %-16s %03u %-8s %06u %04u %-40s %-500s\n"
+//   -uc "%08lu,\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n"
+// Returns 0 (nothing written) when the line must take the plain way.
+int write_english_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    const uint64_t line = run.line_number;
+    const uint32_t severity = static_cast<uint32_t>(s);
+    if (line > 99999999 || r > 999999 || severity > 9999) return 0;
+    const FieldPiece* piece = field_piece(index);
+    if (piece == nullptr) return 0;
+    const bool fixed = settings.output_format == kOutputFixed;
+    const std::string_view data = bracketed(c.data);
+    const std::string_view english(run.english_text, std::strlen(run.english_text));
+    const size_t data_width = fixed && data.size() < 40 ? 40 : data.size();
+    const size_t english_width = fixed && english.size() < 500 ? 500 : english.size();
+    const size_t body = fixed ? 8 + 1 + 16 + 1 + piece->length + 12 + data_width + 1 + english_width
+                              : 8 + 2 + c.record_id.size() + 2 + 3 + 1 + piece->name_length + 1 +
+                                    6 + 1 + 4 + 2 + data.size() + 3 + english.size() + 1;
+    char* const start = out_reserve(out, body + 2);
+    if (start == nullptr) return 0;
+    char* p = start;
+    std::memcpy(p, line_number_digits(static_cast<uint32_t>(line)), 8);
+    p += 8;
+    const char* digits = rule_severity_digits(r, severity);  // "%06u %04u "
+    if (fixed) {
+        p[0] = ' ';
+        std::memset(p + 1, ' ', 16);
+        copy_bytes(p + 1, c.record_id.data(), c.record_id.size());
+        p[17] = ' ';
+        p += 18;
+        std::memcpy(p, piece->text, piece->length);
+        p += piece->length;
+        std::memcpy(p, digits, 12);
+        p += 12;
+        std::memset(p, ' ', data_width);
+        std::memcpy(p, data.data(), data.size());
+        p += data_width;
+        *p++ = ' ';
+        std::memset(p, ' ', english_width);
+        std::memcpy(p, english.data(), english.size());
+        p += english_width;
+    } else {
+        p[0] = ',';
+        p[1] = '"';
+        p += 2;
+        copy_bytes(p, c.record_id.data(), c.record_id.size());
+        p += c.record_id.size();
+        p[0] = '"';
+        p[1] = ',';
+        std::memcpy(p + 2, piece->text, 3);
+        p[5] = ',';
+        p += 6;
+        std::memcpy(p, piece->text + 4, piece->name_length);
+        p += piece->name_length;
+        *p++ = ',';
+        std::memcpy(p, digits, 6);
+        p[6] = ',';
+        std::memcpy(p + 7, digits + 7, 4);
+        std::memcpy(p + 11, ",\"", 2);
+        p += 13;
+        std::memcpy(p, data.data(), data.size());
+        p += data.size();
+        std::memcpy(p, "\",\"", 3);
+        p += 3;
+        std::memcpy(p, english.data(), english.size());
+        p += english.size();
+        *p++ = '"';
+    }
+    // A line feed inside a column would be translated by the stream.
+    if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
+    out_commit(out, body + out_line_end(out, p));
+    return 1;
+}
+
+void write_english_line(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    if (!extra_columns() && write_english_fast(out, c, index, r, s)) return;
+    const FLD& f = record.field_table[index];
     const bool fixed = settings.output_format == kOutputFixed;
     std::string_view data = bracketed(c.data);
     const unsigned number = static_cast<unsigned>(f.number);
@@ -490,7 +569,7 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
             write_standard_line(report, build_columns(index), index, r, s);
         } else if (r != 0 && us >= level) {
             if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
-                write_english_line(report, build_columns(index), f, r, s);
+                write_english_line(report, build_columns(index), index, r, s);
             else
                 write_standard_line(report, build_columns(index), index, r, s);
         }

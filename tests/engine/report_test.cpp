@@ -1,5 +1,5 @@
 // Tests of the lines report_field writes for a broken rule: the one-line
-// layouts L1, L2 and L3 and, in database mode, the report line and the .ERRORS and
+// layouts L1, L2 and L3, the English-text lines and, in database mode, the report line and the .ERRORS and
 // .WARNINGS lines.  Each case is written twice, once through a buffered
 // stream (the lines are put straight into its buffer) and once through an
 // unbuffered one (the lines take the plain formatted way); both must give the
@@ -196,6 +196,39 @@ TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
         settings.database_input_report = c.h;
         settings.raw_output = !c.h;
         std::memcpy(record.record_type_code, c.record_type, 6);
+        expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
+    }
+}
+
+TEST_F(ReportFieldTest, EnglishTextLayouts) {
+    // -uf pads the bracketed data to 40 and the English text to 500; -uc
+    // puts them in double quotes.  Data of 42 characters or more shows its
+    // first 41 and "...".
+    const std::string terms_text = "Terms must be 1 or 2";
+    const std::string long_text(505, 'e');
+    const std::string long_line = "71040,0001,A,ABC1234567890,C1," + std::string(42, 'y');
+    const std::string cut_data = "<" + std::string(41, 'y') + "...>";
+    struct Case {
+        const char* name;
+        OutputFormat format;
+        std::string line;
+        std::string english;
+        std::string want;
+    } cases[] = {
+        {"fixed_columns", kOutputFixed, kLine, terms_text,
+         "00000007 " + kId + " 006 TERMS    029001 0099 <x>" + std::string(37, ' ') + " " +
+             terms_text + std::string(480, ' ') + "\r\n"},
+        {"fixed_columns_wider_than_their_width", kOutputFixed, long_line, long_text,
+         "00000007 " + kId + " 006 TERMS    029001 0099 " + cut_data + " " + long_text + "\r\n"},
+        {"comma_separated", kOutputComma, kLine, terms_text,
+         "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"<x>\",\"" + terms_text + "\"\r\n"},
+        {"comma_separated_cut_data", kOutputComma, long_line, "",
+         "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"" + cut_data + "\",\"\"\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        settings.output_format = c.format;
+        std::strcpy(run.english_text, c.english.c_str());
         expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
     }
 }
