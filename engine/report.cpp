@@ -210,6 +210,26 @@ inline void copy_bytes(char* to, const char* from, size_t n) {
     }
 }
 
+// copy_bytes that also tells whether the bytes held a line feed, looked for
+// in the words being moved.
+inline bool copy_finding_line_feed(char* to, const char* from, size_t n) {
+    if (n > 16) {
+        std::memcpy(to, from, n);
+        return std::memchr(from, '\n', n) != nullptr;
+    }
+    if (n >= 8) {
+        uint64_t a, b;
+        std::memcpy(&a, from, 8);
+        std::memcpy(&b, from + n - 8, 8);
+        std::memcpy(to, &a, 8);
+        std::memcpy(to + n - 8, &b, 8);
+        return has_line_feed(a) || has_line_feed(b);
+    }
+    if (out_copy_short(to, from, n, true)) return false;
+    out_copy_short(to, from, n, false);
+    return true;
+}
+
 // "%06u %04u " of a rule number and severity, kept by rule number: a rule
 // is mostly reported with the same severity, so its text is made once.
 struct RuleText {
@@ -254,6 +274,8 @@ const FLD* field_pieces_table = nullptr;
     put_digits<3>(p.text, number);
     p.text[3] = ' ';
     const size_t name = strnlen(f.name, sizeof f.name);
+    // The fast writers look for line feeds only in the line's own columns.
+    if (std::memchr(f.name, '\n', name) != nullptr) return 0;
     std::memcpy(p.text + 4, f.name, name);
     size_t n = 4 + name;
     for (; n < 12; ++n) p.text[n] = ' ';
@@ -314,8 +336,11 @@ int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int
     char* p = start;
     std::memcpy(p, line_number_digits(static_cast<uint32_t>(line)), 8);
     p[8] = ' ';
+    // Only the columns taken from the line and the error text can hold a
+    // line feed, which the stream would translate: the other pieces are
+    // digits, blanks, brackets and the field name (made without one).
     std::memset(p + 9, ' ', 16);
-    copy_bytes(p + 9, c.record_id.data(), c.record_id.size());
+    bool line_feed = copy_finding_line_feed(p + 9, c.record_id.data(), c.record_id.size());
     p[25] = ' ';
     p += 26;
     if (L == Layout::kL3) {
@@ -328,7 +353,7 @@ int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int
     p += piece->length;
     std::memcpy(p, rule_severity_digits(r, severity), 12);
     p += 12;
-    copy_bytes(p, text.data(), text.size());
+    line_feed |= copy_finding_line_feed(p, text.data(), text.size());
     p += text.size();
     p[0] = ' ';
     p[1] = '<';
@@ -337,7 +362,7 @@ int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int
         std::memset(p, ' ', data_pad);
         p += data_pad;
     }
-    copy_bytes(p, c.data.data(), c.data.size());
+    line_feed |= copy_finding_line_feed(p, c.data.data(), c.data.size());
     p += c.data.size();
     if (blank_own) {
         std::memcpy(p, kBlankOwnTail.data(), kBlankOwnTail.size());
@@ -346,15 +371,14 @@ int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int
         *p++ = '>';
         std::memset(p, ' ', gap);
         p += gap;
-        copy_bytes(p, c.ownstu.data(), c.ownstu.size());
+        line_feed |= copy_finding_line_feed(p, c.ownstu.data(), c.ownstu.size());
         p += c.ownstu.size();
         std::memset(p, ' ', gap);
         p += gap;
-        copy_bytes(p, c.ownpsd.data(), c.ownpsd.size());
+        line_feed |= copy_finding_line_feed(p, c.ownpsd.data(), c.ownpsd.size());
         p += c.ownpsd.size();
     }
-    // A line feed inside a column would be translated by the stream.
-    if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
+    if (out.crlf && line_feed) return 0;
     out_commit(out, body + out_line_end(out, p));
     return 1;
 }

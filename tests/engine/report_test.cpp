@@ -233,7 +233,7 @@ TEST_F(ReportFieldTest, EnglishTextLayouts) {
     }
 }
 
-TEST_F(ReportFieldTest, LineFeedInAnErrorTextIsWrittenAsCrLf) {
+TEST_F(ReportFieldTest, LineFeedsInTheColumnsAreWrittenAsCrLf) {
     // A store of one text, 29001, that holds a line feed.
     std::string store("\0\0\0\1\0\0\x71\x49", 8);  // count 1, rule 29001 = 0x7149
     std::string text = "two\nlines";
@@ -247,6 +247,15 @@ TEST_F(ReportFieldTest, LineFeedInAnErrorTextIsWrittenAsCrLf) {
     expect_standard_line(kLine, 6, kTerms, 29001, 99,
                          "00000006 " + kId + " 006 TERMS    029001 0099 two\r\nlines <x" +
                              kBlankTail);
+    // Line feeds in the columns taken from the line, short and long.
+    settings.error_texts = false;
+    const std::string long_data = std::string(20, 'd') + "\n" + std::string(5, 'd');
+    expect_standard_line("71040,0001,A,AB\nC,C1,x\ny", 6, kTerms, 29001, 99,
+                         "00000006 AB\r\nC" + std::string(12, ' ') +
+                             " 006 TERMS    029001 0099  <x\r\ny" + kBlankTail);
+    expect_standard_line("71040,0001,A,ABC1234567890,C1," + long_data, 6, kTerms, 29001, 99,
+                         "00000006 " + kId + " 006 TERMS    029001 0099  <" +
+                             std::string(20, 'd') + "\r\n" + std::string(5, 'd') + kBlankTail);
 }
 
 TEST_F(ReportFieldTest, DatabaseModeLines) {
