@@ -193,8 +193,7 @@ const char* error_text(uint32_t rule_number) {
     return error_text_buffer;
 }
 
-std::string_view error_text_view(uint32_t rule_number) {
-    if (!settings.error_texts) return {};
+std::string_view error_text_lookup(uint32_t rule_number) {
     if (rule_number == kDataTooLongRule) return "Data too long for field.";
     long i = find_text(rule_number);
     if (i >= 0) {

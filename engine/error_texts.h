@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings.h"
+
 // Reads the next four bytes of the file as an unsigned number, most
 // significant byte first.  *ok becomes 0 when the file ended early.
 uint32_t read_be32(FILE* file, int* ok);
@@ -26,8 +28,12 @@ void release_error_texts();
 const char* error_text(uint32_t rule_number);
 // The same text as error_text, as a view: into the loaded store when the
 // text is found there, else into a buffer of its own that the next call
-// overwrites.
-std::string_view error_text_view(uint32_t rule_number);
+// overwrites.  Texts off (the common case) need no call.
+std::string_view error_text_lookup(uint32_t rule_number);  // texts enabled
+inline std::string_view error_text_view(uint32_t rule_number) {
+    if (!settings.error_texts) return {};
+    return error_text_lookup(rule_number);
+}
 
 // Opens the rule text file (database mode).  0 when it cannot be opened.
 int open_rule_text_file(const std::string& name);

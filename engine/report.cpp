@@ -48,7 +48,7 @@ struct Columns {
     std::string_view ownpsd;
 };
 
-Columns build_columns(int index) {
+inline Columns build_columns(int index) {
     Columns c;
     c.record_id = field_text_view(record.id_field_index).substr(0, 16);
     if (settings.input_type == kFixedLength) {
@@ -313,7 +313,8 @@ enum class Layout { kL1, kL2, kL3 };
 // 100 characters, and L3 has one blank where L1 and L2 have eight around the
 // Ownstu value.
 template <Layout L>
-int write_line_fast(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+[[gnu::always_inline]] inline int write_line_fast(OutStream& out, const Columns& c, int index,
+                                                  unsigned r, int s) {
     const uint64_t line = run.line_number;
     const uint32_t severity = static_cast<uint32_t>(s);
     if (line > 99999999 || r > 999999 || severity > 9999) return 0;
@@ -427,6 +428,14 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
 }
 
 void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+    if (!write_line_fast<Layout::kL1>(out, c, index, r, s))
+        write_l1(out, c, record.field_table[index], r, s);
+}
+
+// The same, with the columns taken here: the line written most often, made
+// in one piece.
+[[gnu::noinline]] void write_standard_line(OutStream& out, int index, unsigned r, int s) {
+    const Columns c = build_columns(index);
     if (!write_line_fast<Layout::kL1>(out, c, index, r, s))
         write_l1(out, c, record.field_table[index], r, s);
 }
@@ -590,12 +599,12 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
         if (settings.verbose || (r != 0 && us > level)) write_l2(report, build_columns(index), index, r, s);
     } else if (!settings.raw_output) {
         if (settings.verbose) {
-            write_standard_line(report, build_columns(index), index, r, s);
+            write_standard_line(report, index, r, s);
         } else if (r != 0 && us >= level) {
             if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
                 write_english_line(report, build_columns(index), index, r, s);
             else
-                write_standard_line(report, build_columns(index), index, r, s);
+                write_standard_line(report, index, r, s);
         }
     } else {
         if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), index, r, s);
