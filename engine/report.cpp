@@ -574,10 +574,11 @@ void write_english_line(OutStream& out, const Columns& c, int index, unsigned r,
 
 }  // namespace
 
-unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
-    FLD& f = record.field_table[index];
-    // The rule function only reads the line, so the columns taken from the
-    // line now are the ones it would have seen before it ran.
+namespace {
+
+// The lines of every layout but the plain standard one (see report_field).
+[[gnu::noinline]] void write_other_layouts(int index, unsigned r, int s) {
+    const FLD& f = record.field_table[index];
     const uint32_t level = settings.warning_level;
     const uint32_t us = static_cast<uint32_t>(s);
     OutStream& report = *streams.report;
@@ -608,6 +609,24 @@ unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
         }
     } else {
         if (settings.verbose || (r != 0 && us >= level)) write_l3(report, build_columns(index), index, r, s);
+    }
+}
+
+}  // namespace
+
+unsigned report_field(int index, RuleEntry* rules, unsigned r, int s) {
+    // The rule function only reads the line, so the columns taken from the
+    // line now are the ones it would have seen before it ran.
+    const uint32_t level = settings.warning_level;
+    const uint32_t us = static_cast<uint32_t>(s);
+    // The plain standard layout (no database mode, -h, -r, -v, -uc or -uf):
+    // write_other_layouts would come to the same L1 line by its last branch.
+    if (!settings.database_mode && !settings.database_input_report && !settings.raw_output &&
+        !settings.verbose && settings.output_format != kOutputComma &&
+        settings.output_format != kOutputFixed) {
+        if (r != 0 && us >= level) write_standard_line(*streams.report, index, r, s);
+    } else {
+        write_other_layouts(index, r, s);
     }
 
     if (r == 0) return 0;
