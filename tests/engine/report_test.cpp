@@ -280,6 +280,11 @@ TEST_F(ReportFieldTest, DatabaseModeLines) {
          {"00000000007" "00000000012" + kId + "006TERMS   0290010099" + long_value + "\n",
           "00000012 " + kId + " 006 TERMS    029001 0099  <" + long_value + kBlankTail,
           ""}},
+        // Standard error keeps a plain line feed; the .ERRORS file writes CR LF.
+        {"line_feed_in_the_data", "71040,0001,A,ABC1234567890,C1,x\ny", 99,
+         {"00000000007" "00000000012" + kId + "006TERMS   0290010099x\ny" + std::string(37, ' ') +
+              "\n",
+          "00000012 " + kId + " 006 TERMS    029001 0099  <x\r\ny" + kBlankTail, ""}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
