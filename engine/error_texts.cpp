@@ -188,7 +188,8 @@ void release_error_texts() {
 const char* error_text(uint32_t rule_number) {
     std::string_view text = error_text_view(rule_number);
     // The view may already be the buffer itself (the not-found text).
-    if (text.data() != error_text_buffer) std::memcpy(error_text_buffer, text.data(), text.size());
+    if (!text.empty() && text.data() != error_text_buffer)
+        std::memcpy(error_text_buffer, text.data(), text.size());
     error_text_buffer[text.size()] = '\0';
     return error_text_buffer;
 }

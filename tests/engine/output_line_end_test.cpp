@@ -19,7 +19,10 @@ enum Writer { kOutWrite, kOutWritePiece };
 
 std::string written_through_file(const std::vector<std::string>& pieces,
                                  Writer writer = kOutWrite, bool crlf = true) {
-    const std::string name = ::testing::TempDir() + "output_line_end_test.txt";
+    // A file of each test's own: the tests may run at the same time.
+    const std::string name = ::testing::TempDir() + "output_line_end_test_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".txt";
     // One stream for every case, like the program's own: its buffer is
     // kept from one opening to the next.
     static OutStream s;
