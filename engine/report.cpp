@@ -160,11 +160,12 @@ void write_l1(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s)
     out_write(out, b.line());
 }
 
-// The L1 line written straight into the stream's buffer.  Each piece below
-// gives the bytes of its conversion in the format above; a line the fast
-// writer cannot take whole (a number wider than its column, a line longer
-// than LineBuilder's buffer, a line feed inside a column that the stream
-// would translate, no room in the stream) goes to write_l1 instead.
+// Error lines written straight into the stream's buffer.  Each piece below
+// gives the bytes of its conversion in the line's format; a line the fast
+// writers cannot take whole (a number wider than its column, an L1 line
+// longer than LineBuilder's buffer, a line feed inside a column that the
+// stream would translate, no room in the stream) takes the plain way instead:
+// write_l1, or out_format with the line's format.
 
 // The digits of v, zero-padded to W characters, at p.  Only for v below 10
 // to the power W.
@@ -181,8 +182,8 @@ inline void put_digits(char* p, uint32_t v) {
 
 // "%08lu" of the line number, kept for the next error line of the same line.
 struct LineNumberText {
-    uint32_t number = 0;  // 0: none yet (lines count from 1)
-    char digits[8];
+    uint32_t number = 0;
+    char digits[8] = {'0', '0', '0', '0', '0', '0', '0', '0'};
 };
 LineNumberText line_number_text;
 
@@ -256,6 +257,9 @@ inline const char* rule_severity_digits(uint32_t r, uint32_t severity) {
 }
 
 // "%03u %-8s " of each field, made once per field on its first error line.
+// The pieces belong to the field table they were made from: when
+// record.field_table names another table (tests swap tables), they are
+// made afresh.
 struct FieldPiece {
     char text[32];
     uint8_t length = 0;       // 0: not made yet
@@ -265,9 +269,8 @@ constexpr int kMaxPieceFields = 256;
 FieldPiece field_pieces[kMaxPieceFields];
 const FLD* field_pieces_table = nullptr;
 
-// The piece of field `index`, or nullptr when it has none (then the line
-// takes the plain way).
-// Makes the piece of field `index`; 0 when the field number is too wide.
+// Makes the piece of field f; 0 when it cannot have one (a field number
+// wider than three digits, a line feed in the name).
 [[gnu::noinline]] int make_field_piece(FieldPiece& p, const FLD& f) {
     const unsigned number = static_cast<unsigned>(f.number);
     if (number > 999) return 0;
