@@ -412,9 +412,8 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
     char* p = start;
     put_eleven_digits(p, settings.batch_number);
     put_eleven_digits(p + 11, run.line_number);
-    // As in write_line_fast, only the ID and the data can hold a line feed.
     std::memset(p + 22, ' ', 16);
-    bool line_feed = copy_finding_line_feed(p + 22, c.record_id.data(), c.record_id.size());
+    copy_bytes(p + 22, c.record_id.data(), c.record_id.size());
     p += 38;
     std::memcpy(p, piece->text, 3);
     std::memcpy(p + 3, piece->text + 4, name);
@@ -424,9 +423,10 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
     std::memcpy(p + 6, digits + 7, 4);
     p += 10;
     std::memset(p, ' ', 40);
-    line_feed |= copy_finding_line_feed(p, c.data.data(), c.data.size());
+    copy_bytes(p, c.data.data(), c.data.size());
     p += data;
-    if (out.crlf && line_feed) return 0;
+    // A line feed inside a column would be translated by the stream.
+    if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
     out_commit(out, body + out_line_end(out, p));
     return 1;
 }
