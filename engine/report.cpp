@@ -425,7 +425,8 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
     std::memset(p, ' ', 40);
     copy_bytes(p, c.data.data(), c.data.size());
     p += data;
-    // A line feed inside a column would be translated by the stream.
+    // A line feed inside a column would be translated by the stream; standard
+    // error, where this line goes in a run, translates none, so no scan.
     if (out.crlf && std::memchr(start, '\n', body) != nullptr) return 0;
     out_commit(out, body + out_line_end(out, p));
     return 1;
