@@ -186,21 +186,26 @@ void release_error_texts() {
 }
 
 const char* error_text(uint32_t rule_number) {
-    error_text_buffer[0] = '\0';
-    if (!settings.error_texts) return error_text_buffer;
-    if (rule_number == kDataTooLongRule) {
-        std::strcpy(error_text_buffer, "Data too long for field.");
-        return error_text_buffer;
-    }
+    std::string_view text = error_text_view(rule_number);
+    // The view may already be the buffer itself (the not-found text).
+    if (!text.empty() && text.data() != error_text_buffer)
+        std::memcpy(error_text_buffer, text.data(), text.size());
+    error_text_buffer[text.size()] = '\0';
+    return error_text_buffer;
+}
+
+std::string_view error_text_lookup(uint32_t rule_number) {
+    if (rule_number == kDataTooLongRule) return "Data too long for field.";
     long i = find_text(rule_number);
     if (i >= 0) {
-        std::memcpy(error_text_buffer, store.texts + kTextSize * static_cast<size_t>(i), kTextSize);
-        error_text_buffer[kTextSize] = '\0';
-    } else if (!settings.database_mode) {
-        std::snprintf(error_text_buffer, sizeof error_text_buffer, "No error for %08lx           ",
-                      static_cast<unsigned long>(rule_number));
+        // A stored text ends at its first zero byte or after 32 bytes.
+        const char* text = store.texts + kTextSize * static_cast<size_t>(i);
+        return std::string_view(text, strnlen(text, kTextSize));
     }
-    return error_text_buffer;
+    if (settings.database_mode) return {};
+    int n = std::snprintf(error_text_buffer, sizeof error_text_buffer,
+                          "No error for %08lx           ", static_cast<unsigned long>(rule_number));
+    return std::string_view(error_text_buffer, static_cast<size_t>(n));
 }
 
 int open_rule_text_file(const std::string& name) { return reader_open(rule_text_reader, name); }

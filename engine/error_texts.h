@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+
+#include "settings.h"
 
 // Reads the next four bytes of the file as an unsigned number, most
 // significant byte first.  *ok becomes 0 when the file ended early.
@@ -23,6 +26,14 @@ void release_error_texts();
 // The error text of a rule number: empty unless error texts are enabled;
 // "Data too long for field." for 65535; the stored text; or the not-found text.
 const char* error_text(uint32_t rule_number);
+// The same text as error_text, as a view: into the loaded store when the
+// text is found there, else into a buffer of its own that the next call
+// overwrites.  Texts off (the common case) need no call.
+std::string_view error_text_lookup(uint32_t rule_number);  // texts enabled
+inline std::string_view error_text_view(uint32_t rule_number) {
+    if (!settings.error_texts) return {};
+    return error_text_lookup(rule_number);
+}
 
 // Opens the rule text file (database mode).  0 when it cannot be opened.
 int open_rule_text_file(const std::string& name);

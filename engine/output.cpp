@@ -55,10 +55,6 @@ int out_open(OutStream& stream, const std::string& name) {
     return stream.file != nullptr;
 }
 
-int out_is_open(const OutStream& stream) {
-    return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
-}
-
 void out_flush(OutStream& s) {
     FILE* f = console_file(s);
     if (s.used > 0) {
@@ -84,7 +80,12 @@ void out_write(OutStream& s, std::string_view text) {
     if (!out_is_open(s)) return;
     // Console messages keep their order with what stands before them on stdout.
     if (&s == &out_stderr && s.unbuffered) out_flush(out_stdout);
-    if (!s.crlf) {
+    const size_t n = text.size();
+    if (n <= kShortText && s.buffer != nullptr && s.capacity - s.used >= n &&
+        out_copy_short(s.buffer + s.used, text.data(), n, s.crlf)) {
+        // A short text copied whole: nothing in it to translate.
+        s.used += n;
+    } else if (!s.crlf) {
         put_bytes(s, text.data(), text.size());
     } else {
         const char* p = text.data();
@@ -113,6 +114,16 @@ void out_write(OutStream& s, std::string_view text) {
         }
     }
     if (s.unbuffered) out_flush(s);
+}
+
+char* out_reserve_slow(OutStream& s, size_t n) {
+    if (s.unbuffered || !out_is_open(s)) return nullptr;
+    ensure_buffer(s);
+    if (n > s.capacity) return nullptr;
+    // Flushing a little earlier than out_write would changes where the file
+    // writes split, not the bytes that reach the file.
+    if (s.capacity - s.used < n) out_flush(s);
+    return s.buffer + s.used;
 }
 
 void out_char(OutStream& s, char c) { out_write(s, std::string_view(&c, 1)); }

@@ -7,7 +7,8 @@
 //   shorter than its count says ends the run by design, so such inputs are
 //   not loaded.  Every stored rule number must give the first text stored
 //   for it (up to a zero byte, 32 characters at most), 65535 "Data too long
-//   for field.", and a number not stored the not-found text.
+//   for field.", and a number not stored the not-found text (through
+//   error_text and error_text_view alike).
 // - Bit 0 set: the rest is a rule text file.  For the rule number of every
 //   line, long_error_message must give the text between the quotes after
 //   the fourth comma of the first line that carries it (for files of plain
@@ -61,13 +62,16 @@ void store_mode(uint8_t switches, const uint8_t* data, size_t size) {
             }
         return settings.database_mode ? "" : not_found_text(rule);
     };
-    for (uint64_t i = 0; i < count; ++i) {
-        uint32_t rule = be32(rules + 4 * i);
-        FUZZ_CHECK(error_text(rule) == expected(rule));
-    }
+    // error_text and the view the error lines use give the same text.
+    auto check = [&](uint32_t rule) {
+        const std::string want = expected(rule);
+        FUZZ_CHECK(error_text(rule) == want);
+        FUZZ_CHECK(error_text_view(rule) == want);
+    };
+    for (uint64_t i = 0; i < count; ++i) check(be32(rules + 4 * i));
     // Numbers that are probably not stored: neighbours, 0 and 65535.
     const uint32_t others[] = {0, 65535, count ? be32(rules) + 1 : 29016, count ? be32(rules) - 1 : 1};
-    for (uint32_t rule : others) FUZZ_CHECK(error_text(rule) == expected(rule));
+    for (uint32_t rule : others) check(rule);
     settings.database_mode = false;
     settings.error_texts = false;
 }

@@ -75,6 +75,8 @@ TEST_F(ErrorTextsTest, EmptyStoreLoadsSilentlyAndEveryRuleIsNotFound) {
     EXPECT_EQ(error_text(29016), kNotFound29016);
     EXPECT_EQ(std::string(error_text(29016)).size(), 32u);
     EXPECT_EQ(std::string(error_text(0xABCDEF12u)), "No error for abcdef12           ");
+    EXPECT_EQ(error_text_view(29016), kNotFound29016);
+    EXPECT_EQ(error_text_view(0xABCDEF12u), "No error for abcdef12           ");
 }
 
 TEST_F(ErrorTextsTest, StoredTextsByRuleNumber) {
@@ -101,6 +103,7 @@ TEST_F(ErrorTextsTest, StoredTextsByRuleNumber) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(error_text(c.rule), c.expected);
+        EXPECT_EQ(error_text_view(c.rule), c.expected);  // the view the error lines use
     }
 }
 
@@ -110,6 +113,9 @@ TEST_F(ErrorTextsTest, DatabaseModeLoadsQuietlyAndLeavesMissesEmpty) {
     EXPECT_EQ(error_text(29016), std::string("RECID text"));
     EXPECT_EQ(error_text(29017), std::string(""));
     EXPECT_EQ(error_text(65535), std::string("Data too long for field."));
+    EXPECT_EQ(error_text_view(29016), "RECID text");
+    EXPECT_EQ(error_text_view(29017), "");
+    EXPECT_EQ(error_text_view(65535), "Data too long for field.");
 }
 
 TEST_F(ErrorTextsTest, TextsOffGiveEmptyTextForEveryRule) {
@@ -118,6 +124,7 @@ TEST_F(ErrorTextsTest, TextsOffGiveEmptyTextForEveryRule) {
     for (uint32_t rule : {29016u, 29017u, 65535u}) {
         SCOPED_TRACE(rule);
         EXPECT_EQ(error_text(rule), std::string(""));
+        EXPECT_EQ(error_text_view(rule), "");
     }
 }
 

@@ -1,8 +1,10 @@
 // Report files: every "\n" written becomes CR LF, wherever it stands in the
-// text and however the text meets the end of the write buffer.
+// text and however the text meets the end of the write buffer; also for the
+// short pieces and for lines put straight into the buffer.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,13 +14,24 @@
 
 namespace {
 
-std::string written_through_file(const std::vector<std::string>& pieces) {
-    const std::string name = ::testing::TempDir() + "output_line_end_test.txt";
+// How the pieces are handed to the stream.
+enum Writer { kOutWrite, kOutWritePiece };
+
+std::string written_through_file(const std::vector<std::string>& pieces,
+                                 Writer writer = kOutWrite, bool crlf = true) {
+    // A file of each test's own: the tests may run at the same time.
+    const std::string name = ::testing::TempDir() + "output_line_end_test_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                             ".txt";
     // One stream for every case, like the program's own: its buffer is
     // kept from one opening to the next.
     static OutStream s;
     EXPECT_EQ(out_open(s, name), 1);
-    for (const std::string& p : pieces) out_write(s, p);
+    s.crlf = crlf;
+    for (const std::string& p : pieces) {
+        if (writer == kOutWrite) out_write(s, p);
+        else out_write_piece(s, p);
+    }
     EXPECT_EQ(out_close(s), 1);
     std::ifstream in(name, std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -54,6 +67,94 @@ TEST(OutWrite, LinesAcrossTheBufferEnd) {
     std::string want;
     for (int i = 0; i < 10000; ++i) want += std::string(99, 'q') + "\r\n";
     EXPECT_EQ(written_through_file(pieces), want);
+}
+
+// Every "\n" of the text as "\r\n".
+std::string with_cr_lf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+// Where two long texts first differ, or npos; keeps a failure message short.
+size_t first_difference(const std::string& a, const std::string& b) {
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return i;
+    return a.size() == b.size() ? std::string::npos : n;
+}
+
+TEST(OutWrite, ShortTextsOfEveryLengthWithABreakAnywhere) {
+    // Texts of 0 to 30 characters, with no line break or one at each place:
+    // the lengths of the word moves and of the plain way on either side.
+    std::vector<std::string> texts;
+    for (size_t n = 0; n <= 30; ++n) {
+        std::string plain;
+        for (size_t i = 0; i < n; ++i) plain += static_cast<char>('a' + i % 26);
+        texts.push_back(plain);
+        for (size_t at = 0; at < n; ++at) {
+            std::string broken = plain;
+            broken[at] = '\n';
+            texts.push_back(broken);
+        }
+    }
+    for (Writer writer : {kOutWrite, kOutWritePiece}) {
+        SCOPED_TRACE(writer == kOutWrite ? "out_write" : "out_write_piece");
+        for (const std::string& t : texts) {
+            SCOPED_TRACE(t);
+            // The first piece makes the stream take its buffer.
+            EXPECT_EQ(written_through_file({"<", t}, writer), "<" + with_cr_lf(t));
+            EXPECT_EQ(written_through_file({"<", t}, writer, false), "<" + t);  // plain "\n"
+        }
+        // All of them one after the other, many times: far more than one
+        // buffer, so that pieces meet its end at many offsets.
+        std::vector<std::string> pieces;
+        std::string all;
+        for (int round = 0; round < 200; ++round) {
+            pieces.insert(pieces.end(), texts.begin(), texts.end());
+            for (const std::string& t : texts) all += t;
+        }
+        EXPECT_EQ(first_difference(written_through_file(pieces, writer), with_cr_lf(all)),
+                  std::string::npos);
+    }
+}
+
+TEST(OutReserve, LinesPutStraightIntoTheBuffer) {
+    const std::string name = ::testing::TempDir() + "output_reserve_test.txt";
+    static OutStream s;
+    ASSERT_EQ(out_open(s, name), 1);
+    std::string want;
+    // Lines of 1 to 299 characters put into the buffer, each with the
+    // stream's line end, between texts written by out_write: more than one
+    // buffer, so that some lines need the buffer flushed first.
+    for (int i = 0; i < 5000; ++i) {
+        const size_t n = 1 + static_cast<size_t>(i) * 7 % 299;
+        char* p = out_reserve(s, n + 2);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, 'a' + i % 26, n);
+        out_commit(s, n + out_line_end(s, p + n));
+        want += std::string(n, static_cast<char>('a' + i % 26)) + "\r\n";
+        // Room reserved but not committed is taken by the next write.
+        p = out_reserve(s, 10);
+        ASSERT_NE(p, nullptr);
+        std::memset(p, '!', 10);
+        out_write(s, "x\n");
+        want += "x\r\n";
+    }
+    // More than the whole buffer, or an unbuffered stream: out_write's turn.
+    EXPECT_EQ(out_reserve(s, (1 << 16) + 1), nullptr);
+    s.unbuffered = true;
+    EXPECT_EQ(out_reserve(s, 10), nullptr);
+    s.unbuffered = false;
+    ASSERT_EQ(out_close(s), 1);
+    EXPECT_EQ(out_reserve(s, 10), nullptr);  // closed
+    std::ifstream in(name, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(name.c_str());
+    EXPECT_EQ(first_difference(got, want), std::string::npos);
 }
 
 }  // namespace
