@@ -273,6 +273,18 @@ int short_reserve(TextSet& set, uint32_t extra) {
     return 1;
 }
 
+// Sets the bit of a text of 1 or 2 bytes (packed word w); 0 when memory ran
+// out.
+int note_pair(TextSet& set, uint64_t w) {
+    if (w >= 65536) return 1;
+    if (set.pair_bits == nullptr) {
+        set.pair_bits = static_cast<uint64_t*>(std::calloc(65536 / 64, sizeof(uint64_t)));
+        if (set.pair_bits == nullptr) return 0;
+    }
+    set.pair_bits[w >> 6] |= uint64_t{1} << (w & 63);
+    return 1;
+}
+
 // Adds a short text; 0 when memory ran out.
 int short_insert(TextSet& set, std::string_view text) {
     if (text.empty()) {
@@ -281,6 +293,7 @@ int short_insert(TextSet& set, std::string_view text) {
     }
     if (!short_reserve(set, 1)) return 0;
     const uint64_t w = pack_short(text);
+    if (!note_pair(set, w)) return 0;
     for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
         uint64_t& slot = set.short_slots[i];
         if (slot == w) return 1;
@@ -332,6 +345,7 @@ TextSet* text_set_new() {
     set->short_mask = 0;
     set->short_used = 0;
     set->has_empty = false;
+    set->pair_bits = nullptr;
     return set;
 }
 
@@ -339,6 +353,7 @@ void text_set_free(TextSet* set) {
     if (set == nullptr) return;
     std::free(set->slots);
     std::free(set->short_slots);
+    std::free(set->pair_bits);
     std::free(set);
 }
 
@@ -381,6 +396,7 @@ int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count) 
             if (!text_set_insert(set, texts[k], static_cast<uint32_t>(std::strlen(texts[k])))) return 0;
             continue;
         }
+        if (!note_pair(*set, w)) return 0;
         for (uint32_t i = short_hash(w) & set->short_mask;; i = (i + 1) & set->short_mask) {
             uint64_t& slot = set->short_slots[i];
             if (slot == w) break;

@@ -23,6 +23,9 @@ struct TextSet {
     uint32_t short_mask = 0;
     uint32_t short_used = 0;
     bool has_empty = false;  // the empty text is in the set
+    // Texts of 1 or 2 bytes (their packed word is below 65536) also as one
+    // bit each, 65536 bits; null while the set holds no such text.
+    uint64_t* pair_bits = nullptr;
 };
 
 namespace text_set_detail {
@@ -50,6 +53,7 @@ inline uint32_t short_hash(uint64_t w) {
 
 // 1 when the packed word of a short text (not 0) is in the set.
 inline int short_contains_word(const TextSet& set, uint64_t w) {
+    if (w < 65536) return set.pair_bits != nullptr ? static_cast<int>((set.pair_bits[w >> 6] >> (w & 63)) & 1) : 0;
     if (set.short_slots == nullptr) return 0;
     for (uint32_t i = short_hash(w) & set.short_mask;; i = (i + 1) & set.short_mask) {
         uint64_t s = set.short_slots[i];

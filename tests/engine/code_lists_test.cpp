@@ -418,4 +418,25 @@ TEST(TextSetTest, AnswersAsALinearSearch) {
     }
 }
 
+// Texts of one and two bytes are answered from their own bit table: a set
+// without any, one with a few, and texts that differ only in length or order.
+TEST(TextSetTest, OneAndTwoByteTexts) {
+    struct Case {
+        std::vector<std::string> added;
+        std::vector<std::pair<std::string, int>> queries;
+    };
+    const Case cases[] = {
+        {{"ABC", "LONGER TEXT"}, {{"A", 0}, {"AB", 0}, {"ABC", 1}, {"", 0}}},
+        {{"A", "1B", "ZZZ"}, {{"A", 1}, {"1B", 1}, {"B1", 0}, {"1", 0}, {"B", 0}, {"AA", 0}, {"ZZ", 0}, {"ZZZ", 1}}},
+        {{"\x7f", "\xff\xfe", ""}, {{"\x7f", 1}, {"\xff\xfe", 1}, {"\xfe\xff", 0}, {"\xff", 0}, {"", 1}}},
+    };
+    for (const Case& c : cases) {
+        TextSet* set = text_set_new();
+        ASSERT_NE(set, nullptr);
+        for (const std::string& text : c.added) text_set_add(set, stralloc(text), static_cast<uint32_t>(text.size()));
+        for (const auto& [query, expected] : c.queries) EXPECT_EQ(text_set_contains(set, query), expected) << query;
+        text_set_free(set);
+    }
+}
+
 }  // namespace
