@@ -375,6 +375,10 @@ struct FixedLayout {
     int32_t line_end = 0;  // a line this long holds every field whole
     int32_t last[field_cache::kCachedFields];
     field_cache::CachedView whole[field_cache::kCachedFields];
+    // The same positions as bits, 16 characters a mask, and the field whose
+    // last character stands at each marked position.
+    uint16_t last_marks[kLineBufferSize / 16 + 1];
+    uint8_t field_ending_at[kLineBufferSize];
 };
 FixedLayout layout;
 
@@ -388,7 +392,14 @@ void prepare_fixed_layout() {
         const FLD& f = record.field_table[i];
         if (f.width <= 0 || f.start_offset < 0 || f.start_offset + f.width > kLinePiece) return;
         const int end = f.start_offset + f.width;
+        const uint16_t mark = static_cast<uint16_t>(1u << ((end - 1) % 16));
+        if (layout.last_marks[(end - 1) / 16] & mark) {  // two fields end together: cut the general way
+            layout = FixedLayout{};
+            return;
+        }
         layout.last[i] = end - 1;
+        layout.last_marks[(end - 1) / 16] = static_cast<uint16_t>(layout.last_marks[(end - 1) / 16] | mark);
+        layout.field_ending_at[end - 1] = static_cast<uint8_t>(i);
         const auto width = static_cast<uint32_t>(f.width);
         layout.whole[i] = {width, width, run.line_buffer + f.start_offset};
         if (end > layout.line_end) layout.line_end = end;
@@ -407,15 +418,28 @@ int count_full_plain_fields(char* line) {
     field_cache::CachedView* const views = field_cache::views;
     const int count = layout.count;
     std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-        if (line[layout.last[i]] != ' ') continue;
+    auto trim = [&](int i) {
         const int start = record.field_table[i].start_offset;
         int p = layout.last[i] + 1;
         while (p > start && line[p - 1] == ' ') line[--p] = '\0';
         const auto n = static_cast<uint32_t>(p - start);
         views[i].value_length = n;
         views[i].text_length = n;
+    };
+#if defined(__SSE2__)
+    // The blanks among the fields' last characters, sixteen characters at a
+    // time (positions past the last field are not marked).
+    const __m128i blank = _mm_set1_epi8(' ');
+    for (int p = 0; p < layout.line_end; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p));
+        uint32_t ends_in_blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & layout.last_marks[p / 16];
+        for (; ends_in_blank != 0; ends_in_blank &= ends_in_blank - 1)
+            trim(layout.field_ending_at[p + __builtin_ctz(ends_in_blank)]);
     }
+#else
+    for (int i = 0; i < count; ++i)
+        if (line[layout.last[i]] == ' ') trim(i);
+#endif
     field_cache::fresh_count = count;
     return count;
 }
