@@ -262,13 +262,21 @@ std::vector<PlannedField> plan_fields() {
 // field by field: the error lines of the chosen layout for each broken rule
 // (and for every field under -v).
 void validate_planned_fields(const std::vector<PlannedField>& plan) {
-    const bool verbose = settings.verbose;
+    if (settings.verbose) {  // every field is reported
+        for (const PlannedField& field : plan) {
+            run.current_field_index = field.index;
+            run.current_severity = 0;
+            const unsigned r = field.rule_function();
+            report_field(field.index, record.rule_table, r, run.current_severity);
+        }
+        return;
+    }
     for (const PlannedField& field : plan) {
         run.current_field_index = field.index;
         run.current_severity = 0;
         const unsigned r = field.rule_function();
         const int s = run.current_severity;
-        if (r != 0 || s != 0 || verbose) report_field(field.index, record.rule_table, r, s);
+        if ((r | static_cast<unsigned>(s)) != 0) report_field(field.index, record.rule_table, r, s);
     }
 }
 
