@@ -147,11 +147,14 @@ bool mark_commas(const char* line, int end, uint16_t* masks) {
 // line buffer, from the comma masks of mark_commas: the getters' view of each
 // entry is written as the line is cut, and entries the line does not reach
 // start at its end and read as empty.
-int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
+template <bool may_be_long>
+int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
     field_cache::CachedView* const views = field_cache::views;
     auto keep = [&](int i, int start, int stop) {
         uint32_t n = static_cast<uint32_t>(stop - start);
-        if (n > kMaxFieldValue) n = kMaxFieldValue;
+        if constexpr (may_be_long) {
+            if (n > kMaxFieldValue) n = kMaxFieldValue;
+        }
         const uint32_t width = static_cast<uint32_t>(fields[i].width);
         views[i] = {n, n < width ? n : width, line + start};
     };
@@ -159,7 +162,19 @@ int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, cons
     int start = 0;
     int found = 1;
     for (int p = 0; p < end; p += 16) {
-        for (uint32_t commas = masks[p / 16]; commas != 0; commas &= commas - 1) {
+        uint32_t commas = masks[p / 16];
+        if (found + 16 < count) {
+            // This block's commas (at most 16) cannot reach the last entry.
+            for (; commas != 0; commas &= commas - 1) {
+                const int cut = p + __builtin_ctz(commas);
+                line[cut] = '\0';
+                keep(found - 1, start, cut);
+                start = cut + 1;
+                fields[found++].start_offset = start;
+            }
+            continue;
+        }
+        for (; commas != 0; commas &= commas - 1) {
             const int cut = p + __builtin_ctz(commas);
             line[cut] = '\0';
             keep(found - 1, start, cut);
@@ -176,6 +191,12 @@ last:
     }
     field_cache::fresh_count = count;
     return found;
+}
+
+// A line of at most 1024 characters holds no value longer than that.
+int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
+    if (end <= kMaxFieldValue) return cut_and_cache_plain_commas_of<false>(fields, count, line, end, masks);
+    return cut_and_cache_plain_commas_of<true>(fields, count, line, end, masks);
 }
 
 // Records the value lengths of the record's fields for the getters.
