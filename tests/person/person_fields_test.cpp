@@ -128,6 +128,7 @@ TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
     EXPECT_TRUE(is_listed(kGender));
     texts[1] = "8";
     EXPECT_FALSE(is_listed(kGender));
+    text_set_free(list.index);  // the look-up may have indexed the hand-filled list
     list = kept;
 }
 
