@@ -159,6 +159,17 @@ bool check_characters(const char* line, int32_t text_end) {
             // Signed bytes: below 32 means 0 to 31 or 128 to 255.
             bad_vector = _mm_or_si128(bad_vector, _mm_cmplt_epi8(v, first_printable));
         }
+        if (p < text_end) {
+            // The last 1 to 15 bytes, in one load: the line buffer holds 16
+            // bytes past any line end, and the lanes past the text are masked.
+            alignas(16) static constexpr signed char kLanes[32] = {
+                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            const __m128i in_text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLanes + 16 - (text_end - p)));
+            const __m128i v = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p)), in_text);
+            xor_vector = _mm_xor_si128(xor_vector, _mm_andnot_si128(_mm_cmpeq_epi8(v, blank), v));
+            bad_vector = _mm_or_si128(bad_vector, _mm_and_si128(_mm_cmplt_epi8(v, first_printable), in_text));
+            p = text_end;
+        }
         if (_mm_movemask_epi8(bad_vector) != 0) bad = kHigh;
         xor_vector = _mm_xor_si128(xor_vector, _mm_srli_si128(xor_vector, 8));
         xor_all = static_cast<uint64_t>(_mm_cvtsi128_si64(xor_vector));
