@@ -232,7 +232,8 @@ void split_and_count(const char* first_field, bool plain) {
     }
     switch (settings.input_type) {
         case kCommaSeparated: {
-            int n = split_comma_separated(record.field_table, record.field_count, run.line_buffer);
+            int n = split_comma_separated(record.field_table, record.field_count, run.line_buffer,
+                                          plain ? run.line_length : -1);
             if (n == -1) data_structure_error("Illegal character (\") in Data File\n");
             if (n + allowance < record.field_count && counted)
                 data_structure_error(

@@ -244,14 +244,14 @@ void fill_views(int first) {
 
 }  // namespace
 
-int split_comma_separated(FLD* fields, int count, char* line) {
+int split_comma_separated(FLD* fields, int count, char* line, int length) {
     if (line[0] == '\0') {
         field_views_changed();
         if (fields == record.field_table) fill_views(0);
         return 1;
     }
     field_views_changed();
-    const int end = static_cast<int>(std::strlen(line));
+    const int end = length >= 0 ? length : static_cast<int>(std::strlen(line));
     const bool own_table = fields == record.field_table && count <= field_cache::kCachedFields;
     int ends[field_cache::kCachedFields];
     if (count <= 1) {  // one entry: the whole line is its text

@@ -17,7 +17,8 @@
 // Splits a comma-separated line over `count` entries of `fields`.  Returns the
 // number of fields found (1 to count), or -1 for a misplaced double quote.
 // Entries the line does not reach start at the line's end (read as empty).
-int split_comma_separated(FLD* fields, int count, char* line);
+// `length`, when given, is strlen(line), which the caller knows.
+int split_comma_separated(FLD* fields, int count, char* line, int length = -1);
 
 // Splits a tab-separated line over the record's field table.  Once the count
 // reaches the field count, later tabs are data of the last field.
