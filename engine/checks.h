@@ -199,6 +199,17 @@ int compare_date_texts(const char* first, const char* second);
 constexpr int is_leap_year(unsigned year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
 }
+// The days of months 1 to 12 (index month - 1) in a common year.
+inline constexpr unsigned kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// A valid date: year 1900 to 9999, then a real calendar day or the special
+// date 99/99/9999 (field_date's test of the numbers it reads).
+constexpr bool date_is_valid(unsigned year, unsigned month, unsigned day) {
+    if (year < 1900 || year > 9999) return false;
+    if (month >= 1 && month <= 12 && day >= 1 &&
+        day <= (month == 2 && is_leap_year(year) ? 29 : kDaysInMonth[month - 1]))
+        return true;
+    return day == 99 && month == 99 && year == 9999;
+}
 // Days from 1 January 1900 (day 0) to the date.
 constexpr int32_t day_number(unsigned year, unsigned month, unsigned day) {
     // Days of the months before month m (index m - 1) in a common year.

@@ -145,7 +145,7 @@ bool simple_tenths(std::string_view text, int* tenths) {
 // "XXXXX", which reads as 0.  Inlined where each call names its field by a
 // constant index.
 [[gnu::always_inline]] inline bool simple_field_tenths(int field, int* tenths) {
-    if (field_value_view(field) == "XXXXX") {
+    if (view_is(field_value_view(field), "XXXXX")) {
         *tenths = 0;
         return true;
     }
@@ -228,7 +228,7 @@ struct ProportionRules {
 [[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
     const int f = r.field;
     run.current_severity = 0;
-    const bool none = field_value_view(f) == "XXXXX";
+    const bool none = view_is(field_value_view(f), "XXXXX");
     const bool centre_xx = line_facts().centre_xx[r.group];
     if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
     if (centre_xx && !none && !rule_ignored(r.centre_xx))
