@@ -145,7 +145,7 @@ bool simple_tenths(std::string_view text, int* tenths) {
 // "XXXXX", which reads as 0.  Inlined where each call names its field by a
 // constant index.
 [[gnu::always_inline]] inline bool simple_field_tenths(int field, int* tenths) {
-    if (view_is(field_value_view(field), "XXXXX")) {
+    if (field_value_view(field) == "XXXXX") {
         *tenths = 0;
         return true;
     }
@@ -157,7 +157,20 @@ bool simple_tenths(std::string_view text, int* tenths) {
     return simple_tenths(field_text_view(field), tenths);
 }
 
-bool proportions_in_range() {
+// The two five-character forms at once: "XXXXX" (0) or nnn.n (its tenths,
+// as field_tenths reads them).  These are the first two cases of
+// simple_field_tenths, without the caches; any other value: false.
+[[gnu::always_inline]] inline bool five_character_tenths(std::string_view v, int* tenths) {
+    if (v.size() != 5) return false;
+    if ((word_at(v.data()) & kPackMask[5]) == 0x5858585858ull) {  // "XXXXX"
+        *tenths = 0;
+        return true;
+    }
+    *tenths = check_cache::tenths_of(v);
+    return *tenths >= 0;
+}
+
+[[gnu::noinline]] bool proportions_in_range_in_general() {
     int a, b, c;
     if (simple_field_tenths(kCcprop1, &a) && simple_field_tenths(kCcprop2, &b) &&
         simple_field_tenths(kCcprop3, &c)) {
@@ -167,6 +180,19 @@ bool proportions_in_range() {
     DecimalSum sum;
     for (int field : {kCcprop1, kCcprop2, kCcprop3}) add_number(sum, real_number_prefix(field_text_view(field)));
     return sum_in_range(sum);
+}
+
+bool proportions_in_range() {
+    int a, b, c;
+    // The common line: each proportion "XXXXX" or nnn.n, read in one pass;
+    // the general reading (kept out of line with its digit array) otherwise.
+    if (five_character_tenths(field_value_view(kCcprop1), &a) &&
+        five_character_tenths(field_value_view(kCcprop2), &b) &&
+        five_character_tenths(field_value_view(kCcprop3), &c)) {
+        const int tenths = a + b + c;
+        return tenths >= 997 && tenths <= 1003;
+    }
+    return proportions_in_range_in_general();
 }
 
 // The value's form is nnn.n from 000.1 to 100.0.
@@ -228,7 +254,7 @@ struct ProportionRules {
 [[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
     const int f = r.field;
     run.current_severity = 0;
-    const bool none = view_is(field_value_view(f), "XXXXX");
+    const bool none = field_value_view(f) == "XXXXX";
     const bool centre_xx = line_facts().centre_xx[r.group];
     if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
     if (centre_xx && !none && !rule_ignored(r.centre_xx))
