@@ -130,7 +130,25 @@ inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
 double field_real_number(int field);
 int value_equals(int field, std::string_view text, int exact);
 int is_empty(int field);
-int is_printable_length(int field, uint32_t min, uint32_t max);
+// Every character of the text from 32 to 127 (read eight at a time; the
+// text must be a field's view, with the line buffer behind it).
+int is_printable_text(std::string_view value);
+// The value has min to max characters, each from 32 to 127.  A value of at
+// most sixteen characters is tested here in one or two words as
+// is_printable_text tests its words: a byte lies in 32 to 127 exactly when
+// neither it nor it less 0x20 has the top bit set, and the bytes of the last
+// word beyond the value are read as blanks.  A view may be read eight bytes
+// beyond any of its characters (the line or its zero tail lies behind).
+inline int is_printable_length(int field, uint32_t min, uint32_t max) {
+    const std::string_view v = field_value_view(field);
+    if (v.size() < min || v.size() > max) return 0;
+    if (v.size() > 16) return is_printable_text(v);
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    const auto printable = [](uint64_t w) { return (((w - kBlanks) | w) & 0x8080808080808080ull) == 0; };
+    const auto padded = [](uint64_t w, size_t n) { return (w & kPackMask[n]) | (kBlanks & ~kPackMask[n]); };
+    if (v.size() <= 8) return printable(padded(word_at(v.data()), v.size()));
+    return printable(word_at(v.data())) && printable(padded(word_at(v.data() + 8), v.size() - 8));
+}
 int matches_pattern(std::string_view text, std::string_view pattern);
 int field_matches_pattern(int field, std::string_view pattern);
 int chars_in_class(int field, int position, int length, std::string_view class_name);

@@ -157,16 +157,18 @@ bool simple_tenths(std::string_view text, int* tenths) {
     return simple_tenths(field_text_view(field), tenths);
 }
 
-// The two five-character forms at once: "XXXXX" (0) or nnn.n (its tenths,
-// as field_tenths reads them).  These are the first two cases of
-// simple_field_tenths, without the caches; any other value: false.
-[[gnu::always_inline]] inline bool five_character_tenths(std::string_view v, int* tenths) {
+// The two five-character forms: "XXXXX" (0) or nnn.n (its tenths, from
+// field_tenths, whose answer the CCPROPn rules ask again).  These are the
+// first two cases of simple_field_tenths, with "XXXXX" found as one word;
+// any other value: false.
+[[gnu::always_inline]] inline bool five_character_tenths(int field, int* tenths) {
+    const std::string_view v = field_value_view(field);
     if (v.size() != 5) return false;
     if ((word_at(v.data()) & kPackMask[5]) == 0x5858585858ull) {  // "XXXXX"
         *tenths = 0;
         return true;
     }
-    *tenths = check_cache::tenths_of(v);
+    *tenths = field_tenths(field);
     return *tenths >= 0;
 }
 
@@ -186,9 +188,8 @@ bool proportions_in_range() {
     int a, b, c;
     // The common line: each proportion "XXXXX" or nnn.n, read in one pass;
     // the general reading (kept out of line with its digit array) otherwise.
-    if (five_character_tenths(field_value_view(kCcprop1), &a) &&
-        five_character_tenths(field_value_view(kCcprop2), &b) &&
-        five_character_tenths(field_value_view(kCcprop3), &c)) {
+    if (five_character_tenths(kCcprop1, &a) && five_character_tenths(kCcprop2, &b) &&
+        five_character_tenths(kCcprop3, &c)) {
         const int tenths = a + b + c;
         return tenths >= 997 && tenths <= 1003;
     }
