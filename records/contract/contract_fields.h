@@ -101,7 +101,11 @@ struct LineFacts {
     bool recid_71140 = false;   // RECID is "71140"
     bool recid_71940 = false;   // RECID is "71940"
     bool any_2a = false;        // ACT1, ACT2 or ACT3 is "2A"
-    bool all_listed = false;    // ACT1, ACT2 and ACT3 each hold a listed ACT code
+    // ACT1, ACT2 and ACT3 each hold a listed ACT code: asked only by a few
+    // rules and only for some values, so worked out on first use in a line
+    // (all_acts_listed), for the line of listed_epoch.
+    bool all_listed = false;
+    uint32_t listed_epoch = 0;
     // ACTn and CCENTREn are "XX", at index n - 1 for groups 2 and 3 (group 1
     // has no rule that asks, and its entries stay false).
     bool act_xx[3] = {};
@@ -127,7 +131,12 @@ inline bool terms_is_3() { return line_facts().terms_3; }
 inline bool any_act_is_2a() { return line_facts().any_2a; }
 
 // ACT1, ACT2 and ACT3 each hold a listed ACT code.
-inline bool all_acts_listed() { return line_facts().all_listed; }
+void work_out_all_listed(LineFacts& facts);
+inline bool all_acts_listed() {
+    LineFacts& f = line_facts_store;
+    if (f.listed_epoch != field_cache::line_epoch) work_out_all_listed(f);
+    return f.all_listed;
+}
 
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {

@@ -43,7 +43,6 @@ template <class View>
     facts.recid_71140 = view_is(recid, "71140");
     facts.recid_71940 = view_is(recid, "71940");
     facts.any_2a = view_is(a1, "2A") || view_is(a2, "2A") || view_is(a3, "2A");
-    facts.all_listed = is_listed_act_view(a1) && is_listed_act_view(a2) && is_listed_act_view(a3);
     facts.act_xx[1] = view_is(a2, "XX");
     facts.act_xx[2] = view_is(a3, "XX");
     facts.centre_xx[1] = view_is(view(kCcentre2), "XX");
@@ -67,6 +66,12 @@ void work_out_line_facts(LineFacts& facts) {
     } else {
         fill(facts, [](int i) { return field_value_view(i); });
     }
+}
+
+void work_out_all_listed(LineFacts& facts) {
+    facts.all_listed = is_listed_act_view(field_value_view(kAct1)) && is_listed_act_view(field_value_view(kAct2)) &&
+                       is_listed_act_view(field_value_view(kAct3));
+    facts.listed_epoch = field_cache::line_epoch;
 }
 
 }  // namespace contract

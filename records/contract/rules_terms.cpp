@@ -48,7 +48,7 @@ unsigned rule_acempfun() {
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be X.");
     // 29090: every ACTn a listed ACT code, and the value is not "X".
-    if (!x && line.all_listed && !rule_ignored(29090))
+    if (!x && all_acts_listed() && !rule_ignored(29090))
         return report_rule(29090, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -107,7 +107,7 @@ unsigned rule_tchwlh() {
                            "If this institution is English, Scottish or Northern Irish then "
                            "this field must be X.");
     // 29091: every ACTn a listed ACT code, and the value is not "X".
-    if (!x && line.all_listed && !rule_ignored(29091))
+    if (!x && all_acts_listed() && !rule_ignored(29091))
         return report_rule(29091, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -128,7 +128,7 @@ unsigned rule_grade() {
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be XX.");
     // 29084: every ACTn a listed ACT code, and the value is not "XX".
-    if (!xx && line.all_listed && !rule_ignored(29084))
+    if (!xx && all_acts_listed() && !rule_ignored(29084))
         return report_rule(29084, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be XX.");

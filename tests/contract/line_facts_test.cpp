@@ -45,7 +45,7 @@ TEST_F(ContractRules, LineFactsMatchPlainComparisons) {
                 EXPECT_EQ(f.recid_71140, v(RECID) == "71140");
                 EXPECT_EQ(f.recid_71940, v(RECID) == "71940");
                 EXPECT_EQ(f.any_2a, v(ACT1) == "2A" || v(ACT2) == "2A" || v(ACT3) == "2A");
-                EXPECT_EQ(f.all_listed, contract::is_listed_act_code(v(ACT1)) &&
+                EXPECT_EQ(contract::all_acts_listed(), contract::is_listed_act_code(v(ACT1)) &&
                                             contract::is_listed_act_code(v(ACT2)) &&
                                             contract::is_listed_act_code(v(ACT3)));
                 EXPECT_EQ(f.act_xx[1], v(ACT2) == "XX");
