@@ -86,6 +86,11 @@ TEST_F(ContractRules, Staffid) {
          {29022}},
         {"r29022_ignored_rest_passes", STAFFID, {{STAFFID, "0010051234569"}}, 0, {}, {29022}},
         {"r29025_ignored", STAFFID, {{STAFFID, "0000000000000"}}, 0, {}, {29025}},
+        // All zeros is found from the two words of the common pass: a one in
+        // either word alone, or "XX" in front, is not all zeros.
+        {"r29025_xx_then_zeros", STAFFID, {{STAFFID, "XX00000000000"}}, 0},
+        {"r29025_one_in_13", STAFFID, {{STAFFID, "0000000000001"}}, 0, {}, {29024}},
+        {"r29025_one_in_1", STAFFID, {{STAFFID, "1000000000000"}}, 0, {}, {29024}},
         {"r29021_lower_case_xx", STAFFID, {{STAFFID, "xx10011234561"}}, 29021},
         {"r29021_x_then_digit", STAFFID, {{STAFFID, "X110011234561"}}, 29021},
         {"r29024_blank_check_digit", STAFFID, {{STAFFID, "001001123456 "}}, 29024},
