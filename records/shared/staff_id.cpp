@@ -92,34 +92,9 @@ bool common_staff_id(int f, std::string_view v, StaffIdFindings* found) {
                          4 * byte_sum(digits & 0x00FF000000FF0000ull) + 8 * byte_sum(digits & 0xFF000000FF000000ull);
     const unsigned r = sum % 10;
     const char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
-    // All zeros: characters 1 to 8 and 6 to 13 all "0" (with "XX" in front
-    // the value is not all zeros, though its first word was read as "00").
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
     *found = {true, listed || (v[2] == '0' && v[3] == '0'), true, v[12] == expected,
-              xx || low != kZeros || high != kZeros};
+              v != "0000000000000"};
     return true;
-}
-
-// The five tests as the general tests work them out, for a value of any
-// other shape (kept out of line: the common shape needs none of its space).
-[[gnu::noinline]] void general_staff_id(int f, std::string_view v, StaffIdFindings* found) {
-    // Characters 1 to 12 one by one, and 3 to 6 as one text: from the
-    // value where it holds them, else through the getter (which knows
-    // what lies beyond the value).
-    std::string_view ch[12];
-    for (int i = 0; i < 12; ++i)
-        ch[i] = static_cast<size_t>(i) < v.size() ? v.substr(static_cast<size_t>(i), 1) : field_part_view(f, i, 1);
-    const std::string_view code = v.size() >= 6 ? v.substr(2, 4) : field_part_view(f, 2, 4);
-    // Characters 1 and 2 both digits, or both "X".
-    found->digits_1_2 = (is_digit(ch[0]) && is_digit(ch[1])) || (ch[0] == "X" && ch[1] == "X");
-    // Characters 3 to 6 an institution code, or "00" and two digits.
-    found->institution = in_code_table(code, institution_code_table) ||
-                        (ch[2] == "0" && ch[3] == "0" && is_digit(ch[4]) && is_digit(ch[5]));
-    // Characters 7 to 12 digits, each tested on its own.
-    found->digits_7_12 = true;
-    for (int i = 6; i < 12; ++i) found->digits_7_12 = found->digits_7_12 && is_digit(ch[i]);
-    found->check_digit = has_valid_check_digit(f);
-    found->not_all_zeros = v != "0000000000000";
 }
 
 }  // namespace
@@ -141,7 +116,25 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     StaffIdFindings found;
-    if (!common_staff_id(f, v, &found)) general_staff_id(f, v, &found);
+    if (!common_staff_id(f, v, &found)) {
+        // Characters 1 to 12 one by one, and 3 to 6 as one text: from the
+        // value where it holds them, else through the getter (which knows
+        // what lies beyond the value).
+        std::string_view ch[12];
+        for (int i = 0; i < 12; ++i)
+            ch[i] = static_cast<size_t>(i) < v.size() ? v.substr(static_cast<size_t>(i), 1) : field_part_view(f, i, 1);
+        const std::string_view code = v.size() >= 6 ? v.substr(2, 4) : field_part_view(f, 2, 4);
+        // Characters 1 and 2 both digits, or both "X".
+        found.digits_1_2 = (is_digit(ch[0]) && is_digit(ch[1])) || (ch[0] == "X" && ch[1] == "X");
+        // Characters 3 to 6 an institution code, or "00" and two digits.
+        found.institution = in_code_table(code, institution_code_table) ||
+                            (ch[2] == "0" && ch[3] == "0" && is_digit(ch[4]) && is_digit(ch[5]));
+        // Characters 7 to 12 digits, each tested on its own.
+        found.digits_7_12 = true;
+        for (int i = 6; i < 12; ++i) found.digits_7_12 = found.digits_7_12 && is_digit(ch[i]);
+        found.check_digit = has_valid_check_digit(f);
+        found.not_all_zeros = v != "0000000000000";
+    }
 
     if (!found.digits_1_2 && !rule_ignored(rules.digits_1_2))
         return report_rule(rules.digits_1_2, 99,
