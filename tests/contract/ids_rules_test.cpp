@@ -101,6 +101,29 @@ TEST_F(ContractRules, Staffid) {
     });
 }
 
+// The check digit of the common thirteen-character shape is worked out in
+// words; it must answer as the general test (has_valid_check_digit) does, for
+// every last character after many first twelve, with "XX" in front or not.
+TEST_F(ContractRules, StaffidCheckDigitMatchesGeneralTest) {
+    uint64_t seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        char value[14] = {};
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            value[i] = static_cast<char>('0' + (seed >> 33) % 10);
+        }
+        if (n % 4 == 0) value[0] = value[1] = 'X';
+        if (n == 1) std::snprintf(value, sizeof value, "999999999999");  // the largest sum
+        for (char last = '0'; last <= '9'; ++last) {
+            value[12] = last;
+            SCOPED_TRACE(value);
+            RuleCase c{"", STAFFID, {{STAFFID, value}}, 0, {}, {29021, 29022, 29023, 29025}};
+            const unsigned got = run_rule(c);
+            ASSERT_EQ(got, has_valid_check_digit(STAFFID) ? 0u : 29024u);
+        }
+    }
+}
+
 // The bitmap of institution codes answers as the code table does, for every
 // four-digit text and for texts of other shapes.
 TEST(InstitutionCodes, BitmapMatchesTable) {
