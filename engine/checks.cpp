@@ -164,9 +164,7 @@ int value_equals(int field, std::string_view text, int exact) {
 
 int is_empty(int field) { return value_equals(field, "", 0); }
 
-int is_printable_length(int field, uint32_t min, uint32_t max) {
-    std::string_view value = field_value_view(field);
-    if (value.size() < min || value.size() > max) return 0;
+int is_printable_text(std::string_view value) {
     // Eight characters at a time: a byte lies in 32 to 127 exactly when
     // neither it nor it less 0x20 has the top bit set.  While every byte is
     // 0x20 or more nothing borrows; the lowest byte below 0x20 gets no borrow

@@ -130,7 +130,25 @@ inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
 double field_real_number(int field);
 int value_equals(int field, std::string_view text, int exact);
 int is_empty(int field);
-int is_printable_length(int field, uint32_t min, uint32_t max);
+// Every character of the text from 32 to 127 (read eight at a time; the
+// text must be a field's view, with the line buffer behind it).
+int is_printable_text(std::string_view value);
+// The value has min to max characters, each from 32 to 127.  A value of at
+// most sixteen characters is tested here in one or two words as
+// is_printable_text tests its words: a byte lies in 32 to 127 exactly when
+// neither it nor it less 0x20 has the top bit set, and the bytes of the last
+// word beyond the value are read as blanks.  A view may be read eight bytes
+// beyond any of its characters (the line or its zero tail lies behind).
+inline int is_printable_length(int field, uint32_t min, uint32_t max) {
+    const std::string_view v = field_value_view(field);
+    if (v.size() < min || v.size() > max) return 0;
+    if (v.size() > 16) return is_printable_text(v);
+    constexpr uint64_t kBlanks = 0x2020202020202020ull;
+    const auto printable = [](uint64_t w) { return (((w - kBlanks) | w) & 0x8080808080808080ull) == 0; };
+    const auto padded = [](uint64_t w, size_t n) { return (w & kPackMask[n]) | (kBlanks & ~kPackMask[n]); };
+    if (v.size() <= 8) return printable(padded(word_at(v.data()), v.size()));
+    return printable(word_at(v.data())) && printable(padded(word_at(v.data() + 8), v.size() - 8));
+}
 int matches_pattern(std::string_view text, std::string_view pattern);
 int field_matches_pattern(int field, std::string_view pattern);
 int chars_in_class(int field, int position, int length, std::string_view class_name);
@@ -198,6 +216,17 @@ const char* field_date_text(int field);
 int compare_date_texts(const char* first, const char* second);
 constexpr int is_leap_year(unsigned year) {
     return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+// The days of months 1 to 12 (index month - 1) in a common year.
+inline constexpr unsigned kDaysInMonth[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// A valid date: year 1900 to 9999, then a real calendar day or the special
+// date 99/99/9999 (field_date's test of the numbers it reads).
+constexpr bool date_is_valid(unsigned year, unsigned month, unsigned day) {
+    if (year < 1900 || year > 9999) return false;
+    if (month >= 1 && month <= 12 && day >= 1 &&
+        day <= (month == 2 && is_leap_year(year) ? 29 : kDaysInMonth[month - 1]))
+        return true;
+    return day == 99 && month == 99 && year == 9999;
 }
 // Days from 1 January 1900 (day 0) to the date.
 constexpr int32_t day_number(unsigned year, unsigned month, unsigned day) {

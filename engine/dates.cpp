@@ -18,24 +18,9 @@ using ascii::is_white;
 // "nn?-nn?-nnnn", "n?-n?-nnnn", "n?-nn?-nnnn", "nn?-n?-nnnn", "nnnnnnnn".
 // match_date_form below recognises them in one pass.
 
-constexpr unsigned kMonthLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
-// The special date 99/99/9999.
-constexpr unsigned kSpecialDay = 99;
+// The special date 99/99/9999 (date_is_valid in checks.h accepts it).
 constexpr unsigned kSpecialMonth = 99;
 constexpr unsigned kSpecialYear = 9999;
-
-unsigned month_length(unsigned year, unsigned month) {
-    return month == 2 && is_leap_year(year) ? 29 : kMonthLengths[month - 1];
-}
-
-// A valid date: year 1900..9999, then a real calendar day or the special
-// date 99/99/9999.
-bool is_valid_date(unsigned year, unsigned month, unsigned day) {
-    if (year < 1900 || year > 9999) return false;
-    if (month >= 1 && month <= 12 && day >= 1 && day <= month_length(year, month)) return true;
-    return day == kSpecialDay && month == kSpecialMonth && year == kSpecialYear;
-}
 
 // The day number of a canonical text dd/mm/yyyy of a valid date, with
 // 99/99/9999 counted as 31/12/9999; -1 for any other text.
@@ -50,7 +35,7 @@ int32_t canonical_day_number(const char* text) {
     unsigned day = (t[0] - '0') * 10u + (t[1] - '0');
     unsigned month = (t[3] - '0') * 10u + (t[4] - '0');
     unsigned year = (t[6] - '0') * 1000u + (t[7] - '0') * 100u + (t[8] - '0') * 10u + (t[9] - '0');
-    if (!is_valid_date(year, month, day)) return -1;
+    if (!date_is_valid(year, month, day)) return -1;
     if (month == kSpecialMonth) return day_number(kSpecialYear, 12, 31);
     return day_number(year, month, day);
 }
@@ -134,7 +119,7 @@ void fill_date_entry(int field, check_cache::DateEntry& c) {
         return;
     }
     c.form = 1;
-    if (!is_valid_date(year, month, day)) return;
+    if (!date_is_valid(year, month, day)) return;
     c.form = 2;
     c.date = Date{year, month, day};
     c.day = check_cache::kDayToWorkOut;

@@ -52,6 +52,19 @@ inline bool value_is(int field, std::string_view literal) {
 }
 
 
+// The view equals the literal (of at most eight characters): the same
+// length, and the view's first bytes, read as one word, equal the literal's.
+// A field's view has at least eight readable bytes behind its start (the line
+// buffer's zero tail), so the word may be read.  Inlined where the literal is
+// a constant, the literal's word and mask fold into constants.
+template <size_t N>
+[[gnu::always_inline]] inline bool view_is(std::string_view v, const char (&literal)[N]) {
+    static_assert(N >= 2 && N <= 9, "a literal of one to eight characters");
+    uint64_t w = 0;
+    for (size_t i = 0; i + 1 < N; ++i) w |= uint64_t{static_cast<unsigned char>(literal[i])} << (8 * i);
+    return v.size() == N - 1 && (word_at(v.data()) & kPackMask[N - 1]) == w;
+}
+
 // A one-character text holding "0" to "9" (an empty text is no digit).
 inline bool is_digit(std::string_view c) { return c.size() == 1 && c[0] >= '0' && c[0] <= '9'; }
 
@@ -66,7 +79,7 @@ inline bool text_after(std::string_view text, std::string_view literal) { return
 inline uint32_t unsigned_number(int field) { return static_cast<uint32_t>(field_number(field)); }
 
 // One of the listed ACT codes: 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, 9, XX.
-inline bool is_listed_act_code(std::string_view v) {
+constexpr bool is_listed_act_code(std::string_view v) {
     if (v.size() == 1) return v[0] == '1' || (v[0] >= '5' && v[0] <= '9');
     if (v.size() != 2) return false;
     switch (v[0]) {
@@ -88,7 +101,11 @@ struct LineFacts {
     bool recid_71140 = false;   // RECID is "71140"
     bool recid_71940 = false;   // RECID is "71940"
     bool any_2a = false;        // ACT1, ACT2 or ACT3 is "2A"
-    bool all_listed = false;    // ACT1, ACT2 and ACT3 each hold a listed ACT code
+    // ACT1, ACT2 and ACT3 each hold a listed ACT code: asked only by a few
+    // rules and only for some values, so worked out on first use in a line
+    // (all_acts_listed), for the line of listed_epoch.
+    bool all_listed = false;
+    uint32_t listed_epoch = 0;
     // ACTn and CCENTREn are "XX", at index n - 1 for groups 2 and 3 (group 1
     // has no rule that asks, and its entries stay false).
     bool act_xx[3] = {};
@@ -114,7 +131,12 @@ inline bool terms_is_3() { return line_facts().terms_3; }
 inline bool any_act_is_2a() { return line_facts().any_2a; }
 
 // ACT1, ACT2 and ACT3 each hold a listed ACT code.
-inline bool all_acts_listed() { return line_facts().all_listed; }
+void work_out_all_listed(LineFacts& facts);
+inline bool all_acts_listed() {
+    LineFacts& f = line_facts_store;
+    if (f.listed_epoch != field_cache::line_epoch) work_out_all_listed(f);
+    return f.all_listed;
+}
 
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {

@@ -2,30 +2,76 @@
 // several rule functions ask, worked out together once per line.
 #include "contract_fields.h"
 
+#include <array>
+
 namespace contract {
 
-void work_out_line_facts(LineFacts& facts) {
-    const std::string_view recid = field_value_view(kRecid);
-    const std::string_view a1 = field_value_view(kAct1);
-    const std::string_view a2 = field_value_view(kAct2);
-    const std::string_view a3 = field_value_view(kAct3);
-    const std::string_view c2 = field_value_view(kCcentre2);
-    const std::string_view c3 = field_value_view(kCcentre3);
+namespace {
 
-    facts.terms_3 = field_value_view(kTerms) == "3";
-    facts.recid_71040 = recid == "71040";
-    facts.recid_71140 = recid == "71140";
-    facts.recid_71940 = recid == "71940";
-    facts.any_2a = a1 == "2A" || a2 == "2A" || a3 == "2A";
-    facts.all_listed = is_listed_act_code(a1) && is_listed_act_code(a2) && is_listed_act_code(a3);
-    facts.act_xx[1] = a2 == "XX";
-    facts.act_xx[2] = a3 == "XX";
-    facts.centre_xx[1] = c2 == "XX";
-    facts.centre_xx[2] = c3 == "XX";
-    facts.sobs_01 = field_value_view(kSobs) == "01";
-    facts.startcon_open = field_value_view(kStartcon) == "99991231";
-    facts.endcon_open = field_value_view(kEndcon) == "99991231";
+// The listed ACT codes (is_listed_act_code) as a bitmap over the texts of at
+// most two characters read as 16-bit words, character 1 in the low byte.  A
+// view holds no NUL, so a text of one character reads below 256 and one of two
+// at 256 or more: every such text has a bit of its own.
+constexpr auto build_listed_act_bits() {
+    std::array<uint64_t, 65536 / 64> bits{};
+    for (unsigned w = 0; w < 65536; ++w) {
+        const char c[2] = {static_cast<char>(w & 0xFF), static_cast<char>(w >> 8)};
+        const std::string_view text(c, c[0] == 0 ? 0 : c[1] == 0 ? 1 : 2);
+        if ((w >> 8) != 0 && (w & 0xFF) == 0) continue;  // no text reads so
+        if (is_listed_act_code(text)) bits[w / 64] |= uint64_t{1} << (w % 64);
+    }
+    return bits;
+}
+constexpr auto listed_act_bits = build_listed_act_bits();
+
+bool is_listed_act_view(std::string_view v) {
+    // A longer text reads as 0, the empty text, which is not listed.
+    const unsigned w = v.size() <= 2 ? static_cast<unsigned>(word_at(v.data()) & kPackMask[v.size()]) : 0;
+    return (listed_act_bits[w / 64] >> (w % 64)) & 1u;
+}
+
+// The facts from the views given by `view` (an index to a value view).
+template <class View>
+[[gnu::always_inline]] inline void fill(LineFacts& facts, View view) {
+    const std::string_view recid = view(kRecid);
+    const std::string_view a1 = view(kAct1);
+    const std::string_view a2 = view(kAct2);
+    const std::string_view a3 = view(kAct3);
+
+    facts.terms_3 = view_is(view(kTerms), "3");
+    facts.recid_71040 = view_is(recid, "71040");
+    facts.recid_71140 = view_is(recid, "71140");
+    facts.recid_71940 = view_is(recid, "71940");
+    facts.any_2a = view_is(a1, "2A") || view_is(a2, "2A") || view_is(a3, "2A");
+    facts.act_xx[1] = view_is(a2, "XX");
+    facts.act_xx[2] = view_is(a3, "XX");
+    facts.centre_xx[1] = view_is(view(kCcentre2), "XX");
+    facts.centre_xx[2] = view_is(view(kCcentre3), "XX");
+    facts.sobs_01 = view_is(view(kSobs), "01");
+    facts.startcon_open = view_is(view(kStartcon), "99991231");
+    facts.endcon_open = view_is(view(kEndcon), "99991231");
     facts.epoch = field_cache::line_epoch;
+}
+
+}  // namespace
+
+void work_out_line_facts(LineFacts& facts) {
+    // Every field's view fresh (the common case): read the views directly,
+    // which is what field_value_view does for a fresh view.
+    if (field_cache::fresh_count > kCcprop3) {
+        fill(facts, [](int i) {
+            const field_cache::CachedView& v = field_cache::views[i];
+            return std::string_view(v.data, v.value_length);
+        });
+    } else {
+        fill(facts, [](int i) { return field_value_view(i); });
+    }
+}
+
+void work_out_all_listed(LineFacts& facts) {
+    facts.all_listed = is_listed_act_view(field_value_view(kAct1)) && is_listed_act_view(field_value_view(kAct2)) &&
+                       is_listed_act_view(field_value_view(kAct3));
+    facts.listed_epoch = field_cache::line_epoch;
 }
 
 }  // namespace contract

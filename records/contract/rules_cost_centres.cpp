@@ -157,7 +157,22 @@ bool simple_tenths(std::string_view text, int* tenths) {
     return simple_tenths(field_text_view(field), tenths);
 }
 
-bool proportions_in_range() {
+// The two five-character forms: "XXXXX" (0) or nnn.n (its tenths, from
+// field_tenths, whose answer the CCPROPn rules ask again).  These are the
+// first two cases of simple_field_tenths, with "XXXXX" found as one word;
+// any other value: false.
+[[gnu::always_inline]] inline bool five_character_tenths(int field, int* tenths) {
+    const std::string_view v = field_value_view(field);
+    if (v.size() != 5) return false;
+    if ((word_at(v.data()) & kPackMask[5]) == 0x5858585858ull) {  // "XXXXX"
+        *tenths = 0;
+        return true;
+    }
+    *tenths = field_tenths(field);
+    return *tenths >= 0;
+}
+
+[[gnu::noinline]] bool proportions_in_range_in_general() {
     int a, b, c;
     if (simple_field_tenths(kCcprop1, &a) && simple_field_tenths(kCcprop2, &b) &&
         simple_field_tenths(kCcprop3, &c)) {
@@ -167,6 +182,18 @@ bool proportions_in_range() {
     DecimalSum sum;
     for (int field : {kCcprop1, kCcprop2, kCcprop3}) add_number(sum, real_number_prefix(field_text_view(field)));
     return sum_in_range(sum);
+}
+
+bool proportions_in_range() {
+    int a, b, c;
+    // The common line: each proportion "XXXXX" or nnn.n, read in one pass;
+    // the general reading (kept out of line with its digit array) otherwise.
+    if (five_character_tenths(kCcprop1, &a) && five_character_tenths(kCcprop2, &b) &&
+        five_character_tenths(kCcprop3, &c)) {
+        const int tenths = a + b + c;
+        return tenths >= 997 && tenths <= 1003;
+    }
+    return proportions_in_range_in_general();
 }
 
 // The value's form is nnn.n from 000.1 to 100.0.

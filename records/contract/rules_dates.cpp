@@ -22,6 +22,32 @@ int32_t date_key(int f) {
     return static_cast<int32_t>(d.year * 10000 + d.month * 100 + d.day);
 }
 
+// The two date tests the rules ask of a field: its date_key, and
+// field_is_date8.
+struct DateTests {
+    int32_t key;
+    bool date8;
+};
+
+// Eight digits (the common case) are the compact form and no other, so
+// field_date reads them as yyyymmdd and field_is_date8 holds exactly when
+// that date is valid; the key is then the eight digits' number, or 99991231
+// for the special date (month 99).  An invalid date gives -1 and no
+// eight-digit date.  Any other value: the plain tests.
+DateTests date_tests(int f) {
+    const std::string_view v = field_value_view(f);
+    if (v.size() == 8 && is_eight_digits(word_at(v.data()))) {
+        const uint64_t pairs = digit_pairs(word_at(v.data()));
+        const unsigned year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+        const unsigned month = static_cast<unsigned>((pairs >> 32) & 0xFF);
+        const unsigned day = static_cast<unsigned>(pairs >> 48);
+        if (!date_is_valid(year, month, day)) return {-1, false};
+        if (month == 99) return {99991231, true};
+        return {static_cast<int32_t>(year * 10000 + month * 100 + day), true};
+    }
+    return {date_key(f), field_is_date8(f) != 0};
+}
+
 // The field's date is 31/12/9999 in any accepted form (the special date
 // 99/99/9999 counts as that day; an invalid date equals no date).
 bool date_is_open(int32_t key) { return key == 99991231; }
@@ -34,10 +60,11 @@ bool date_after_census(int32_t key) { return key > 20060731; }
 unsigned rule_startcon() {
     const int f = kStartcon;
     run.current_severity = 0;
-    const int32_t key = date_key(f);
+    const DateTests date = date_tests(f);
+    const int32_t key = date.key;
     const bool open = date_is_open(key);
     // 29060: not an eight-digit date, and not 31/12/9999.
-    if (!field_is_date8(f) && !open && !rule_ignored(29060))
+    if (!date.date8 && !open && !rule_ignored(29060))
         return report_rule(29060, 99, kDateForm);
     // 29061: not 31/12/9999, and after 31/07/2006.
     if (!open && date_after_census(key) && !rule_ignored(29061))
@@ -55,10 +82,11 @@ unsigned rule_startcon() {
 unsigned rule_endcon() {
     const int f = kEndcon;
     run.current_severity = 0;
-    const int32_t key = date_key(f);
+    const DateTests date = date_tests(f);
+    const int32_t key = date.key;
     const bool open = date_is_open(key);
     // 29062: not an eight-digit date, and not 31/12/9999.
-    if (!field_is_date8(f) && !open && !rule_ignored(29062))
+    if (!date.date8 && !open && !rule_ignored(29062))
         return report_rule(29062, 99, kDateForm);
     // 29063: not 31/12/9999, and after 31/07/2006.
     if (!open && date_after_census(key) && !rule_ignored(29063))

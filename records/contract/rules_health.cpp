@@ -78,7 +78,9 @@ unsigned rule_heijoint() {
     run.current_severity = 0;
     // 29059: not a valid entry and not "XXXX".
     const std::string_view v = field_value_view(f);
-    if (!is_valid_entry_value(f, v) && v != "XXXX" && !rule_ignored(29059))
+    // (The two tests asked the other way round: both have no effect, and
+    // "XXXX", the common value, then needs no look-up.)
+    if (v != "XXXX" && !is_valid_entry_value(f, v) && !rule_ignored(29059))
         return report_rule(29059, 99,
                            "This field must contain a valid code (Appendix 1) or XXXX.");
     return 0;

@@ -10,7 +10,9 @@ unsigned rule_recid() {
     const int f = kRecid;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
-    const bool r71940 = v == "71940";
+    // The value's tests against "71940" and "71140" are line facts.
+    const LineFacts& line = line_facts();
+    const bool r71940 = line.recid_71940;
     // 29016: not a valid entry.
     if (!is_valid_entry_value(f, v) && !rule_ignored(29016))
         return report_rule(29016, 99, "This field must contain a valid code.");
@@ -19,7 +21,7 @@ unsigned rule_recid() {
         return report_rule(29017, 99,
                            "This field can only contain 71940 if institution is English.");
     // 29018: TERMS is "3" and the value is not "71140".
-    if (terms_is_3() && v != "71140" && !rule_ignored(29018))
+    if (line.terms_3 && !line.recid_71140 && !rule_ignored(29018))
         return report_rule(29018, 99, "If TERMS=3 then this field must be 71140.");
     // 29094: "71940".
     if (r71940 && !rule_ignored(29094))

@@ -48,7 +48,7 @@ unsigned rule_acempfun() {
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be X.");
     // 29090: every ACTn a listed ACT code, and the value is not "X".
-    if (!x && line.all_listed && !rule_ignored(29090))
+    if (!x && all_acts_listed() && !rule_ignored(29090))
         return report_rule(29090, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -59,12 +59,17 @@ unsigned rule_confte() {
     const int f = kConfte;
     run.current_severity = 0;
     const bool open_ended = line_facts().endcon_open;
-    const bool zero = field_value_view(f) == "000.0";
+    // The value read as nnn.n (is_decimal_in_range's reading): "000.0" is the
+    // one value that reads as 0 tenths.
+    const int32_t tenths = field_tenths(f);
+    const bool zero = tenths == 0;
+    // ENDCON's number, asked once for the three rules below.
+    const uint32_t endcon = unsigned_number(kEndcon);
     // 29033: not nnn.n from 000.0 to 100.0.
-    if (!is_decimal_in_range(f, 0, 1000) && !rule_ignored(29033))
+    if (!(tenths >= 0 && tenths <= 1000) && !rule_ignored(29033))
         return report_rule(29033, 99, kValidCode);
     // 29034: ENDCON after 20050731 (and not "99991231"), and the value is "000.0".
-    if (unsigned_number(kEndcon) > 20050731 && !open_ended && zero && !rule_ignored(29034))
+    if (endcon > 20050731 && !open_ended && zero && !rule_ignored(29034))
         return report_rule(29034, 99,
                            "If ENDCON>20050731 for this contract then this field must not be "
                            "000.0");
@@ -74,7 +79,7 @@ unsigned rule_confte() {
                            "If ENDCON=99991231 for this contract then this field must not be "
                            "000.0");
     // 29036: ENDCON at most 20050731, and the value is not "000.0".
-    if (unsigned_number(kEndcon) <= 20050731 && !zero && !rule_ignored(29036))
+    if (endcon <= 20050731 && !zero && !rule_ignored(29036))
         return report_rule(29036, 99,
                            "If ENDCON<=20050731 for this contract then this field must be 000.0");
     return 0;
@@ -102,7 +107,7 @@ unsigned rule_tchwlh() {
                            "If this institution is English, Scottish or Northern Irish then "
                            "this field must be X.");
     // 29091: every ACTn a listed ACT code, and the value is not "X".
-    if (!x && line.all_listed && !rule_ignored(29091))
+    if (!x && all_acts_listed() && !rule_ignored(29091))
         return report_rule(29091, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be X");
@@ -123,7 +128,7 @@ unsigned rule_grade() {
                            "If ((ACT1 or ACT2 or ACT3 =2A) and TERMS<>3) for this contract "
                            "then this field must not be XX.");
     // 29084: every ACTn a listed ACT code, and the value is not "XX".
-    if (!xx && line.all_listed && !rule_ignored(29084))
+    if (!xx && all_acts_listed() && !rule_ignored(29084))
         return report_rule(29084, 99,
                            "If (ACT1 and ACT2 and ACT3 = 1, 2B, 3A, 3B, 3C, 4A, 4B, 5, 6, 7, 8, "
                            "9 or XX) for this contract then this field must be XX.");
@@ -163,18 +168,20 @@ unsigned rule_sobs() {
 unsigned rule_pscag() {
     const int f = kPscag;
     run.current_severity = 0;
-    const std::string_view v = field_value_view(f);
-    const bool blank_x = v == "XXXXX";
-    const bool full = v == "100.0";
+    const bool blank_x = view_is(field_value_view(f), "XXXXX");
+    // The value read as nnn.n (is_decimal_in_range's reading): "100.0" is the
+    // one value that reads as 1000 tenths.
+    const int32_t tenths = field_tenths(f);
+    const bool full = tenths == 1000;
     const LineFacts& line = line_facts();
     const bool sobs_01 = line.sobs_01;
     // 29044: not nnn.n from 000.0 to 100.0, and not "XXXXX".
-    if (!is_decimal_in_range(f, 0, 1000) && !blank_x && !rule_ignored(29044))
+    if (!(tenths >= 0 && tenths <= 1000) && !blank_x && !rule_ignored(29044))
         return report_rule(29044, 99,
                            "'This field must be a 5 character code with one decimal place in "
                            "the format nnn.n in the range 000.0 to 100.0");
     // 29045: SOBS is "01", and SSOBS is not "01" or the value is not "100.0".
-    if (sobs_01 && (!full || !value_is(kSsobs, "01")) && !rule_ignored(29045))
+    if (sobs_01 && (!full || !view_is(field_value_view(kSsobs), "01")) && !rule_ignored(29045))
         return report_rule(29045, 99,
                            "If SOBS=01 then SSOBS must be 01 and this field must be 100.0.");
     // 29046: SOBS is not "01" and the value is "100.0".

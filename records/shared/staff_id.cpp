@@ -61,9 +61,6 @@ struct StaffIdFindings {
     bool not_all_zeros;
 };
 
-// The sum of the bytes of a word whose bytes add up to less than 256.
-constexpr unsigned byte_sum(uint64_t w) { return static_cast<unsigned>((w * 0x0101010101010101ull) >> 56); }
-
 // The common shape, read straight from the value: thirteen characters in a
 // field of width 13 (so the text the check digit is read from is the value
 // itself), characters 1 and 2 both digits or both "X", characters 3 to 13
@@ -85,11 +82,17 @@ bool common_staff_id(int f, std::string_view v, StaffIdFindings* found) {
     const bool listed = (institution_bits[code / 64] >> (code % 64)) & 1u;
     // The weighted sum of characters 1 to 12 (weights 1, 3, 7, 9 repeating).
     // Characters 9 to 12 have the weights of 1 to 4, so they are added byte by
-    // byte onto those (each byte at most 18, the sums of bytes at most 144);
-    // a weight is then 1 + 2 (for 3 and 7) + 4 (for 7) + 8 (for 9).
+    // byte onto those (each byte at most 18).  The bytes at even and at odd
+    // places then go into 16-bit lanes, and one multiplication each gathers
+    // their weighted sum in the top lane: lane k meets the multiplier's lane
+    // 3 - k there, which holds lane k's weight.  No lane's sum reaches 2^16
+    // (at most 4 * 18 * 9), so nothing carries between lanes.
     const uint64_t digits = (low & 0x0F0F0F0F0F0F0F0Full) + ((high >> 24) & 0x0F0F0F0Full);
-    const unsigned sum = byte_sum(digits) + 2 * byte_sum(digits & 0x00FFFF0000FFFF00ull) +
-                         4 * byte_sum(digits & 0x00FF000000FF0000ull) + 8 * byte_sum(digits & 0xFF000000FF000000ull);
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    constexpr uint64_t kEvenWeights = 7 | (uint64_t{1} << 16) | (uint64_t{7} << 32) | (uint64_t{1} << 48);
+    constexpr uint64_t kOddWeights = 9 | (uint64_t{3} << 16) | (uint64_t{9} << 32) | (uint64_t{3} << 48);
+    const unsigned sum = static_cast<unsigned>((((digits & kLanes) * kEvenWeights) >> 48) +
+                                               ((((digits >> 8) & kLanes) * kOddWeights) >> 48));
     const unsigned r = sum % 10;
     const char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
     *found = {true, listed || (v[2] == '0' && v[3] == '0'), true, v[12] == expected,

@@ -39,6 +39,21 @@ TEST_F(ContractRules, Startcon) {
         {"r29061_short_form_day_after", STARTCON, {{STARTCON, "1-8-2006"}}, 29061, {}, {29060}},
         {"r29061_day_before_open", STARTCON, {{STARTCON, "30/12/9999"}}, 29061, {}, {29060}},
         {"r29060_ignored_day_99_only", STARTCON, {{STARTCON, "99/12/9999"}}, 0, {}, {29060}},
+        // Eight digits are read at once: the calendar tests on them.
+        {"r29060_leap_day_2004", STARTCON, {{STARTCON, "20040229"}}, 0},
+        {"r29060_leap_day_2000", STARTCON, {{STARTCON, "20000229"}}, 0},
+        {"r29060_no_leap_day_1900", STARTCON, {{STARTCON, "19000229"}}, 29060},
+        {"r29060_no_leap_day_2005", STARTCON, {{STARTCON, "20050229"}}, 29060},
+        {"r29060_month_13", STARTCON, {{STARTCON, "20061301"}}, 29060},
+        {"r29060_month_0", STARTCON, {{STARTCON, "20060001"}}, 29060},
+        {"r29060_day_0", STARTCON, {{STARTCON, "20060400"}}, 29060},
+        {"r29060_april_31", STARTCON, {{STARTCON, "20060431"}}, 29060},
+        {"r29060_day_99_month_12", STARTCON, {{STARTCON, "99991299"}}, 29060},
+        {"r29060_zeros", STARTCON, {{STARTCON, "00000000"}}, 29060},
+        {"r29061_open_fixed_length", STARTCON, {{STARTCON, "99991231"}, {RECID, "71140"}}, 0, {}, {},
+         kFixedLength},
+        {"r29061_late_fixed_length", STARTCON, {{STARTCON, "20060801"}}, 29061, {}, {}, kFixedLength},
+        {"r29060_short_fixed_length", STARTCON, {{STARTCON, "2006073"}}, 29060, {}, {}, kFixedLength},
     });
 }
 

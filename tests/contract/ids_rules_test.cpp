@@ -86,6 +86,11 @@ TEST_F(ContractRules, Staffid) {
          {29022}},
         {"r29022_ignored_rest_passes", STAFFID, {{STAFFID, "0010051234569"}}, 0, {}, {29022}},
         {"r29025_ignored", STAFFID, {{STAFFID, "0000000000000"}}, 0, {}, {29025}},
+        // All zeros is found from the two words of the common pass: a one in
+        // either word alone, or "XX" in front, is not all zeros.
+        {"r29025_xx_then_zeros", STAFFID, {{STAFFID, "XX00000000000"}}, 0},
+        {"r29025_one_in_13", STAFFID, {{STAFFID, "0000000000001"}}, 0, {}, {29024}},
+        {"r29025_one_in_1", STAFFID, {{STAFFID, "1000000000000"}}, 0, {}, {29024}},
         {"r29021_lower_case_xx", STAFFID, {{STAFFID, "xx10011234561"}}, 29021},
         {"r29021_x_then_digit", STAFFID, {{STAFFID, "X110011234561"}}, 29021},
         {"r29024_blank_check_digit", STAFFID, {{STAFFID, "001001123456 "}}, 29024},
@@ -94,6 +99,29 @@ TEST_F(ContractRules, Staffid) {
         {"r29024_all_nines", STAFFID, {{STAFFID, "9999999999999"}}, 29024, {}, {29022}},
         {"r29024_nines_then_0", STAFFID, {{STAFFID, "9999999999990"}}, 0, {}, {29022}},
     });
+}
+
+// The check digit of the common thirteen-character shape is worked out in
+// words; it must answer as the general test (has_valid_check_digit) does, for
+// every last character after many first twelve, with "XX" in front or not.
+TEST_F(ContractRules, StaffidCheckDigitMatchesGeneralTest) {
+    uint64_t seed = 12345;
+    for (int n = 0; n < 400; ++n) {
+        char value[14] = {};
+        for (int i = 0; i < 12; ++i) {
+            seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+            value[i] = static_cast<char>('0' + (seed >> 33) % 10);
+        }
+        if (n % 4 == 0) value[0] = value[1] = 'X';
+        if (n == 1) std::snprintf(value, sizeof value, "999999999999");  // the largest sum
+        for (char last = '0'; last <= '9'; ++last) {
+            value[12] = last;
+            SCOPED_TRACE(value);
+            RuleCase c{"", STAFFID, {{STAFFID, value}}, 0, {}, {29021, 29022, 29023, 29025}};
+            const unsigned got = run_rule(c);
+            ASSERT_EQ(got, has_valid_check_digit(STAFFID) ? 0u : 29024u);
+        }
+    }
 }
 
 // The bitmap of institution codes answers as the code table does, for every

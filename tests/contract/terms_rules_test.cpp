@@ -56,6 +56,11 @@ TEST_F(ContractRules, Confte) {
         {"r29036_endcon_letters", CONFTE, {{ENDCON, "ABC"}}, 29036},
         {"r29033_ignored_goes_on_to_29036", CONFTE, {{CONFTE, "50"}, {ENDCON, "20050731"}}, 29036,
          {}, {29033}},
+        // Only "000.0" itself is zero: another text of the number 0 is not.
+        {"r29036_zero_in_another_form", CONFTE, {{CONFTE, "00.00"}, {ENDCON, "20050731"}}, 29036, {},
+         {29033}},
+        {"r29034_zero_in_another_form", CONFTE, {{CONFTE, "0.000"}, {ENDCON, "20050801"}}, 0, {},
+         {29033}},
     });
 }
 
@@ -120,6 +125,10 @@ TEST_F(ContractRules, Pscag) {
         {"r29046_sobs_02_100", PSCAG, {{PSCAG, "100.0"}}, 29046},
         {"r29087_xxxxx_terms_1", PSCAG, {{PSCAG, "XXXXX"}}, 29087},
         {"r29087_xxxxx_terms_3", PSCAG, {{PSCAG, "XXXXX"}, {TERMS, "3"}}, 0},
+        // Only "100.0" itself is full: another text of the number 100 is not.
+        {"r29046_100_in_another_form", PSCAG, {{PSCAG, "100.00"}}, 0, {}, {29044}},
+        {"r29045_100_in_another_form", PSCAG, {{SOBS, "01"}, {SSOBS, "01"}, {PSCAG, "100.00"}}, 29045,
+         {}, {29044}},
     });
 }
 

@@ -335,7 +335,7 @@ TEST_F(Checks, PrintableLength) {
 // of values of several lengths, must answer as the plain test of 32 to 127
 // does (the bytes after the value, here a NUL and the next field, not counted).
 TEST_F(Checks, PrintableLengthOfEveryByte) {
-    for (size_t length : {1, 7, 8, 9, 15, 16, 20}) {
+    for (size_t length : {1, 7, 8, 9, 15, 16, 17, 20}) {
         for (size_t position = 0; position < length; ++position) {
             for (int b = 1; b < 256; ++b) {
                 if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
