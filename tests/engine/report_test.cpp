@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kInstid = 1, kTerms = 5, kAcempfun = 7;
+constexpr int kTerms = 5, kAcempfun = 7;
 
 // RECID, INSTID, CAMPID, STAFFID (13 characters, the line's ID), CONTID,
 // TERMS; the other fields are empty.
