@@ -4,7 +4,7 @@
 #
 #   bash bench/run_bench.sh BUILD_DIR
 #
-# BENCH_RUNS  runs of each command per case (default 5); the median is shown.
+# BENCH_RUNS  runs of each command per case (default 5); the median is shown, and for the program also the fastest run.
 # BENCH_SEED  seed of the generated inputs (default 20060731).
 # BENCH_LINES lines of each data file (default 1000000; fewer for a quick try).
 # The inputs are written once under out/bench/inputs-SEED-LINES/ (about 650 MB) and
@@ -70,7 +70,13 @@ median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print "-"; else if (NR % 2) print v[(NR + 1) / 2]; else printf "%.4f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
-# measure LABEL CMD...: runs CMD $runs times; sets $med_wall and $med_peak.
+# the smallest of the numbers on standard input
+least() {
+    sort -n | awk 'NR == 1 { print $1 } END { if (NR == 0) print "-" }'
+}
+
+# measure LABEL CMD...: runs CMD $runs times; sets $med_wall, $best_wall and
+# $med_peak.
 measure() {
     local label=$1 walls="" peaks="" i
     shift
@@ -82,6 +88,7 @@ measure() {
         rm -f "$work"/*.err
     done
     med_wall=$(printf '%s' "$walls" | median)
+    best_wall=$(printf '%s' "$walls" | least)
     if [ $gnu_time = 1 ]; then med_peak=$(printf '%s' "$peaks" | median); else med_peak=-; fi
     printf '   %-8s %s s\n' "$label" "$(printf '%s' "$walls" | tr '\n' ' ')"
 }
@@ -102,14 +109,14 @@ bench_case() {
     cat "$inputs/$floor" > /dev/null   # into the page cache before any timing
     echo "== $name: ./$prog $data $*"
     measure "$prog" "$build/$prog" "$data" "$@"
-    local p_wall=$med_wall p_peak=$med_peak
+    local p_wall=$med_wall p_best=$best_wall p_peak=$med_peak
     errors=$(sed -n 's/^NumberOfErrors=//p' "$work/$prog.INF" 2>/dev/null | tr -d '\r')
     measure cat cat "$inputs/$floor"
     local c_wall=$med_wall c_peak=$med_peak
     measure "wc -l" wc -l "$inputs/$floor"
     local w_wall=$med_wall w_peak=$med_peak
-    printf '%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "$prog" "$bytes" "$lines" \
-        "$p_wall" "$p_peak" "$c_wall" "$c_peak" "$w_wall" "$w_peak" "${errors:--}" "$floor" >> "$rows"
+    printf '%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "$prog" "$bytes" "$lines" \
+        "$p_wall" "$p_peak" "$c_wall" "$c_peak" "$w_wall" "$w_peak" "${errors:--}" "$floor" "$p_best" >> "$rows"
 }
 
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
@@ -131,11 +138,11 @@ load_end=$(cut -d' ' -f1-3 /proc/loadavg)
     function rate(n, t) { return t > 0 ? n / t : 0 }
     function mb(kb) { return kb == "-" ? "-" : sprintf("%.1f", kb / 1024) }
     BEGIN {
-        printf "\n%-46s %-6s %9s %9s %7s %8s %7s %7s %9s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x cat", "x wc", "errors"
+        printf "\n%-46s %-6s %9s %9s %7s %8s %7s %7s %9s %8s %9s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x cat", "x wc", "errors", "best s", "best Ml/s"
     }
     {
         name = $1; prog = $2; bytes = $3; lines = $4
-        printf "%-46s %-6s %9.3f %9.2f %7.0f %8s %7.1f %7.1f %9s\n", name, prog, $5, rate(lines, $5) / 1e6, rate(bytes, $5) / 1e6, mb($6), $5 / ($7 > 0 ? $7 : 1e-9), $5 / ($9 > 0 ? $9 : 1e-9), $11
+        printf "%-46s %-6s %9.3f %9.2f %7.0f %8s %7.1f %7.1f %9s %8.3f %9.2f\n", name, prog, $5, rate(lines, $5) / 1e6, rate(bytes, $5) / 1e6, mb($6), $5 / ($7 > 0 ? $7 : 1e-9), $5 / ($9 > 0 ? $9 : 1e-9), $11, $13, rate(lines, $13) / 1e6
         printf "%-46s %-6s %9.3f %9.2f %7.0f %8s\n", "  " $12 " (" sprintf("%.0f", bytes / 1e6) " MB, " lines " lines)", "cat", $7, rate(lines, $7) / 1e6, rate(bytes, $7) / 1e6, mb($8)
         printf "%-46s %-6s %9.3f %9.2f %7.0f %8s\n", "", "wc -l", $9, rate(lines, $9) / 1e6, rate(bytes, $9) / 1e6, mb($10)
     }' "$rows"
