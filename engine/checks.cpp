@@ -80,8 +80,6 @@ int in_value_list(const ValueList& list, std::string_view text) {
     return value_list_contains(list, text);
 }
 
-int is_subjcode(std::string_view text) { return value_list_contains(subjcode_list, text); }
-
 int field_is_subjcode(int field) { return is_subjcode(field_value_view(field)); }
 
 int in_code_table(std::string_view text, const CodeTable& table) {

@@ -43,6 +43,17 @@ constexpr uint32_t eight_digit_number(uint64_t w) {
     const uint64_t fours = (pairs * 100 + (pairs >> 16)) & 0x0000FFFF0000FFFFull;
     return static_cast<uint32_t>((fours & 0xFFFF) * 10000 + (fours >> 32));
 }
+// The compact date yyyymmdd that the eight digits of such a word spell.
+struct CompactDate {
+    unsigned year;
+    unsigned month;
+    unsigned day;
+};
+constexpr CompactDate compact_date(uint64_t w) {
+    const uint64_t pairs = digit_pairs(w);
+    return {static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF),
+            static_cast<unsigned>((pairs >> 32) & 0xFF), static_cast<unsigned>(pairs >> 48)};
+}
 // The first eight bytes at p as such a word.
 inline uint64_t word_at(const char* p) {
     uint64_t w;
@@ -79,7 +90,7 @@ inline int is_valid_entry_value(int field, std::string_view v) {
 }
 inline int is_valid_entry(int field) { return is_valid_entry_value(field, field_value_view(field)); }
 int in_value_list(const ValueList& list, std::string_view text);
-int is_subjcode(std::string_view text);
+inline int is_subjcode(std::string_view text) { return value_list_contains(subjcode_list, text); }
 int field_is_subjcode(int field);
 int in_code_table(std::string_view text, const CodeTable& table);
 int is_numeric_in_range(int field, uint32_t low, uint32_t high);

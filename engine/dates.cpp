@@ -55,14 +55,6 @@ char display_buffer[kDisplayBufferSize];
 
 uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
 
-// The compact form yyyymmdd of a word of eight digits.
-void read_compact_date(uint64_t w, unsigned* year, unsigned* month, unsigned* day) {
-    const uint64_t pairs = digit_pairs(w);
-    *year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
-    *month = static_cast<unsigned>((pairs >> 32) & 0xFF);
-    *day = static_cast<unsigned>(pairs >> 48);
-}
-
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
 // has none), so this answers exactly as trying the patterns in order would.
@@ -73,7 +65,10 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     auto digit = [&](size_t i) { return is_digit(static_cast<unsigned char>(v[i])); };
     auto num = [&](size_t i) { return static_cast<unsigned>(v[i] - '0'); };
     if (n == 8 && is_eight_digits(eight_bytes(v))) {
-        read_compact_date(eight_bytes(v), year, month, day);
+        const CompactDate date = compact_date(eight_bytes(v));
+        *year = date.year;
+        *month = date.month;
+        *day = date.day;
         return 1;
     }
     size_t i = 0;
@@ -113,7 +108,10 @@ void fill_date_entry(int field, check_cache::DateEntry& c) {
     const std::string_view v = field_value_view(field);
     if (v.size() == 8 && is_eight_digits(eight_bytes(v))) {
         // The compact form, as match_date_form reads it.
-        read_compact_date(eight_bytes(v), &year, &month, &day);
+        const CompactDate date = compact_date(eight_bytes(v));
+        year = date.year;
+        month = date.month;
+        day = date.day;
         c.eight_digits = true;
     } else if (!match_date_form(v, &year, &month, &day)) {
         return;

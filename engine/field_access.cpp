@@ -513,11 +513,6 @@ int field_index(std::string_view name) {
     return 0;
 }
 
-int country_selected(int n) {
-    if (n < 1 || n > 6) return 0;
-    return settings.country[n] ? 1 : 0;
-}
-
 int load_current_line(std::string_view text) {
     std::memset(run.line_buffer, 0, sizeof run.line_buffer);
     field_views_changed();

@@ -104,7 +104,7 @@ int field_index(std::string_view name);
 enum Country : int { kEngland = 1, kScotland = 2, kWales = 3, kNorthernIreland = 4 };
 
 // 1 if -g (or -l) gave the country number n (1 to 6), else 0.
-int country_selected(int n);
+inline int country_selected(int n) { return n >= 1 && n <= 6 && settings.country[n] ? 1 : 0; }
 
 // Puts the text into the line buffer as the current line (no line-end
 // handling, no character check) and splits it by the input type of the

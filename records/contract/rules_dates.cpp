@@ -37,13 +37,10 @@ struct DateTests {
 DateTests date_tests(int f) {
     const std::string_view v = field_value_view(f);
     if (v.size() == 8 && is_eight_digits(word_at(v.data()))) {
-        const uint64_t pairs = digit_pairs(word_at(v.data()));
-        const unsigned year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
-        const unsigned month = static_cast<unsigned>((pairs >> 32) & 0xFF);
-        const unsigned day = static_cast<unsigned>(pairs >> 48);
-        if (!date_is_valid(year, month, day)) return {-1, false};
-        if (month == 99) return {99991231, true};
-        return {static_cast<int32_t>(year * 10000 + month * 100 + day), true};
+        const CompactDate d = compact_date(word_at(v.data()));
+        if (!date_is_valid(d.year, d.month, d.day)) return {-1, false};
+        if (d.month == 99) return {99991231, true};
+        return {static_cast<int32_t>(d.year * 10000 + d.month * 100 + d.day), true};
     }
     return {date_key(f), field_is_date8(f) != 0};
 }

@@ -98,7 +98,7 @@ unsigned rule_accdis1() {
     const std::string_view value = field_value_view(kAccdis1);
     const bool xxxx = value == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28982))
+    if (!xxxx && !is_subjcode(value) && !rule_ignored(28982))
         return report_rule(28982, 99, kSubjOrXxxx);
     // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
     if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28983))
@@ -111,7 +111,7 @@ unsigned rule_accdis2() {
     const std::string_view value = field_value_view(kAccdis2);
     const bool xxxx = value == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !in_subjcodes(value) && !rule_ignored(28984))
+    if (!xxxx && !is_subjcode(value) && !rule_ignored(28984))
         return report_rule(28984, 99, kSubjOrXxxx);
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
     if (!xxxx && field_value_view(kAccdis1) == "XXXX" && !rule_ignored(28985))

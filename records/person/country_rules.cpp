@@ -11,7 +11,7 @@ unsigned rule_ethnic() {
     const int f = kEthnic;
     const std::string_view value = field_value_view(f);
     // 28967: England, Wales or Scotland selected, and the value is "14".
-    if (value == "14" && (country_is(kEngland) || country_is(kWales) || country_is(kScotland)) &&
+    if (value == "14" && (country_selected(kEngland) || country_selected(kWales) || country_selected(kScotland)) &&
         !rule_ignored(28967))
         return report_rule(28967, 99,
                            "If this institution is English, Welsh or Scottish then this field "
@@ -21,7 +21,7 @@ unsigned rule_ethnic() {
         return report_rule(29014, 99, "This field must contain a valid code.");
     // 29015: England, Wales or Northern Ireland selected, and the value is "13".
     if (value == "13" &&
-        (country_is(kEngland) || country_is(kWales) || country_is(kNorthernIreland)) &&
+        (country_selected(kEngland) || country_selected(kWales) || country_selected(kNorthernIreland)) &&
         !rule_ignored(29015))
         return report_rule(29015, 99,
                            "If this institution is English, Welsh or Northern Irish then this "
@@ -37,7 +37,7 @@ unsigned rule_natid1() {
     if (!is_listed(f, value) && !rule_ignored(28968))
         return report_rule(28968, 99, "This field must contain a valid code.");
     // 28969: Wales selected, and the value is "X".
-    if (is_char(value, 'X') && country_is(kWales) && !rule_ignored(28969))
+    if (is_char(value, 'X') && country_selected(kWales) && !rule_ignored(28969))
         return report_rule(28969, 99, "If this institution is Welsh then this field must not be X.");
     // 28970: NATID2 is B, E, I, O, S or W, and the value is X, R or U.
     if (is_char_of(field_value_view(kNatid2), "BEIOSW") && is_char_of(value, "XRU") &&
@@ -45,7 +45,7 @@ unsigned rule_natid1() {
         return report_rule(28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U.");
     // 28971: England, Scotland or Northern Ireland selected, and the value is not "X".
     if (!is_char(value, 'X') &&
-        (country_is(kEngland) || country_is(kScotland) || country_is(kNorthernIreland)) &&
+        (country_selected(kEngland) || country_selected(kScotland) || country_selected(kNorthernIreland)) &&
         !rule_ignored(28971))
         return report_rule(28971, 99,
                            "If this institution is English, Scottish or Northern Irish then this "
@@ -61,7 +61,7 @@ unsigned rule_natid2() {
     if (!is_listed(f, value) && !rule_ignored(28972))
         return report_rule(28972, 99, "This field must contain a valid code.");
     // 28973: Wales not selected (also with no country at all), and the value is not "X".
-    if (!is_char(value, 'X') && !country_is(kWales) && !rule_ignored(28973))
+    if (!is_char(value, 'X') && !country_selected(kWales) && !rule_ignored(28973))
         return report_rule(28973, 99,
                            "If this institution is English, Scottish or Northern Irish then this "
                            "field must be X.");
@@ -81,7 +81,7 @@ unsigned rule_ablwelsh() {
         return report_rule(28988, 99, "This field must contain a valid code.");
     // 28989: England, Scotland or Northern Ireland selected, and the value is not "X".
     if (!is_char(value, 'X') &&
-        (country_is(kEngland) || country_is(kScotland) || country_is(kNorthernIreland)) &&
+        (country_selected(kEngland) || country_selected(kScotland) || country_selected(kNorthernIreland)) &&
         !rule_ignored(28989))
         return report_rule(28989, 99,
                            "If this institution is English, Scottish or Nothern Irish then this "

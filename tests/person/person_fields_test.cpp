@@ -100,18 +100,10 @@ TEST_F(PersonFields, is_listed_answers_as_is_valid_entry) {
                                            "333", "5555", "ABC", "6", "0000", "9999", "0"});
 }
 
-TEST_F(PersonRules, in_subjcodes_is_field_is_subjcode) {
-    for (const char* value : {"A100", "B200", "a100", "A10", "A1000", "", "XXXX"}) {
-        SCOPED_TRACE(value);
-        load_current_line(make_line({{kAccdis1, value}}));
-        EXPECT_EQ(in_subjcodes(field_value_view(kAccdis1)), field_is_subjcode(kAccdis1) != 0);
-    }
-}
-
 TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
     ValueList& list = record.field_table[kGender].valid_entries;
     load_current_line(make_line({}));
-    EXPECT_TRUE(is_listed(kGender));  // "1", with the tables built
+    EXPECT_TRUE(is_listed(kGender));  // "1"
     // The same count and the same last text, other entries.
     reset_value_list(list);
     append_to_list(list, "3");
@@ -119,16 +111,22 @@ TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
     EXPECT_FALSE(is_listed(kGender));
     append_to_list(list, "1");
     EXPECT_TRUE(is_listed(kGender));
-    // A list filled without the appender (no index) is searched in order.
+    // A list filled without the appender (no index) is indexed by its first
+    // look-up.
     const char* texts[] = {"7", "1"};
     const ValueList kept = list;
-    list = ValueList{};
-    list.entries = texts;
-    list.count = 2;
+    auto fill_by_hand = [&] {
+        if (list.index != kept.index) text_set_free(list.index);  // built by the last look-up
+        list = ValueList{};
+        list.entries = texts;
+        list.count = 2;
+    };
+    fill_by_hand();
     EXPECT_TRUE(is_listed(kGender));
     texts[1] = "8";
+    fill_by_hand();
     EXPECT_FALSE(is_listed(kGender));
-    text_set_free(list.index);  // the look-up may have indexed the hand-filled list
+    text_set_free(list.index);
     list = kept;
 }
 
@@ -151,15 +149,6 @@ TEST_F(PersonRules, is_char_of_is_is_one_of_over_one_character_texts) {
         EXPECT_EQ(is_char_of(value, "XRU"), is_one_of(value, {"X", "R", "U"}));
         EXPECT_EQ(is_char_of(value, "BEIOSW"), is_one_of(value, {"B", "E", "I", "O", "S", "W"}));
         EXPECT_EQ(is_char(value, 'X'), std::string_view(value) == "X");
-    }
-}
-
-TEST_F(PersonRules, country_is_reads_the_switch_country_selected_reads) {
-    for (int given = 1; given <= 6; ++given) {
-        settings = Settings{};
-        settings.country[given] = true;
-        for (Country n : {kEngland, kScotland, kWales, kNorthernIreland})
-            EXPECT_EQ(country_is(n), country_selected(n) == 1) << given << " " << n;
     }
 }
 
