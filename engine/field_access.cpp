@@ -2,6 +2,7 @@
 // the getters that give rule functions and reports the text of a field.
 #include "field_access.h"
 
+#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -398,7 +399,7 @@ struct FixedLayout {
     field_cache::CachedView whole[field_cache::kCachedFields];
     // The same positions as bits, 16 characters a mask, and the field whose
     // last character stands at each marked position.
-    uint16_t last_marks[kLineBufferSize / 16 + 1];
+    uint16_t last_marks[kLineBufferSize / 16 + 4];  // (zero past the last field, a word beyond)
     uint8_t field_ending_at[kLineBufferSize];
 };
 FixedLayout layout;
@@ -441,21 +442,54 @@ int count_full_plain_fields(char* line) {
     std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
     auto trim = [&](int i) {
         const int start = record.field_table[i].start_offset;
-        int p = layout.last[i] + 1;
+        const int last = layout.last[i];
+        int p = last + 1;
+#if defined(__SSE2__)
+        // The trailing blanks of the sixteen characters that end with the
+        // field's last one, counted and cleared at once.  When all sixteen
+        // are blanks and the field is longer, the blanks before them are
+        // counted one by one below.
+        if (last >= 15) {
+            char* window = line + last - 15;
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+            const auto blanks = static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(' '))));
+            const int trailing = std::countl_one(blanks);  // bit 15 is the last character
+            const int width = p - start;
+            const int cut = trailing < width ? trailing : width;
+            // Bytes 16 - cut to 15 of the window become NUL; the others are
+            // stored back as they were read.
+            alignas(16) static constexpr signed char kTail[32] = {
+                0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
+                -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+            const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + cut));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(window), _mm_andnot_si128(tail, v));
+            p -= cut;
+            if (trailing < 16) {
+                views[i].value_length = views[i].text_length = static_cast<uint32_t>(p - start);
+                return;
+            }
+        }
+#endif
         while (p > start && line[p - 1] == ' ') line[--p] = '\0';
         const auto n = static_cast<uint32_t>(p - start);
         views[i].value_length = n;
         views[i].text_length = n;
     };
 #if defined(__SSE2__)
-    // The blanks among the fields' last characters, sixteen characters at a
-    // time (positions past the last field are not marked).
+    // The blanks among the fields' last characters, 64 characters at a time
+    // (positions past the last field are not marked).  Every mask of a word
+    // is taken before its fields are trimmed: a trim clears only the trailing
+    // blanks of its own field, never another field's last character.
     const __m128i blank = _mm_set1_epi8(' ');
-    for (int p = 0; p < layout.line_end; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p));
-        uint32_t ends_in_blank = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank))) & layout.last_marks[p / 16];
+    for (int p = 0; p < layout.line_end; p += 64) {
+        uint64_t ends_in_blank = 0;
+        for (int k = 0; k < 4; ++k) {  // (the buffer's zero tail covers a word past the line)
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + p + 16 * k));
+            const auto blanks = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)));
+            ends_in_blank |= uint64_t{blanks & layout.last_marks[p / 16 + k]} << (16 * k);
+        }
         for (; ends_in_blank != 0; ends_in_blank &= ends_in_blank - 1)
-            trim(layout.field_ending_at[p + __builtin_ctz(ends_in_blank)]);
+            trim(layout.field_ending_at[p + std::countr_zero(ends_in_blank)]);
     }
 #else
     for (int i = 0; i < count; ++i)
