@@ -12,6 +12,9 @@
 // either record, and 1.8 million of them would need 32 MiB of index.
 #include "code_lists.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -57,10 +60,6 @@ LoadCounters counters;
 // The lookup line being split; its last byte stays NUL, so that a column the
 // splitter does not reach (start offset kEmptyFieldOffset) reads as empty.
 char lookup_line[kLineBufferSize];
-
-// Real array slots: 16 to start, doubled whenever the count reaches a power of
-// two from 16 on.  So an append needs a new array exactly when it returns 1.
-int array_full(uint32_t count) { return count == 0 || (count >= 16 && (count & (count - 1)) == 0); }
 
 [[noreturn]] void memory_failure(uint32_t capacity, int first_array) {
     if (!settings.database_mode)
@@ -111,11 +110,12 @@ int count_new_entry_slowly(ValueList& list) {
         list.capacity += figures_step();
         grew = 1;
     }
-    if (array_full(list.count)) {
-        size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
+    if (list.count >= list.slots) {  // the array is full: 16 slots to start, then twice as many
+        const size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
         void* entries = std::realloc(list.entries, slots * sizeof(const char*));
         if (entries == nullptr) list_memory_failure(list, first_array);
         list.entries = static_cast<const char**>(entries);
+        list.slots = static_cast<uint32_t>(slots);
         ask_for_huge_pages(entries, slots * sizeof(const char*));
     }
     if (grew) ++counters.reallocations;
@@ -127,7 +127,7 @@ int count_new_entry_slowly(ValueList& list) {
 inline int count_new_entry(ValueList& list, size_t length) {
     counters.bytes += static_cast<uint32_t>(length) + 4;
     ++counters.entries;
-    if (list.count != 0 && list.count < list.capacity && !array_full(list.count)) return 0;
+    if (list.count != 0 && list.count < list.capacity && list.count < list.slots) return 0;
     return count_new_entry_slowly(list);
 }
 
@@ -334,12 +334,33 @@ constexpr CodeFile kSubjcodeFile = {
     "subjcode.csv", "Loading SUBJCODEs\n",
     "Finished Reading %lu SUBJCODEs.\nSUBJCODEs need %lu bytes of memory. %lu Reallocations were made\n\n"};
 
+// Gives an empty code list an array sized for the file, one slot for every
+// 16 bytes (a postcode line has about 30), so that a big list is not copied
+// from array to array as it doubles.  The slots the entries do not reach are
+// never touched, so they take no memory.  Without the room (no size known, or
+// no memory) the array grows as usual.
+void reserve_code_slots(ValueList& list, const LineReader& reader) {
+    struct stat info;
+    if (list.entries != nullptr || reader.file == nullptr || fstat(fileno(reader.file), &info) != 0 ||
+        !S_ISREG(info.st_mode))
+        return;
+    constexpr size_t kMaxReserved = size_t{1} << 26;
+    const size_t slots = std::min(static_cast<size_t>(info.st_size) / 16, kMaxReserved);
+    if (slots <= 16) return;
+    void* entries = std::malloc(slots * sizeof(const char*));
+    if (entries == nullptr) return;
+    ask_for_huge_pages(entries, slots * sizeof(const char*));
+    list.entries = static_cast<const char**>(entries);
+    list.slots = static_cast<uint32_t>(slots);
+}
+
 // postcode.csv or subjcode.csv: the working folder first, then the lookup
 // directory as a plain prefix of the name.
 void load_code_file(const CodeFile& file, ValueList& list) {
     LineReader reader;
     if (!reader_open(reader, file.name) && !reader_open(reader, settings.lookup_directory + file.name))
         cannot_open(file.name);
+    reserve_code_slots(list, reader);
     if (!settings.database_mode) out_write(out_stdout, file.loading);
     counters = LoadCounters{};
     if (read_lookup_lines(reader, &list) == kReadFailed) cannot_read(file.name);

@@ -26,6 +26,7 @@ struct ValueList {
     uint32_t count = 0;             // entries loaded
     uint32_t capacity = 0;          // slots, as the allocation step counts them
     const char** entries = nullptr; // the texts, in load order (string pool)
+    uint32_t slots = 0;             // room in `entries` (0: no array yet)
     TextSet* index = nullptr;       // membership index over `entries`
     uint64_t chars[4] = {0, 0, 0, 0};  // bit c set: byte c occurs in some entry
 };

@@ -141,7 +141,11 @@ TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
         EXPECT_NE(out.find(expected), std::string::npos) << out;
         EXPECT_EQ(postcode_list.count, static_cast<uint32_t>(c.entries));
         EXPECT_EQ(postcode_list.capacity, c.capacity);
-        EXPECT_EQ(std::string(postcode_list.entries[c.entries - 1]), code_name(c.entries));
+        // (Lines of 11 bytes: the entries outgrow the array sized from the
+        // file's length, which then grows the usual way.)
+        std::vector<std::string> codes;
+        for (int i = 1; i <= c.entries; ++i) codes.push_back(code_name(i));
+        EXPECT_EQ(entries_of(postcode_list), codes);
         EXPECT_EQ(value_list_contains(postcode_list, "C0001"), 1);
     }
 }
