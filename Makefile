@@ -2,10 +2,11 @@
 # validator on the bundled sample; `make test` builds and runs every test.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+PROFILE_BUILD ?= build-profile
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test sample sample-person sample-database sanitize bench fuzz clean
+.PHONY: all build test sample sample-person sample-database sanitize profile bench bench-plain fuzz clean
 
 all: build
 
@@ -31,11 +32,20 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
 
-bench: build
+# The release build: the programs built with profile feedback, then every
+# test run on them.
+profile:
+	bash tools/build_with_profile.sh $(PROFILE_BUILD)
+
+# The benchmark times the release build; bench-plain times the plain one.
+bench: profile
+	bash bench/run_bench.sh $(PROFILE_BUILD)
+
+bench-plain: build
 	bash bench/run_bench.sh $(BUILD)
 
 fuzz:
 	bash fuzz/run_fuzz.sh
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) out
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROFILE_BUILD) out
