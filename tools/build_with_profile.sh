@@ -41,7 +41,7 @@ cp "$build/data/71040.bin" "$build/data/71030.bin" "$build/data/71040rl.csv" "$b
     "$build/71040" contract_errors.csv -q -e0
     "$build/71040" errors_head.csv -q -e0 -x
     "$build/71030" errors_head.csv -q -e0
-    "$build/71040" errors_head.csv -f00000001 database.out
+    "$build/71040" errors_head.csv -f42 -odatabase.out 2> database.report
 ) > /dev/null 2>&1 < /dev/null || true  # broken lines end with exit codes of their own
 
 echo "== 3. programs built from the profile"
