@@ -31,6 +31,9 @@ cmake --build "$build" --target validator_71040 validator_71030 bench_gen data_f
 echo "== 2. training runs"
 mkdir -p "$train"
 "$build/bench/bench_gen" --seed 1 --lines 50000 --postcodes 200000 "$build/data" "$train" > /dev/null
+for f in contract_clean.txt contract_clean.csv person_clean.csv contract_errors.csv; do
+    [ -s "$train/$f" ] || { echo "training file $f was not written" >&2; exit 1; }
+done
 cp "$build/data/71040.bin" "$build/data/71030.bin" "$build/data/71040rl.csv" "$build/data/71030rl.csv" "$train/"
 (
     cd "$train"
@@ -43,6 +46,8 @@ cp "$build/data/71040.bin" "$build/data/71030.bin" "$build/data/71040rl.csv" "$b
     "$build/71030" errors_head.csv -q -e0
     "$build/71040" errors_head.csv -f42 -odatabase.out 2> database.report
 ) > /dev/null 2>&1 < /dev/null || true  # broken lines end with exit codes of their own
+
+ls "$profile"/*.gcda > /dev/null 2>&1 || { echo "the training left no profile in $profile" >&2; exit 1; }
 
 echo "== 3. programs built from the profile"
 configure use
