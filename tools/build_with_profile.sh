@@ -52,5 +52,6 @@ ls "$profile"/*.gcda > /dev/null 2>&1 || { echo "the training left no profile in
 echo "== 3. programs built from the profile"
 configure use
 cmake --build "$build"
-ctest --test-dir "$build" -j8 --output-on-failure | tail -n 3
+ctest --test-dir "$build" -j8 --output-on-failure > "$build/tests.log" || { cat "$build/tests.log"; exit 1; }
+grep 'tests passed' "$build/tests.log"
 rm -rf "$train"
