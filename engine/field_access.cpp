@@ -43,6 +43,21 @@ CachedView views[kCachedFields];
 
 namespace {
 
+// Whether the views are the fixed-length layout's whole views but for the
+// fields that the last plain cut trimmed (count_full_plain_fields then puts
+// back only those).  Every other writer of the views takes them through
+// writable_views, which clears it.
+bool views_from_plain_cut = false;
+
+field_cache::CachedView* writable_views() {
+    views_from_plain_cut = false;
+    return field_cache::views;
+}
+
+}  // namespace
+
+namespace {
+
 // The start of field i in the line buffer, and how many bytes may be read
 // from there without leaving the buffer.
 const char* field_start(int i, size_t* room) {
@@ -150,7 +165,7 @@ bool mark_commas(const char* line, int end, uint16_t* masks) {
 // start at its end and read as empty.
 template <bool may_be_long>
 int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
-    field_cache::CachedView* const views = field_cache::views;
+    field_cache::CachedView* const views = writable_views();
     auto keep = [&](int i, int start, int stop) {
         uint32_t n = static_cast<uint32_t>(stop - start);
         if constexpr (may_be_long) {
@@ -202,6 +217,7 @@ int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, cons
 
 // Records the value lengths of the record's fields for the getters.
 void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
+    field_cache::CachedView* const views = writable_views();
     int n = count < field_cache::kCachedFields ? count : field_cache::kCachedFields;
     for (int i = 0; i < n; ++i) {
         int length = i < found ? ends[i] - fields[i].start_offset : 0;
@@ -209,8 +225,7 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
         if (length > kMaxFieldValue) length = kMaxFieldValue;
         const auto value_length = static_cast<uint32_t>(length);
         const auto width = static_cast<uint32_t>(fields[i].width);
-        field_cache::views[i] = {value_length, value_length < width ? value_length : width,
-                                 run.line_buffer + fields[i].start_offset};
+        views[i] = {value_length, value_length < width ? value_length : width, run.line_buffer + fields[i].start_offset};
     }
     field_cache::fresh_count = n;
 }
@@ -239,7 +254,8 @@ field_cache::CachedView view_from_buffer(int index) {
 // view fresh.
 void fill_views(int first) {
     const int n = record.field_count < field_cache::kCachedFields ? record.field_count : field_cache::kCachedFields;
-    for (int i = first; i < n; ++i) field_cache::views[i] = view_from_buffer(i);
+    field_cache::CachedView* const views = writable_views();
+    for (int i = first; i < n; ++i) views[i] = view_from_buffer(i);
     field_cache::fresh_count = n;
 }
 
@@ -359,7 +375,7 @@ int cut_full_fields(char* line) {
     const FLD* const table = record.field_table;
     const int count = record.field_count;
     const int32_t length = run.line_length;
-    field_cache::CachedView* const views = field_cache::views;
+    field_cache::CachedView* const views = writable_views();
     // A full field holds no NUL of its own unless the line does (cleared
     // carriage returns at its end): then its length is worked out after the cut.
     const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
@@ -401,6 +417,9 @@ struct FixedLayout {
     // last character stands at each marked position.
     uint16_t last_marks[kLineBufferSize / 16 + 4];  // (zero past the last field, a word beyond)
     uint8_t field_ending_at[kLineBufferSize];
+    // The fields the last plain cut trimmed.
+    uint8_t trimmed[field_cache::kCachedFields];
+    int trimmed_count = 0;
 };
 FixedLayout layout;
 
@@ -408,6 +427,7 @@ FixedLayout layout;
 
 void prepare_fixed_layout() {
     layout = FixedLayout{};
+    views_from_plain_cut = false;
     const int count = record.field_count;
     if (count <= 0 || count > field_cache::kCachedFields) return;
     for (int i = 0; i < count; ++i) {
@@ -439,8 +459,14 @@ int count_full_plain_fields(char* line) {
     // its last character is a blank; such a field loses its trailing blanks.
     field_cache::CachedView* const views = field_cache::views;
     const int count = layout.count;
-    std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
+    if (views_from_plain_cut) {
+        for (int k = 0; k < layout.trimmed_count; ++k) views[layout.trimmed[k]] = layout.whole[layout.trimmed[k]];
+    } else {
+        std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
+    }
+    layout.trimmed_count = 0;
     auto trim = [&](int i) {
+        layout.trimmed[layout.trimmed_count++] = static_cast<uint8_t>(i);
         const int start = record.field_table[i].start_offset;
         const int last = layout.last[i];
         int p = last + 1;
@@ -496,6 +522,7 @@ int count_full_plain_fields(char* line) {
         if (line[layout.last[i]] == ' ') trim(i);
 #endif
     field_cache::fresh_count = count;
+    views_from_plain_cut = true;
     return count;
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/field_access.h"
 #include "engine/settings.h"
@@ -131,6 +133,49 @@ TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
         EXPECT_EQ(count_full_plain_fields(run.line_buffer), full);
         EXPECT_EQ(std::string(run.line_buffer, line.size()), before);
         for (int i = 0; i < 32; ++i) EXPECT_EQ(field_value_view(i), general[i]) << i;
+    }
+    settings.input_type = kCommaSeparated;
+}
+
+// Plain lines cut one after another by the plain path alone (which puts back
+// only the views it trimmed the line before), with a general cut and a comma
+// line in between: every field reads as its characters less the trailing
+// blanks.
+TEST(Fixed, PlainLinesOneAfterAnother) {
+    settings.input_type = kFixedLength;
+    load_current_line("");
+    prepare_fixed_layout();
+    std::mt19937 random(7);
+    for (int n = 0; n < 300; ++n) {
+        SCOPED_TRACE(n);
+        std::string line;
+        std::vector<std::string> expected;
+        for (int i = 0; i < record.field_count; ++i) {
+            const int width = record.field_table[i].width;
+            const int kept = static_cast<int>(random() % 3 == 0 ? random() % (width + 1) : width);
+            std::string text(static_cast<size_t>(kept), static_cast<char>('A' + random() % 26));
+            if (kept >= 2 && random() % 4 == 0) text[0] = ' ';  // leading blanks stay
+            line += text + std::string(static_cast<size_t>(width - kept), ' ');
+            expected.push_back(kept >= 1 && text.find_last_not_of(' ') != std::string::npos
+                                   ? text.substr(0, text.find_last_not_of(' ') + 1)
+                                   : "");
+        }
+        if (n == 100) load_current_line(line);  // a general cut between two plain ones
+        if (n == 200) {  // and a comma-separated line (then the fixed positions put back)
+            settings.input_type = kCommaSeparated;
+            load_current_line("a,b,c");
+            settings.input_type = kFixedLength;
+            load_current_line("");
+        }
+        std::memset(run.line_buffer, 0, sizeof run.line_buffer);
+        std::memcpy(run.line_buffer, line.data(), line.size());
+        run.line_length = static_cast<int32_t>(line.size());
+        field_views_changed();
+        ASSERT_EQ(count_full_plain_fields(run.line_buffer), record.field_count);
+        for (int i = 0; i < record.field_count; ++i) {
+            EXPECT_EQ(field_value_view(i), expected[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(field_text_view(i), expected[static_cast<size_t>(i)]) << i;
+        }
     }
     settings.input_type = kCommaSeparated;
 }
