@@ -10,10 +10,12 @@
 // never longer than the field's width and equals its copying form; a line
 // without double quotes splits at its separators exactly (values cut to 1024
 // characters); a fixed-length field holds its columns less trailing white
-// space when the line covers it whole.
+// space when the line covers it whole, also when a plain line is cut by the
+// prepared layout as the line loop cuts it.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -140,6 +142,22 @@ void check_own_table(std::string_view text, int count) {
     for (int i = found; i < count; ++i) FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == kept.size());
 }
 
+// Every byte from 32 to 127: a line the line loop cuts by the fixed layout.
+bool is_plain(std::string_view line) {
+    for (unsigned char c : line)
+        if (c < 32 || c > 127) return false;
+    return true;
+}
+
+// Cuts a plain line the way the line loop does.
+int plain_cut(std::string_view line) {
+    std::memset(run.line_buffer, 0, sizeof run.line_buffer);
+    std::memcpy(run.line_buffer, line.data(), line.size());
+    run.line_length = static_cast<int32_t>(line.size());
+    field_views_changed();
+    return count_full_plain_fields(run.line_buffer);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -164,6 +182,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         check_separated(line, form == 0 ? ',' : '\t', found);
     check_getters(part_start, part_length);
+    // A plain line also through the line loop's cut, right after the plain
+    // line of an earlier input (that cut leaves views this one must put back).
+    static std::string last_plain;
+    if (form == 2 && is_plain(line)) {
+        static const bool prepared = (prepare_fixed_layout(), true);
+        (void)prepared;
+        if (!last_plain.empty()) plain_cut(last_plain);
+        check_fixed(line, plain_cut(line));
+        check_getters(part_start, part_length);
+        last_plain = std::string(line);
+    }
     settings.input_type = kCommaSeparated;
     return 0;
 }
