@@ -54,10 +54,6 @@ field_cache::CachedView* writable_views() {
     return field_cache::views;
 }
 
-}  // namespace
-
-namespace {
-
 // The start of field i in the line buffer, and how many bytes may be read
 // from there without leaving the buffer.
 const char* field_start(int i, size_t* room) {
