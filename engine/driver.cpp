@@ -259,37 +259,32 @@ struct PlannedField {
     RuleFunction rule_function;
 };
 
-// The fields a normal run validates, in field order: those whose -i mark
-// agrees with -n (the marks do not change during the run).
+// The fields a normal run validates, in field order (the -i marks do not
+// change during the run).
 std::vector<PlannedField> plan_fields() {
     std::vector<PlannedField> plan;
     for (int i = 0; i < record.field_count; ++i) {
         const FLD& f = record.field_table[i];
-        if ((f.i_mark != 0) == settings.only_marked_fields) plan.push_back({i, f.rule_function});
+        if (field_is_validated(f)) plan.push_back({i, f.rule_function});
     }
     return plan;
 }
 
 // Validates the planned fields of the current line, as validate_field does
-// field by field: the error lines of the chosen layout for each broken rule
-// (and for every field under -v).
-void validate_planned_fields(const std::vector<PlannedField>& plan) {
-    if (settings.verbose) {  // every field is reported
-        for (const PlannedField& field : plan) {
-            run.current_field_index = field.index;
-            run.current_severity = 0;
-            const unsigned r = field.rule_function();
-            report_field(field.index, record.rule_table, r, run.current_severity);
-        }
-        return;
-    }
+// field by field: one loop for -v and one without, so that neither tests -v
+// for each field.
+template <bool verbose>
+void validate_plan(const std::vector<PlannedField>& plan) {
+    RuleEntry* const rules = record.rule_table;
     for (const PlannedField& field : plan) {
         run.current_field_index = field.index;
-        run.current_severity = 0;
-        const unsigned r = field.rule_function();
-        const int s = run.current_severity;
-        if ((r | static_cast<unsigned>(s)) != 0) report_field(field.index, record.rule_table, r, s);
+        apply_rule_function(field.index, field.rule_function, rules, verbose);
     }
+}
+
+void validate_planned_fields(const std::vector<PlannedField>& plan) {
+    if (settings.verbose) validate_plan<true>(plan);
+    else validate_plan<false>(plan);
 }
 
 [[noreturn]] void cannot_read_data_file() {
@@ -341,7 +336,7 @@ void line_loop() {
 
         if (settings.database_mode) {
             if (batch_prefix[0]) {
-                out_write(streams.database_output, batch_prefix);
+                out_write_piece(streams.database_output, batch_prefix);
                 out_format(streams.database_output, "%06lu", run.line_number);
             }
             for (int i = 0; i < record.field_count; ++i) {

@@ -80,12 +80,7 @@ void out_write(OutStream& s, std::string_view text) {
     if (!out_is_open(s)) return;
     // Console messages keep their order with what stands before them on stdout.
     if (&s == &out_stderr && s.unbuffered) out_flush(out_stdout);
-    const size_t n = text.size();
-    if (n <= kShortText && s.buffer != nullptr && s.capacity - s.used >= n &&
-        out_copy_short(s.buffer + s.used, text.data(), n, s.crlf)) {
-        // A short text copied whole: nothing in it to translate.
-        s.used += n;
-    } else if (!s.crlf) {
+    if (!s.crlf) {
         put_bytes(s, text.data(), text.size());
     } else {
         const char* p = text.data();
@@ -126,7 +121,7 @@ char* out_reserve_slow(OutStream& s, size_t n) {
     return s.buffer + s.used;
 }
 
-void out_char(OutStream& s, char c) { out_write(s, std::string_view(&c, 1)); }
+void out_char(OutStream& s, char c) { out_write_piece(s, std::string_view(&c, 1)); }
 
 namespace {
 

@@ -41,8 +41,8 @@ inline int out_is_open(const OutStream& stream) {
 void out_write(OutStream& stream, std::string_view text);
 void out_char(OutStream& stream, char c);
 
-// Texts of at most this many bytes are copied by out_write in a few word
-// moves, their line feeds looked for in the same words.
+// Texts of at most this many bytes are copied by out_write_piece in a few
+// word moves, their line feeds looked for in the same words.
 constexpr size_t kShortText = 24;
 
 // An 8-byte word has a line feed byte: the word XOR "\n\n..." has a zero

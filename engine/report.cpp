@@ -2,7 +2,6 @@
 // and the database-input output form.
 #include "report.h"
 
-#include <array>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -69,17 +68,6 @@ inline Columns build_columns(int index) {
 
 bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
 
-// 10 to the power n, for n from 0 to 19.
-constexpr auto kPowersOfTen = [] {
-    std::array<uint64_t, 20> p{};
-    uint64_t v = 1;
-    for (auto& x : p) {
-        x = v;
-        v *= 10;
-    }
-    return p;
-}();
-
 // "00" to "99" one after the other.
 constexpr char kTwoDigits[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -99,19 +87,6 @@ struct LineBuilder {
         if (t.size() < width) blanks(width - t.size());
     }
     void zero_padded(uint64_t v, size_t width) {  // %0<width>u
-        if (width <= room() && width < kPowersOfTen.size() && v < kPowersOfTen[width]) {
-            // The number fits the width: its digits straight into place.
-            char* p = buffer_ + used_ + width;
-            size_t left = width;
-            for (; left >= 2; left -= 2) {  // two digits a step
-                p -= 2;
-                std::memcpy(p, kTwoDigits + 2 * (v % 100), 2);
-                v /= 100;
-            }
-            if (left == 1) *--p = static_cast<char>('0' + v);
-            used_ += width;
-            return;
-        }
         char digits[24];
         size_t n = 0;
         do {
@@ -432,7 +407,8 @@ int write_database_line_fast(OutStream& out, const Columns& c, int index, unsign
     return 1;
 }
 
-void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r, int s) {
+[[gnu::always_inline]] inline void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r,
+                                                       int s) {
     if (!write_line_fast<Layout::kL1>(out, c, index, r, s))
         write_l1(out, c, record.field_table[index], r, s);
 }
@@ -440,9 +416,7 @@ void write_standard_line(OutStream& out, const Columns& c, int index, unsigned r
 // The same, with the columns taken here: the line written most often, made
 // in one piece.
 [[gnu::noinline]] void write_standard_line(OutStream& out, int index, unsigned r, int s) {
-    const Columns c = build_columns(index);
-    if (!write_line_fast<Layout::kL1>(out, c, index, r, s))
-        write_l1(out, c, record.field_table[index], r, s);
+    write_standard_line(out, build_columns(index), index, r, s);
 }
 
 void write_l2(OutStream& out, const Columns& c, int index, unsigned r, int s) {

@@ -24,19 +24,28 @@ extern ReportStreams streams;
 // `index`'s rule function (rule r, severity s) and counts the broken rule.
 unsigned report_field(int index, RuleEntry* rules, unsigned r, int s);
 
-// Validates field `index` of the current line: runs its rule function, writes
-// the error lines of the chosen layout and counts the broken rule.  Returns
-// the rule number when an error (severity above 9) was broken, else 0.
-inline unsigned validate_field(int index, RuleEntry* rules) {
-    const FLD& f = record.field_table[index];
-    // A field is validated when its -i mark and -n agree.
-    if ((f.i_mark != 0) != settings.only_marked_fields) return 0;
+// Runs `rule_function`, the rule function of field `index`, on the current
+// line, writes the error lines of the chosen layout and counts the broken
+// rule.  `verbose` is settings.verbose (every field reported).  Returns the
+// rule number when an error (severity above 9) was broken, else 0.
+inline unsigned apply_rule_function(int index, RuleFunction rule_function, RuleEntry* rules, bool verbose) {
     run.current_severity = 0;
-    const unsigned r = f.rule_function();
+    const unsigned r = rule_function();
     const int s = run.current_severity;
     // Nothing broken and nothing to show: the common case.
-    if (r == 0 && s == 0 && !settings.verbose) return 0;
+    if ((r | static_cast<unsigned>(s)) == 0 && !verbose) return 0;
     return report_field(index, rules, r, s);
+}
+
+// A field is validated when its -i mark and -n agree.
+inline bool field_is_validated(const FLD& f) { return (f.i_mark != 0) == settings.only_marked_fields; }
+
+// Validates field `index` of the current line when field_is_validated
+// (apply_rule_function with the field's own rule function); else 0.
+inline unsigned validate_field(int index, RuleEntry* rules) {
+    const FLD& f = record.field_table[index];
+    if (!field_is_validated(f)) return 0;
+    return apply_rule_function(index, f.rule_function, rules, settings.verbose);
 }
 
 // Writes the column titles once, before the first line.
