@@ -163,19 +163,10 @@ int value_equals(int field, std::string_view text, int exact) {
 int is_empty(int field) { return value_equals(field, "", 0); }
 
 int is_printable_text(std::string_view value) {
-    // Eight characters at a time: a byte lies in 32 to 127 exactly when
-    // neither it nor it less 0x20 has the top bit set.  While every byte is
-    // 0x20 or more nothing borrows; the lowest byte below 0x20 gets no borrow
-    // from beneath and wraps to 0xE0 or more, so a word passes exactly when
-    // all its bytes would.  The last word's bytes beyond the value (the view
-    // has the line buffer behind it) are read as blanks.
     for (size_t i = 0; i < value.size(); i += 8) {
-        uint64_t w = word_at(value.data() + i);
-        if (value.size() - i < 8) {
-            const uint64_t mask = kPackMask[value.size() - i];
-            w = (w & mask) | (0x2020202020202020ull & ~mask);
-        }
-        if (((w - 0x2020202020202020ull) | w) & 0x8080808080808080ull) return 0;
+        const size_t left = value.size() - i;
+        if (!is_printable_word(left < 8 ? blank_padded_word(value.data() + i, left) : word_at(value.data() + i)))
+            return 0;
     }
     return 1;
 }

@@ -80,12 +80,8 @@ inline constexpr uint64_t kPackMask[9] = {0,
 inline int is_valid_entry_value(int field, std::string_view v) {
     static_assert(std::endian::native == std::endian::little, "packed texts are little-endian words");
     const ValueList& list = record.field_table[field].valid_entries;
-    if (list.index != nullptr && v.size() - 1 < 8) {
-        uint64_t w;
-        std::memcpy(&w, v.data(), 8);
-        w &= kPackMask[v.size()];
-        return text_set_detail::short_contains_word(*list.index, w);
-    }
+    if (list.index != nullptr && v.size() - 1 < 8)
+        return text_set_detail::short_contains_word(*list.index, word_at(v.data()) & kPackMask[v.size()]);
     return value_list_contains(list, v);
 }
 inline int is_valid_entry(int field) { return is_valid_entry_value(field, field_value_view(field)); }
@@ -114,15 +110,12 @@ inline int32_t tenths_of(std::string_view value) {
     // to 9 and the point's byte 0.  Adding 0x76 to a byte below 0x80 sets its
     // top bit exactly when it is above 9, and cannot carry; a byte of 0x80 or
     // more has the top bit already.
-    uint64_t w;
-    std::memcpy(&w, value.data(), 8);
-    const uint64_t x = (w & 0xFFFFFFFFFFull) ^ 0x302E303030ull;
+    const uint64_t x = (word_at(value.data()) & 0xFFFFFFFFFFull) ^ 0x302E303030ull;
     if (((x | (x + 0x7676767676ull)) & 0x8080808080ull) != 0 || ((x >> 24) & 0xFF) != 0) return -1;
     const auto byte = [&](int i) { return static_cast<int32_t>((x >> (8 * i)) & 0xFF); };
     return byte(0) * 1000 + byte(1) * 100 + byte(2) * 10 + byte(4);
 }
 }  // namespace check_cache
-
 
 // The value read as nnn.n in tenths (0 to 9999), or -1 when the value is not
 // five characters of that form; is_decimal_in_range tests this number.
@@ -141,24 +134,31 @@ inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
 double field_real_number(int field);
 int value_equals(int field, std::string_view text, int exact);
 int is_empty(int field);
-// Every character of the text from 32 to 127 (read eight at a time; the
-// text must be a field's view, with the line buffer behind it).
+// Every byte of the word from 32 to 127: a byte lies there exactly when
+// neither it nor it less 0x20 has the top bit set.  While every byte is 0x20
+// or more nothing borrows; the lowest byte below 0x20 gets no borrow from
+// beneath and wraps to 0xE0 or more, so a word passes exactly when all its
+// bytes would.
+constexpr bool is_printable_word(uint64_t w) {
+    return (((w - 0x2020202020202020ull) | w) & 0x8080808080808080ull) == 0;
+}
+// The first n (1 to 8) bytes at p as a word, the bytes beyond them read as
+// blanks.  A field's view may be read eight bytes beyond any of its
+// characters (the line or its zero tail lies behind).
+inline uint64_t blank_padded_word(const char* p, size_t n) {
+    return (word_at(p) & kPackMask[n]) | (0x2020202020202020ull & ~kPackMask[n]);
+}
+// Every character of the text from 32 to 127, read eight at a time (the text
+// must be a field's view).
 int is_printable_text(std::string_view value);
-// The value has min to max characters, each from 32 to 127.  A value of at
-// most sixteen characters is tested here in one or two words as
-// is_printable_text tests its words: a byte lies in 32 to 127 exactly when
-// neither it nor it less 0x20 has the top bit set, and the bytes of the last
-// word beyond the value are read as blanks.  A view may be read eight bytes
-// beyond any of its characters (the line or its zero tail lies behind).
+// The value has min to max characters, each from 32 to 127 (one of sixteen
+// characters or fewer tested here, in one or two words).
 inline int is_printable_length(int field, uint32_t min, uint32_t max) {
     const std::string_view v = field_value_view(field);
     if (v.size() < min || v.size() > max) return 0;
     if (v.size() > 16) return is_printable_text(v);
-    constexpr uint64_t kBlanks = 0x2020202020202020ull;
-    const auto printable = [](uint64_t w) { return (((w - kBlanks) | w) & 0x8080808080808080ull) == 0; };
-    const auto padded = [](uint64_t w, size_t n) { return (w & kPackMask[n]) | (kBlanks & ~kPackMask[n]); };
-    if (v.size() <= 8) return printable(padded(word_at(v.data()), v.size()));
-    return printable(word_at(v.data())) && printable(padded(word_at(v.data() + 8), v.size() - 8));
+    if (v.size() <= 8) return is_printable_word(blank_padded_word(v.data(), v.size()));
+    return is_printable_word(word_at(v.data())) && is_printable_word(blank_padded_word(v.data() + 8, v.size() - 8));
 }
 int matches_pattern(std::string_view text, std::string_view pattern);
 int field_matches_pattern(int field, std::string_view pattern);

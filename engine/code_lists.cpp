@@ -145,11 +145,14 @@ void append_unindexed(ValueList& list, std::string_view text) {
 
 // Appends an entry (without NUL) to a code list: no index until the list's
 // first look-up, and no character set (code lists are never searched by
-// character).
-void append_code(ValueList& list, std::string_view text) {
+// character).  `padded`: the text has at least 16 readable bytes behind it
+// (pool_store_padded).
+inline void append_code(ValueList& list, std::string_view text, bool padded = false) {
     count_new_entry(list, text.size());
     // stralloc's diagnostic line for each entry, at level 9.
-    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text) : pool_store(text);
+    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text)
+                                 : padded                       ? pool_store_padded(text)
+                                                                : pool_store(text);
 }
 
 // Makes the index of a list that was loaded without one (a code list).  A
@@ -243,8 +246,6 @@ uint32_t marked_bytes(const char* p) {
 // line feed, is the one add_piece cuts.
 size_t take_plain_lines(std::string_view bytes, ValueList* list) {
     if (bytes.empty()) return 0;
-    // A code list's entries, unless stralloc is to print each (as append_code).
-    const bool quick_copies = list != nullptr && settings.diagnostic_level < 9;
     const char* const begin = bytes.data();
     const char* line = begin;
     const char* first_comma = nullptr;
@@ -275,14 +276,8 @@ size_t take_plain_lines(std::string_view bytes, ValueList* list) {
             const char* code_end = second_comma != nullptr ? second_comma : lf + 1;
             const std::string_view code(first_comma + 1, static_cast<size_t>(code_end - first_comma - 1));
             // (The code lies in the reader's block, its padding behind.)
-            if (quick_copies) {
-                count_new_entry(*list, code.size());
-                list->entries[list->count++] = pool_store_padded(code);
-            } else if (list != nullptr) {
-                append_code(*list, code);
-            } else {
-                add_entry(list, std::string_view(line, static_cast<size_t>(first_comma - line)), code);
-            }
+            if (list != nullptr) append_code(*list, code, true);
+            else add_entry(list, std::string_view(line, static_cast<size_t>(first_comma - line)), code);
         }
         line = lf + 1;
         first_comma = second_comma = nullptr;

@@ -58,7 +58,8 @@ uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
 // has none), so this answers exactly as trying the patterns in order would.
-// Returns 1 and the three numbers when the value has one of the forms.
+// Returns the three numbers when the value has one of the forms, and 2 for
+// the compact form (eight digits), 1 for a separated one; else 0.
 int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigned* day) {
     const size_t n = v.size();
     if (n < 8 || n > 10) return 0;
@@ -69,7 +70,7 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
         *year = date.year;
         *month = date.month;
         *day = date.day;
-        return 1;
+        return 2;
     }
     size_t i = 0;
     unsigned d = 0, m = 0;
@@ -88,34 +89,14 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-// day_number for a valid calendar date (year 1900 to 9999): the same sums in
-// unsigned 32-bit arithmetic, which cannot differ there since every term is
-// positive and small.
-int32_t valid_day_number(unsigned year, unsigned month, unsigned day) {
-    constexpr unsigned days_before_month[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-    constexpr unsigned leap_years_through_1899 = 1899 / 4 - 1899 / 100 + 1899 / 400;
-    const unsigned y = year - 1;
-    unsigned days = 365 * (year - 1900) + (y / 4 - y / 100 + y / 400 - leap_years_through_1899);
-    days += days_before_month[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0);
-    return static_cast<int32_t>(days + day - 1);
-}
-
 // Fills the entry with field_date's answer for a field of the current line;
 // a valid date's day number is left to work_out_day.
 void fill_date_entry(int field, check_cache::DateEntry& c) {
     c = {field_cache::line_epoch, 0, false, Date{}, -1};
     unsigned year = 0, month = 0, day = 0;
-    const std::string_view v = field_value_view(field);
-    if (v.size() == 8 && is_eight_digits(eight_bytes(v))) {
-        // The compact form, as match_date_form reads it.
-        const CompactDate date = compact_date(eight_bytes(v));
-        year = date.year;
-        month = date.month;
-        day = date.day;
-        c.eight_digits = true;
-    } else if (!match_date_form(v, &year, &month, &day)) {
-        return;
-    }
+    const int form = match_date_form(field_value_view(field), &year, &month, &day);
+    if (form == 0) return;
+    c.eight_digits = form == 2;
     c.form = 1;
     if (!date_is_valid(year, month, day)) return;
     c.form = 2;
@@ -144,7 +125,7 @@ int32_t work_out_day(int field) {
                        ? dates[field]
                        : uncached_date;
     const Date& d = c.date;
-    c.day = d.month == kSpecialMonth ? kOpenDay : valid_day_number(d.year, d.month, d.day);
+    c.day = d.month == kSpecialMonth ? kOpenDay : day_number(d.year, d.month, d.day);
     return c.day;
 }
 }  // namespace check_cache

@@ -226,10 +226,6 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
     field_cache::fresh_count = n;
 }
 
-}  // namespace
-
-namespace {
-
 // The view of field i as the line buffer holds it: from the field's start (an
 // offset outside the buffer is set to the empty field) up to the first NUL,
 // at most the width (fixed-length input) or 1024 characters.
@@ -362,10 +358,8 @@ int split_tab_separated(char* line) {
     return found;
 }
 
-namespace {
-
 // Cuts the full fields of a fixed-length line of any content.
-int cut_full_fields(char* line) {
+int count_full_fields(char* line) {
     field_views_changed();
     // Locals: the stores into the line could otherwise alias every global.
     const FLD* const table = record.field_table;
@@ -393,10 +387,6 @@ int cut_full_fields(char* line) {
     fill_views(cached != 0 ? full : 0);
     return full;
 }
-
-}  // namespace
-
-int count_full_fields(char* line) { return cut_full_fields(line); }
 
 namespace {
 
@@ -469,8 +459,8 @@ int count_full_plain_fields(char* line) {
 #if defined(__SSE2__)
         // The trailing blanks of the sixteen characters that end with the
         // field's last one, counted and cleared at once.  When all sixteen
-        // are blanks and the field is longer, the blanks before them are
-        // counted one by one below.
+        // are blanks and the field is longer, the loop below goes on with
+        // the blanks before them (else it stops at once).
         if (last >= 15) {
             char* window = line + last - 15;
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
@@ -486,16 +476,10 @@ int count_full_plain_fields(char* line) {
             const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kTail + cut));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(window), _mm_andnot_si128(tail, v));
             p -= cut;
-            if (trailing < 16) {
-                views[i].value_length = views[i].text_length = static_cast<uint32_t>(p - start);
-                return;
-            }
         }
 #endif
         while (p > start && line[p - 1] == ' ') line[--p] = '\0';
-        const auto n = static_cast<uint32_t>(p - start);
-        views[i].value_length = n;
-        views[i].text_length = n;
+        views[i].value_length = views[i].text_length = static_cast<uint32_t>(p - start);
     };
 #if defined(__SSE2__)
     // The blanks among the fields' last characters, 64 characters at a time
@@ -521,7 +505,6 @@ int count_full_plain_fields(char* line) {
     views_from_plain_cut = true;
     return count;
 }
-
 
 void field_views_changed() {
     ++field_cache::line_epoch;
