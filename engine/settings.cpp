@@ -23,7 +23,6 @@ void complain(const char* format, const Args&... args) {
     internal_error(IERR_SWITCH);
 }
 
-
 // The third character of -t and -u: c, t or f (either case) gives 1, 2 or 3,
 // the value of comma separated, tab separated and fixed length alike.
 static_assert(kCommaSeparated == 1 && kTabSeparated == 2 && kFixedLength == 3);

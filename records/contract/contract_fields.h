@@ -51,7 +51,6 @@ inline bool value_is(int field, std::string_view literal) {
     return field_value_view(field) == literal;
 }
 
-
 // The view equals the literal (of at most eight characters): the same
 // length, and the view's first bytes, read as one word, equal the literal's.
 // A field's view has at least eight readable bytes behind its start (the line
