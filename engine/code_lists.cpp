@@ -28,10 +28,7 @@
 #include "line_reader.h"
 #include "output.h"
 #include "settings.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "simd.h"
 
 ValueList subjcode_list;
 ValueList postcode_list;
@@ -221,7 +218,7 @@ void add_piece(ValueList* list, std::string_view piece) {
 // Bit i set: byte p[i] is a line feed, comma, double quote or NUL (p[0] to
 // p[15]; all 16 bytes must be readable).
 uint32_t marked_bytes(const char* p) {
-#if defined(__SSE2__)
+#if VARN_SSE2
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     const __m128i lf_or_comma = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(v, _mm_set1_epi8(',')));
     const __m128i quote_or_nul = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')), _mm_cmpeq_epi8(v, _mm_setzero_si128()));

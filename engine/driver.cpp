@@ -5,9 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <ctime>
 #include <string>
 #include <vector>
@@ -23,6 +20,7 @@
 #include "record_definition.h"
 #include "report.h"
 #include "settings.h"
+#include "simd.h"
 
 namespace {
 
@@ -147,7 +145,7 @@ bool check_characters(const char* line, int32_t text_end) {
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     uint64_t xor_all = 0, bad = 0;
     int32_t p = 0;
-#if defined(__SSE2__)
+#if VARN_SSE2
     {
         const __m128i blank = _mm_set1_epi8(' ');
         const __m128i first_printable = _mm_set1_epi8(32);

@@ -4,12 +4,10 @@
 
 #include <bit>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "ascii.h"
 #include "settings.h"
+#include "simd.h"
 
 namespace {
 
@@ -127,7 +125,7 @@ int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) 
 // Reads up to 15 bytes past the end: only for the line buffer, whose zero
 // tail always holds them.
 bool mark_commas(const char* line, int end, uint16_t* masks) {
-#if defined(__SSE2__)
+#if VARN_SSE2
     const __m128i comma = _mm_set1_epi8(',');
     const __m128i quote = _mm_set1_epi8('"');
     for (int p = 0; p < end; p += 16) {
@@ -456,7 +454,7 @@ int count_full_plain_fields(char* line) {
         const int start = record.field_table[i].start_offset;
         const int last = layout.last[i];
         int p = last + 1;
-#if defined(__SSE2__)
+#if VARN_SSE2
         // The trailing blanks of the sixteen characters that end with the
         // field's last one, counted and cleared at once.  When all sixteen
         // are blanks and the field is longer, the loop below goes on with
@@ -481,7 +479,7 @@ int count_full_plain_fields(char* line) {
         while (p > start && line[p - 1] == ' ') line[--p] = '\0';
         views[i].value_length = views[i].text_length = static_cast<uint32_t>(p - start);
     };
-#if defined(__SSE2__)
+#if VARN_SSE2
     // The blanks among the fields' last characters, 64 characters at a time
     // (positions past the last field are not marked).  Every mask of a word
     // is taken before its fields are trimmed: a trim clears only the trailing
