@@ -278,6 +278,3 @@ inline int32_t field_number(int field) {
     }
     return check_cache::work_out_number(field);
 }
-// The field's text (date text for a date field) left-justified and padded with
-// blanks to the field's width.
-const char* field_display_text(int field);

@@ -1,7 +1,6 @@
-// The date checks and the number and display texts of a field: field_date
-// with its nine written forms, field_is_date8, the canonical date text
-// dd/mm/yyyy, day numbers and the order of two date texts, field_number and
-// field_display_text.
+// The date checks and the number of a field: field_date with its nine
+// written forms, field_is_date8, the canonical date text dd/mm/yyyy, day
+// numbers and the order of two date texts, and field_number.
 #include <cstring>
 
 #include "checks.h"
@@ -50,8 +49,6 @@ char* put_digits(char* out, unsigned n, int width) {
 }
 
 char date_text_buffer[11];
-constexpr int kDisplayBufferSize = 4096;
-char display_buffer[kDisplayBufferSize];
 
 uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
 
@@ -177,20 +174,3 @@ int32_t work_out_number(int field) {
     return n;
 }
 }  // namespace check_cache
-
-const char* field_display_text(int field) {
-    const FLD& f = record.field_table[field];
-    std::string_view text =
-        f.kind == kDateField ? std::string_view(field_date_text(field)) : field_text_view(field);
-    size_t width = f.width > 0 ? static_cast<size_t>(f.width) : 0;
-    if (width > kDisplayBufferSize - 1) width = kDisplayBufferSize - 1;
-    size_t n = text.size() < kDisplayBufferSize - 1 ? text.size() : kDisplayBufferSize - 1;
-    std::memcpy(display_buffer, text.data(), n);
-    // Left-justified: blanks up to the width; a longer text stays whole.
-    if (n < width) {
-        std::memset(display_buffer + n, ' ', width - n);
-        n = width;
-    }
-    display_buffer[n] = '\0';
-    return display_buffer;
-}

@@ -41,25 +41,45 @@ constexpr int decimal_length(uint64_t v) {
     return n;
 }
 
-// The last `width` decimal digits of v, leading zeros included, at p (two at
-// a time); returns the end.  For a number below 10^width that is printf's
-// "%0<width>u".
-inline char* put_digits(char* p, uint64_t v, int width) {
-    char* const end = p + width;
-    char* q = end;
-    while (q - p >= 2) {
+// The `width` decimal digits (at most 9) of a number below 10^width, leading
+// zeros included, at p: two at a time, in 32-bit arithmetic.
+[[gnu::always_inline]] inline void put_digits_32(char* p, uint32_t v, int width) {
+    char* q = p + width;
+#pragma GCC unroll 4
+    for (int left = width; left >= 2; left -= 2) {
         q -= 2;
         std::memcpy(q, kTwoDigits + 2 * (v % 100), 2);
         v /= 100;
     }
-    if (q > p) *--q = static_cast<char>('0' + v % 10);
-    return end;
+    if (width % 2 == 1) *--q = static_cast<char>('0' + v);
+}
+
+// The last `width` decimal digits of v, leading zeros included, at p;
+// returns the end.  For a number below 10^width that is printf's
+// "%0<width>u".
+inline char* put_digits(char* p, uint64_t v, int width) {
+    if (width <= 0) return p;
+    int left = width;
+    for (; left > 9; left -= 8) {  // eight digits at a time from the end
+        put_digits_32(p + left - 8, static_cast<uint32_t>(v % 100000000), 8);
+        v /= 100000000;
+    }
+    put_digits_32(p, static_cast<uint32_t>(v % kPowersOfTen[left]), left);
+    return p + width;
+}
+
+// put_zero_padded for a number of more digits than the width: all of them.
+[[gnu::noinline]] inline char* put_all_digits(char* p, uint64_t v, int width) {
+    const int n = decimal_length(v);
+    return put_digits(p, v, n > width ? n : width);
 }
 
 // printf's "%0<width>u" of any v: its digits, zero-padded to at least
 // `width` (a wider number keeps all its digits); returns the end.
-inline char* put_zero_padded(char* p, uint64_t v, int width) {
-    if (width >= 1 && width < 20 && v < kPowersOfTen[width]) return put_digits(p, v, width);
-    const int n = decimal_length(v);
-    return put_digits(p, v, n > width ? n : width);
+[[gnu::always_inline]] inline char* put_zero_padded(char* p, uint64_t v, int width) {
+    if (width >= 1 && width <= 9 && v < kPowersOfTen[width]) {
+        put_digits_32(p, static_cast<uint32_t>(v), width);
+        return p + width;
+    }
+    return put_all_digits(p, v, width);
 }

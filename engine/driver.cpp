@@ -11,9 +11,11 @@
 
 #include "ascii.h"
 #include "code_lists.h"
+#include "database_form.h"
 #include "error_texts.h"
 #include "fatal.h"
 #include "field_access.h"
+#include "finish_run.h"
 #include "keyed_file.h"
 #include "line_reader.h"
 #include "output.h"
@@ -21,6 +23,7 @@
 #include "report.h"
 #include "settings.h"
 #include "simd.h"
+#include "validate.h"
 
 namespace {
 
@@ -294,15 +297,12 @@ void validate_planned_fields(const std::vector<PlannedField>& plan) {
 void line_loop() {
     const std::vector<PlannedField> plan = plan_fields();
     if (settings.input_type == kFixedLength) prepare_fixed_layout();
+    if (settings.database_mode) prepare_database_form();
     char* line = run.line_buffer;
     size_t length = 0;
     size_t dirty = 0;  // bytes of the buffer that the last line used
     run.line_number = 1;
     ReadResult got = reader_next(data_file, line, kLinePiece, &length);
-    char batch_prefix[24] = {};
-    if (settings.database_mode && settings.batch_number != 0)
-        std::snprintf(batch_prefix, sizeof batch_prefix, "%07lu",
-                      static_cast<unsigned long>(settings.batch_number));
     while (got == kReadLine) {
         dirty = length + 1;
         if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
@@ -333,15 +333,7 @@ void line_loop() {
         }
 
         if (settings.database_mode) {
-            if (batch_prefix[0]) {
-                out_write_piece(streams.database_output, batch_prefix);
-                out_format(streams.database_output, "%06lu", run.line_number);
-            }
-            for (int i = 0; i < record.field_count; ++i) {
-                run.current_field_index = i;
-                unsigned r = validate_field(i, record.rule_table);
-                write_database_field(r, i, streams.database_output);
-            }
+            write_database_line(streams.database_output);
         } else if (!settings.validate_nothing) {
             validate_planned_fields(plan);
         }
@@ -360,7 +352,6 @@ void line_loop() {
                       "terminated.\n");
 
         std::memset(line, 0, dirty);
-        if (settings.database_mode) out_write(streams.database_output, "\n");
         got = reader_next(data_file, line, kLinePiece, &length);
     }
     if (got == kReadFailed) cannot_read_data_file();

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "finish_run.h"
 #include "keyed_file.h"
 #include "output.h"
 #include "record_definition.h"
-#include "report.h"
 #include "settings.h"
 
 namespace {

@@ -76,52 +76,89 @@ int out_close(OutStream& s) {
     return !s.failed;
 }
 
-void out_write(OutStream& s, std::string_view text) {
-    if (!out_is_open(s)) return;
-    // Console messages keep their order with what stands before them on stdout.
-    if (&s == &out_stderr && s.unbuffered) out_flush(out_stdout);
-    if (!s.crlf) {
-        put_bytes(s, text.data(), text.size());
-    } else {
-        const char* p = text.data();
-        const char* end = p + text.size();
-        // A line whose only line break ends it, with room in the buffer: the
-        // common case, copied whole.
-        const char* first = text.empty() ? nullptr
-                                         : static_cast<const char*>(std::memchr(p, '\n', text.size()));
-        if (first == end - 1 && s.buffer != nullptr && s.capacity - s.used > text.size()) {
-            char* out = s.buffer + s.used;
-            std::memcpy(out, p, text.size() - 1);
-            out[text.size() - 1] = '\r';
-            out[text.size()] = '\n';
-            s.used += text.size() + 1;
-            p = end;
-        }
-        while (p < end) {
-            const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-            if (lf == nullptr) {
-                put_bytes(s, p, static_cast<size_t>(end - p));
-                break;
-            }
-            put_bytes(s, p, static_cast<size_t>(lf - p));
-            put_bytes(s, "\r\n", 2);
-            p = lf + 1;
-        }
-    }
-    if (s.unbuffered) out_flush(s);
-}
+namespace {
+// The room of a stream that takes no bytes.
+char discarded[LineWriter::kRoom];
+}  // namespace
 
-char* out_reserve_slow(OutStream& s, size_t n) {
-    if (s.unbuffered || !out_is_open(s)) return nullptr;
+char* out_room_slow(OutStream& s, size_t n) {
+    if (!out_is_open(s) || n > sizeof discarded) return discarded;
     ensure_buffer(s);
-    if (n > s.capacity) return nullptr;
-    // Flushing a little earlier than out_write would changes where the file
-    // writes split, not the bytes that reach the file.
+    if (s.capacity < n) {
+        s.failed = true;  // no memory for a buffer
+        return discarded;
+    }
+    // Flushing a little earlier than a byte-by-byte write would changes where
+    // the file writes split, not the bytes that reach the file.
     if (s.capacity - s.used < n) out_flush(s);
     return s.buffer + s.used;
 }
 
-void out_char(OutStream& s, char c) { out_write_piece(s, std::string_view(&c, 1)); }
+void out_keep_slow(OutStream& s, const char* room, size_t n) {
+    if (room == discarded) return;
+    s.used += n;
+    if (s.unbuffered) {
+        // Console messages keep their order with what stands before them on stdout.
+        if (&s == &out_stderr) out_flush(out_stdout);
+        out_flush(s);
+    }
+}
+
+namespace {
+
+// Hands the bytes written to the stream as they are and takes fresh room.
+LineWriter keep_and_take_room(LineWriter w) {
+    w.keep();
+    w.start_ = w.p_ = out_room(*w.out_, LineWriter::kRoom);
+    w.end_ = w.start_ + LineWriter::kRoom;
+    return w;
+}
+
+}  // namespace
+
+LineWriter line_more_room(LineWriter w) {
+    w.finish();
+    return keep_and_take_room(w);
+}
+
+LineWriter line_translate(LineWriter w) {
+    // The bytes written (at most the room) are copied aside and written
+    // again, each line feed as CR LF; they are then final, so what runs out
+    // of room here is handed over as it is.
+    char bytes[LineWriter::kRoom];
+    const size_t n = w.written();
+    std::memcpy(bytes, w.start_, n);
+    w.p_ = w.start_;
+    for (size_t i = 0; i < n; ++i) {
+        if (w.room() < 2 + LineWriter::kSlack) w = keep_and_take_room(w);
+        if (bytes[i] == '\n') *w.p_++ = '\r';
+        *w.p_++ = bytes[i];
+    }
+    return w;
+}
+
+LineWriter line_copy(LineWriter w, const char* bytes, size_t n) {
+    while (n > 0) {
+        if (w.room() <= LineWriter::kSlack) w = line_more_room(w);
+        const size_t take = n < w.room() - LineWriter::kSlack ? n : w.room() - LineWriter::kSlack;
+        std::memcpy(w.p_, bytes, take);
+        w.p_ += take;
+        bytes += take;
+        n -= take;
+    }
+    return w;
+}
+
+LineWriter line_fill(LineWriter w, char c, size_t n) {
+    while (n > 0) {
+        if (w.room() <= LineWriter::kSlack) w = line_more_room(w);
+        const size_t take = n < w.room() - LineWriter::kSlack ? n : w.room() - LineWriter::kSlack;
+        std::memset(w.p_, c, take);
+        w.p_ += take;
+        n -= take;
+    }
+    return w;
+}
 
 namespace {
 
@@ -141,23 +178,23 @@ struct Sink {
     }
 };
 
-// The digits of v in decimal (or hexadecimal) into the end of buf; returns
-// where they start.
-char* digits_of(uint64_t v, char* end, int base, bool upper) {
+// The hexadecimal digits of v into the end of a buffer; returns where they
+// start.
+char* hex_digits(uint64_t v, char* end, bool upper) {
+    const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char* p = end;
-    if (base == 10) {
-        do {
-            *--p = static_cast<char>('0' + v % 10);
-            v /= 10;
-        } while (v != 0);
-    } else {
-        const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-        do {
-            *--p = digits[v & 15];
-            v >>= 4;
-        } while (v != 0);
-    }
+    do {
+        *--p = digits[v & 15];
+        v >>= 4;
+    } while (v != 0);
     return p;
+}
+
+// The decimal digits of v into the end of a buffer; returns where they start.
+char* decimal_digits(uint64_t v, char* end) {
+    char* const start = end - decimal_length(v);
+    put_digits(start, v, static_cast<int>(end - start));
+    return start;
 }
 
 // Formats by the printf format; returns the length of the whole text.
@@ -217,7 +254,7 @@ size_t format_raw(char* out, size_t cap, const char* format, const FormatArg* ar
                 uint64_t v = arg.kind == FormatArg::kSigned ? static_cast<uint64_t>(arg.i) : arg.u;
                 // Without "l" a negative int prints its 32-bit pattern, as printf would.
                 if (arg.kind == FormatArg::kSigned && arg.i < 0 && arg.i >= INT32_MIN) v &= 0xffffffffu;
-                text = digits_of(v, num_end, conv == 'u' ? 10 : 16, conv == 'X');
+                text = conv == 'u' ? decimal_digits(v, num_end) : hex_digits(v, num_end, conv == 'X');
                 text_length = static_cast<size_t>(num_end - text);
                 numeric = true;
                 break;
@@ -227,7 +264,7 @@ size_t format_raw(char* out, size_t cap, const char* format, const FormatArg* ar
                 int64_t v = arg.kind == FormatArg::kSigned ? arg.i : static_cast<int64_t>(arg.u);
                 negative = v < 0;
                 uint64_t m = negative ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
-                text = digits_of(m, num_end, 10, false);
+                text = decimal_digits(m, num_end);
                 text_length = static_cast<size_t>(num_end - text);
                 numeric = true;
                 break;

@@ -6,12 +6,15 @@
 // report it when the stream is closed.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "digits.h"
 
 struct OutStream {
     FILE* file = nullptr;
@@ -38,91 +41,204 @@ inline int out_is_open(const OutStream& stream) {
     return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
 }
 
-void out_write(OutStream& stream, std::string_view text);
-void out_char(OutStream& stream, char c);
-
-// Texts of at most this many bytes are copied by out_write_piece in a few
-// word moves, their line feeds looked for in the same words.
-constexpr size_t kShortText = 24;
-
-// An 8-byte word has a line feed byte: the word XOR "\n\n..." has a zero
-// byte, found by the borrow trick (exact for "is there one").
-inline bool has_line_feed(uint64_t w) {
-    const uint64_t x = w ^ 0x0a0a0a0a0a0a0a0aull;
-    return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+// Room for a LineWriter: n bytes at the end of the stream's buffer, which
+// is flushed first when it has less.  A closed stream gets room whose bytes
+// are thrown away, as writing to it does; so does a stream that has no
+// memory for a buffer, which is then marked failed.  out_keep keeps the n
+// bytes put at the room: they are the stream's bytes as they stand (line
+// ends already made); an unbuffered stream is flushed.
+//
+// A stream has a buffer only while it is open: out_room_slow gives one only
+// to an open stream, and out_close frees it.
+char* out_room_slow(OutStream& stream, size_t n);
+inline char* out_room(OutStream& stream, size_t n) {
+    if (stream.buffer != nullptr && stream.capacity - stream.used >= n) return stream.buffer + stream.used;
+    return out_room_slow(stream, n);
+}
+void out_keep_slow(OutStream& stream, const char* room, size_t n);
+inline void out_keep(OutStream& stream, const char* room, size_t n) {
+    if (room == stream.buffer + stream.used && !stream.unbuffered) {
+        stream.used += n;
+        return;
+    }
+    out_keep_slow(stream, room, n);
 }
 
-// Copies a text of at most 24 bytes to `to` by a few word moves (which may
-// overlap) and returns 1, unless `check` is set and the text holds a line
-// feed: then returns 0, and what was copied is not to be kept.
-inline int out_copy_short(char* to, const char* from, size_t n, bool check) {
+// Texts of at most this many bytes are copied in a few word moves.
+constexpr size_t kShortText = 24;
+
+// Copies a text of at most 24 bytes to `to` by a few word moves, which may
+// overlap but stay within the n bytes at either end.
+[[gnu::always_inline]] inline void copy_short(char* to, const char* from, size_t n) {
     if (n >= 8) {
         uint64_t a, b, c;
         std::memcpy(&a, from, 8);
         std::memcpy(&b, from + n - 8, 8);
         std::memcpy(&c, from + (n > 16 ? 8 : 0), 8);
-        if (check && (has_line_feed(a) || has_line_feed(b) || has_line_feed(c))) return 0;
         std::memcpy(to, &a, 8);
         std::memcpy(to + (n > 16 ? 8 : 0), &c, 8);
         std::memcpy(to + n - 8, &b, 8);
-        return 1;
-    }
-    if (n >= 4) {
+    } else if (n >= 4) {
         uint32_t a, b;
         std::memcpy(&a, from, 4);
         std::memcpy(&b, from + n - 4, 4);
-        if (check && has_line_feed((static_cast<uint64_t>(a) << 32) | b)) return 0;
         std::memcpy(to, &a, 4);
         std::memcpy(to + n - 4, &b, 4);
-        return 1;
+    } else if (n >= 2) {
+        uint16_t a, b;
+        std::memcpy(&a, from, 2);
+        std::memcpy(&b, from + n - 2, 2);
+        std::memcpy(to, &a, 2);
+        std::memcpy(to + n - 2, &b, 2);
+    } else if (n == 1) {
+        *to = *from;
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (check && from[i] == '\n') return 0;
-        to[i] = from[i];
-    }
-    return 1;
 }
 
-// out_write for the small pieces written most often, done here when the
-// text is short, holds no line feed and fits the buffer; anything else goes
-// to out_write.
-inline void out_write_piece(OutStream& stream, std::string_view text) {
-    const size_t n = text.size();
-    if (n <= kShortText && stream.buffer != nullptr && !stream.unbuffered &&
-        stream.capacity - stream.used >= n && out_is_open(stream) &&
-        out_copy_short(stream.buffer + stream.used, text.data(), n, stream.crlf)) {
-        stream.used += n;
-        return;
-    }
-    out_write(stream, text);
-}
+// A line written piece by piece, each piece the bytes of one printf
+// conversion, straight into the stream's buffer.  Every line the engine
+// writes goes through here, so a layout is one list of pieces:
+//
+//     LineWriter w(out);                // "%08lu %-8s\n"
+//     w.zero_padded(line_number, 8);
+//     w.literal(" ");
+//     w.left(name, 8);
+//     w.end_line();
+//
+// The pieces handle every case themselves: a number wider than its width
+// keeps all its digits, a text longer than the room at hand goes to the
+// stream in parts, and on a CR LF stream every line feed in the texts
+// becomes CR LF: the bytes are looked at once, when they are handed to the
+// stream.  Nothing reaches the stream before end_line or finish (or a piece
+// that needs more room); nothing else may write to the stream meanwhile.
+//
+// The writer is a plain value, kept in registers while its pieces run: its
+// slow paths take it and give it back by value, so that no byte stored
+// through the cursor can be taken for a change of the cursor itself.
+struct LineWriter {
+    // Room taken from the stream at a time; no step of a piece needs more.
+    static constexpr size_t kRoom = 1024;
+    // Room every piece but the fixed ones leaves behind it.
+    static constexpr size_t kSlack = 512;
 
-// Writing a line straight into the stream's buffer, for the lines written
-// most often.  out_reserve gives room for n bytes at the end of the buffer
-// (flushing it first when it has less), or nullptr when the text must go
-// through out_write instead: the stream is closed, unbuffered, or has no
-// buffer big enough.  The caller puts the bytes there itself, with its own
-// line end (out_line_end), and keeps them with out_commit; bytes put there
-// but not committed are dropped by the next write.  A line written this way
-// holds the same bytes out_write would have written for it.
-char* out_reserve_slow(OutStream& stream, size_t n);
-inline char* out_reserve(OutStream& stream, size_t n) {
-    if (stream.buffer != nullptr && !stream.unbuffered && stream.capacity - stream.used >= n &&
-        out_is_open(stream))
-        return stream.buffer + stream.used;
-    return out_reserve_slow(stream, n);
-}
-inline void out_commit(OutStream& stream, size_t n) { stream.used += n; }
-// The line end of the stream: CR LF or LF.  Returns its length.
-inline size_t out_line_end(const OutStream& stream, char* p) {
-    if (stream.crlf) {
-        p[0] = '\r';
-        p[1] = '\n';
-        return 2;
+    explicit LineWriter(OutStream& out) : out_(&out), start_(out_room(out, kRoom)), p_(start_), end_(start_ + kRoom) {}
+
+    // %s
+    void text(std::string_view t) {
+        if (t.size() <= kShortText && room() >= kShortText + kSlack) {
+            copy_short(p_, t.data(), t.size());
+            p_ += t.size();
+            return;
+        }
+        *this = line_copy(*this, t.data(), t.size());
     }
-    p[0] = '\n';
-    return 1;
+    // %-<width>s: the text, then blanks up to the width.
+    void left(std::string_view t, size_t width) {
+        if (t.size() <= width && width <= kShortText) {
+            short_left(t, width);
+            return;
+        }
+        text(t);
+        if (t.size() < width) fill(' ', width - t.size());
+    }
+    // left() of a text no longer than a width of at most 24: exactly
+    // `width` characters.
+    void short_left(std::string_view t, size_t width) {
+        assert(t.size() <= width && width <= kShortText);
+        need(kShortText);
+        std::memcpy(p_, kBlanks, kShortText);  // the blanks under the text
+        copy_short(p_, t.data(), t.size());
+        p_ += width;
+    }
+    // %<width>s: blanks up to the width, then the text.
+    void right(std::string_view t, size_t width) {
+        if (t.size() < width) fill(' ', width - t.size());
+        text(t);
+    }
+    // n copies of c.
+    void fill(char c, size_t n) {
+        if (n + kSlack <= room()) {
+            std::memset(p_, c, n);
+            p_ += n;
+            return;
+        }
+        *this = line_fill(*this, c, n);
+    }
+    // The fixed pieces below take no room of their own: they write into the
+    // kSlack bytes that every other piece leaves behind it, at most 24 bytes
+    // each, so that up to 20 of them may follow one another.
+    //
+    // %0<width>u (also %0<width>lu): at least `width` digits.
+    [[gnu::always_inline]] void zero_padded(uint64_t v, int width) {
+        if (width > 20) {  // the zeros a number of 20 digits or fewer lacks
+            const int digits = decimal_length(v);
+            if (digits < width) fill('0', static_cast<size_t>(width - digits));
+            width = digits;
+        }
+        assert(room() >= 20);
+        p_ = put_zero_padded(p_, v, width);
+    }
+    // A text of the line's format itself.
+    template <size_t N>
+    void literal(const char (&s)[N]) {
+        static_assert(N - 1 <= kShortText, "a format text is short");
+        assert(room() >= N - 1);
+        std::memcpy(p_, s, N - 1);
+        p_ += N - 1;
+    }
+    // "\n", the stream's line end; then hands the line to the stream.
+    void end_line() {
+        if (out_->crlf) {
+            if (std::memchr(start_, '\n', written()) != nullptr) *this = line_translate(*this);
+            *p_++ = '\r';
+        }
+        *p_++ = '\n';
+        keep();
+    }
+    // Hands what was written to the stream, without a line end.  The writer
+    // may go on with the next piece.
+    void finish() {
+        if (out_->crlf && std::memchr(start_, '\n', written()) != nullptr) *this = line_translate(*this);
+        keep();
+    }
+
+    size_t room() const { return static_cast<size_t>(end_ - p_); }
+    size_t written() const { return static_cast<size_t>(p_ - start_); }
+    // Room for n bytes and the slack behind them (n at most kRoom - kSlack).
+    void need(size_t n) {
+        if (room() < n + kSlack) *this = line_more_room(*this);
+    }
+    // Hands the bytes written to the stream as they are.
+    void keep() {
+        out_keep(*out_, start_, written());
+        start_ = p_;
+    }
+
+    // finish, then fresh room.
+    friend LineWriter line_more_room(LineWriter w);
+    // The bytes written so far with CR LF for each line feed.
+    friend LineWriter line_translate(LineWriter w);
+    friend LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
+    friend LineWriter line_fill(LineWriter w, char c, size_t n);
+
+    static constexpr char kBlanks[kShortText + 1] = "                        ";
+    OutStream* out_;
+    char* start_;  // the bytes not yet handed to the stream
+    char* p_;      // where the next piece goes
+    char* end_;    // the end of the room
+};
+LineWriter line_more_room(LineWriter w);
+LineWriter line_translate(LineWriter w);
+LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
+LineWriter line_fill(LineWriter w, char c, size_t n);
+
+// Writes the text; every line feed in it becomes the stream's line end.
+inline void out_write(OutStream& stream, std::string_view text) {
+    LineWriter w(stream);
+    w.text(text);
+    w.finish();
 }
+inline void out_char(OutStream& stream, char c) { out_write(stream, std::string_view(&c, 1)); }
 
 // One argument of out_format: a number, a text or a character.
 struct FormatArg {

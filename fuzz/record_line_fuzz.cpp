@@ -7,8 +7,9 @@
 // bytes 3 to 5 which rows of the rule table; the rest is the line.
 //
 // What must hold: a rule function answers 0 or a rule of its own field that
-// is not ignored, and then with a severity and an English text; the display
-// text of every field is its text (or date text) padded to the width.
+// is not ignored, and then with a severity and an English text; in the
+// database form, every field that broke no error rule shows its text
+// left-justified in its width.
 #include <unistd.h>
 
 #include <cstdint>
@@ -18,7 +19,9 @@
 
 #include "engine/checks.h"
 #include "engine/code_lists.h"
+#include "engine/database_form.h"
 #include "engine/field_access.h"
+#include "engine/output.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
 #include "fuzz_support.h"
@@ -26,6 +29,9 @@
 namespace {
 
 constexpr size_t kMaxInput = 6 + kLineBufferSize;
+
+// The database form's pieces are written here and read back from its buffer.
+OutStream form_output;
 
 bool rule_of_field(unsigned rule, int field_number) {
     for (int r = 0; r < record.rule_count; ++r)
@@ -44,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settings.error_texts = false;
     list_loader();
     if (chdir(here) != 0) return 0;
+    if (!out_open(form_output, "/dev/null")) return 0;
+    form_output.crlf = false;  // the pieces as they are, line feeds and all
     return 0;
 }
 
@@ -82,12 +90,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(run.current_severity > 0);
             FUZZ_CHECK(run.english_text[0] != '\0');
         }
-        std::string_view shown = f.kind == 3 ? std::string_view(field_date_text(i)) : field_text_view(i);
-        const size_t width = static_cast<size_t>(f.width);
-        std::string_view display = field_display_text(i);
-        FUZZ_CHECK(display.size() == (shown.size() > width ? shown.size() : width));
-        FUZZ_CHECK(display.substr(0, shown.size()) == shown);
-        FUZZ_CHECK(display.find_first_not_of(' ', shown.size()) == std::string_view::npos);
+    }
+
+    // Each field's piece, as for a field that broke no error rule.
+    out_flush(form_output);
+    LineWriter line(form_output);
+    for (int i = 0; i < record.field_count; ++i) write_database_field(0, i, line);
+    line.finish();
+    std::string_view pieces(form_output.buffer, form_output.used);
+    for (int i = 0; i < record.field_count && record.field_table[i].kind != kDateField; ++i) {
+        const std::string_view text = field_text_view(i);
+        const size_t width = static_cast<size_t>(record.field_table[i].width);
+        FUZZ_CHECK(text.size() <= width && pieces.size() >= width);
+        FUZZ_CHECK(pieces.substr(0, text.size()) == text);
+        FUZZ_CHECK(pieces.substr(text.size(), width - text.size()).find_first_not_of(' ') == std::string_view::npos);
+        pieces.remove_prefix(width);
     }
 
     settings.input_type = kCommaSeparated;

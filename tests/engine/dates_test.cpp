@@ -1,6 +1,6 @@
 // Tests of the date checks on contract fields: the written forms of a date,
 // field_is_date8, the canonical date text, day numbers and date order, and
-// field_number and field_display_text.
+// field_number.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -245,27 +245,6 @@ TEST_F(Dates, FieldNumber) {
         put_field(c.field, c.value);
         EXPECT_EQ(field_number(c.field), c.expected);
     }
-}
-
-TEST_F(Dates, DisplayText) {
-    put_field(kCcprop1, "AB");
-    EXPECT_STREQ(field_display_text(kCcprop1), "AB   ");
-    put_field(kCcprop1, "");
-    EXPECT_STREQ(field_display_text(kCcprop1), "     ");
-    put_field(kCcprop1, "ABCDEFG");
-    EXPECT_STREQ(field_display_text(kCcprop1), "ABCDE");  // the text is cut to the width
-
-    // A date field shows its date text, longer than its width of 8.
-    FLD& startcon = record.field_table[kStartcon];
-    const int32_t saved_kind = startcon.kind;
-    startcon.kind = 3;
-    put_field(kStartcon, "1-2-2003");
-    EXPECT_STREQ(field_display_text(kStartcon), "01/02/2003");
-    put_field(kStartcon, "abc");
-    EXPECT_STREQ(field_display_text(kStartcon), "        ");
-    startcon.kind = saved_kind;
-    put_field(kStartcon, "1-2-2003");
-    EXPECT_STREQ(field_display_text(kStartcon), "1-2-2003");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include "engine/keyed_file.h"
 #include "engine/output.h"
 #include "engine/record_definition.h"
-#include "engine/report.h"
+#include "engine/finish_run.h"
 #include "engine/settings.h"
 
 namespace {

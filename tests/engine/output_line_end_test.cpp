@@ -1,6 +1,7 @@
 // Report files: every "\n" written becomes CR LF, wherever it stands in the
-// text and however the text meets the end of the write buffer; also for the
-// short pieces and for lines put straight into the buffer.
+// text and however the text meets the end of the write buffer and the end
+// of a line writer's room; whether each text is written on its own or all
+// of them make one long line.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,8 +15,9 @@
 
 namespace {
 
-// How the pieces are handed to the stream.
-enum Writer { kOutWrite, kOutWritePiece };
+// How the pieces are handed to the stream: each with out_write, or all as
+// the pieces of one LineWriter.
+enum Writer { kOutWrite, kOneLine };
 
 std::string written_through_file(const std::vector<std::string>& pieces,
                                  Writer writer = kOutWrite, bool crlf = true) {
@@ -28,9 +30,12 @@ std::string written_through_file(const std::vector<std::string>& pieces,
     static OutStream s;
     EXPECT_EQ(out_open(s, name), 1);
     s.crlf = crlf;
-    for (const std::string& p : pieces) {
-        if (writer == kOutWrite) out_write(s, p);
-        else out_write_piece(s, p);
+    if (writer == kOutWrite) {
+        for (const std::string& p : pieces) out_write(s, p);
+    } else {
+        LineWriter w(s);
+        for (const std::string& p : pieces) w.text(p);
+        w.finish();
     }
     EXPECT_EQ(out_close(s), 1);
     std::ifstream in(name, std::ios::binary);
@@ -101,8 +106,8 @@ TEST(OutWrite, ShortTextsOfEveryLengthWithABreakAnywhere) {
             texts.push_back(broken);
         }
     }
-    for (Writer writer : {kOutWrite, kOutWritePiece}) {
-        SCOPED_TRACE(writer == kOutWrite ? "out_write" : "out_write_piece");
+    for (Writer writer : {kOutWrite, kOneLine}) {
+        SCOPED_TRACE(writer == kOutWrite ? "out_write" : "one line");
         for (const std::string& t : texts) {
             SCOPED_TRACE(t);
             // The first piece makes the stream take its buffer.
@@ -122,39 +127,39 @@ TEST(OutWrite, ShortTextsOfEveryLengthWithABreakAnywhere) {
     }
 }
 
-TEST(OutReserve, LinesPutStraightIntoTheBuffer) {
-    const std::string name = ::testing::TempDir() + "output_reserve_test.txt";
+TEST(LineWriter, LinesAcrossTheRoomAndTheBuffer) {
+    const std::string name = ::testing::TempDir() + "line_writer_room_test.txt";
     static OutStream s;
     ASSERT_EQ(out_open(s, name), 1);
     std::string want;
-    // Lines of 1 to 299 characters put into the buffer, each with the
-    // stream's line end, between texts written by out_write: more than one
-    // buffer, so that some lines need the buffer flushed first.
-    for (int i = 0; i < 5000; ++i) {
-        const size_t n = 1 + static_cast<size_t>(i) * 7 % 299;
-        char* p = out_reserve(s, n + 2);
-        ASSERT_NE(p, nullptr);
-        std::memset(p, 'a' + i % 26, n);
-        out_commit(s, n + out_line_end(s, p + n));
-        want += std::string(n, static_cast<char>('a' + i % 26)) + "\r\n";
-        // Room reserved but not committed is taken by the next write.
-        p = out_reserve(s, 10);
-        ASSERT_NE(p, nullptr);
-        std::memset(p, '!', 10);
+    // Lines of 1 to 2,999 characters, each one piece, between texts written
+    // by out_write: longer than a writer's room of 1,024 bytes and, all of
+    // them, than the stream's buffer.
+    for (int i = 0; i < 2000; ++i) {
+        const size_t n = 1 + static_cast<size_t>(i) * 7 % 2999;
+        const char c = static_cast<char>('a' + i % 26);
+        LineWriter w(s);
+        w.fill(c, n);
+        w.end_line();
+        want += std::string(n, c) + "\r\n";
         out_write(s, "x\n");
         want += "x\r\n";
     }
-    // More than the whole buffer, or an unbuffered stream: out_write's turn.
-    EXPECT_EQ(out_reserve(s, (1 << 16) + 1), nullptr);
-    s.unbuffered = true;
-    EXPECT_EQ(out_reserve(s, 10), nullptr);
-    s.unbuffered = false;
     ASSERT_EQ(out_close(s), 1);
-    EXPECT_EQ(out_reserve(s, 10), nullptr);  // closed
     std::ifstream in(name, std::ios::binary);
     std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::remove(name.c_str());
     EXPECT_EQ(first_difference(got, want), std::string::npos);
+}
+
+TEST(LineWriter, ClosedStreamTakesNothing) {
+    OutStream s;  // never opened
+    LineWriter w(s);
+    w.fill('x', 5000);
+    w.end_line();
+    out_write(s, "more\n");
+    EXPECT_EQ(s.buffer, nullptr);
+    EXPECT_FALSE(s.failed);
 }
 
 }  // namespace

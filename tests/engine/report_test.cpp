@@ -1,9 +1,9 @@
-// Tests of the lines report_field writes for a broken rule: the one-line
-// layouts L1, L2 and L3, the English-text lines and, in database mode, the report line and the .ERRORS and
-// .WARNINGS lines.  Each case is written twice, once through a buffered
-// stream (the lines are put straight into its buffer) and once through an
-// unbuffered one (the lines take the plain formatted way); both must give the
-// bytes worked out from the layouts.
+// Tests of the lines written for a broken rule (report_rule_result): the
+// one-line layouts L1, L2 and L3, the English-text lines and, in database
+// mode, the report line and the .ERRORS and .WARNINGS lines.  Each case is
+// written twice, once through buffered streams and once through unbuffered
+// ones (flushed after every line); both must give the bytes worked out from
+// the layouts' printf formats.
 #include "engine/report.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +21,7 @@
 #include "engine/output.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
+#include "engine/validate.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ protected:
         out.crlf = !settings.database_mode;
         out.unbuffered = streams.errors.unbuffered = streams.warnings.unbuffered = plain;
         streams.report = &out;
-        report_field(index, record.rule_table, r, s);
+        report_rule_result(index, record.rule_table, r, s);
         EXPECT_EQ(out_close(out), 1);
         EXPECT_EQ(out_close(streams.errors), 1);
         EXPECT_EQ(out_close(streams.warnings), 1);

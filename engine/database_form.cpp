@@ -1,0 +1,116 @@
+// The database-input output form: the piece of each field of a line.
+#include "database_form.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "checks.h"
+#include "field_access.h"
+#include "record_definition.h"
+#include "settings.h"
+#include "validate.h"
+
+namespace {
+
+// What the form writes for a field, as far as it is known before the first
+// line.
+enum FieldPiece : uint8_t {
+    kShortText,  // its text, in a width of at most 24
+    kText,       // its text, in a wider width
+    kDate,       // a date field: its date text
+    kCounted,    // the text or date text only on a line whose first field's third character is "0", else "#"
+    kMasked,     // "#" on every line (-g5)
+};
+
+// A field applies to a line when the line's first field has "0" as its
+// third character, else when its applicability function answers 1 for the
+// flag 0, which it does the same for every line.  Under -g5 a field whose
+// g5 visible member is 0 is hidden.
+FieldPiece work_out_piece(const FLD& f) {
+    if (country_selected(5) && f.g5_visible == 0) return kMasked;
+    if (f.applicability_function(0) == 0) return kCounted;
+    if (f.kind == kDateField) return kDate;
+    return f.width <= 24 ? kShortText : kText;
+}
+
+// A field as the loop over a line's fields takes it, worked out before the
+// first line: none of it changes during a run.
+struct FormField {
+    RuleFunction rule_function;  // nullptr: not validated (-i, -n)
+    int32_t index;
+    uint32_t width;  // the field's width (0 for a negative one)
+    FieldPiece piece;
+};
+std::vector<FormField> form_fields;
+
+FormField work_out_form_field(int index) {
+    const FLD& f = record.field_table[index];
+    return {field_is_validated(f) ? f.rule_function : nullptr, index, f.width > 0 ? static_cast<uint32_t>(f.width) : 0, work_out_piece(f)};
+}
+
+// The first field's third character is "0": then every field applies.
+bool first_field_counted() {
+    const std::string_view first = field_text_view(0);
+    return first.size() >= 3 && first[2] == '0';
+}
+
+// The field's display text: its text (at most its width, so the piece is
+// always `width` characters), left-justified in the width.  A date field
+// shows its date text instead: "31/12/9999" for the special date, ten blanks
+// for a value that is no valid date.
+// (Out of the loop, taking and giving back the writer by value, so that
+// the loop keeps the writer in registers.)
+[[gnu::noinline]] LineWriter put_value(const FormField& f, LineWriter line) {
+    if (record.field_table[f.index].kind != kDateField) {
+        line.left(field_text_view(f.index), f.width);
+        return line;
+    }
+    const std::string_view date = field_date_text(f.index);
+    if (date == "99/99/9999") line.literal("31/12/9999");
+    else if (date.empty()) line.literal("          ");
+    else line.text(date);
+    return line;
+}
+
+// The piece of a field of the current line; `result` is validate_field's
+// answer for it: an error's rule number masks the field with "$".
+[[gnu::always_inline]] inline void put_field(unsigned result, const FormField& f, LineWriter& line) {
+    if (f.piece == kShortText && result == 0) {
+        line.short_left(field_text_view(f.index), f.width);  // the text is at most the width
+    } else if (f.piece == kMasked || (f.piece == kCounted && !first_field_counted())) {
+        line.fill('#', f.width);
+    } else if (result != 0) {
+        line.fill('$', f.width);
+    } else {
+        line = put_value(f, line);
+    }
+}
+
+}  // namespace
+
+void prepare_database_form() {
+    form_fields.clear();
+    for (int i = 0; i < record.field_count; ++i) form_fields.push_back(work_out_form_field(i));
+}
+
+int write_database_field(unsigned result, int index, LineWriter& line) {
+    put_field(result, work_out_form_field(index), line);
+    return 1;
+}
+
+void write_database_line(OutStream& output) {
+    LineWriter line(output);
+    if (settings.batch_number != 0) {
+        line.zero_padded(settings.batch_number, 7);
+        line.zero_padded(run.line_number, 6);
+    }
+    // validate_field of each field, by the fields worked out at start.
+    RuleEntry* const rules = record.rule_table;
+    const bool verbose = settings.verbose;
+    for (const FormField& f : form_fields) {
+        run.current_field_index = f.index;
+        const unsigned r = f.rule_function ? apply_rule_function(f.index, f.rule_function, rules, verbose) : 0;
+        put_field(r, f, line);
+    }
+    line.end_line();
+}

@@ -1,0 +1,54 @@
+// Field validation: the rule-row look-up and the counting of broken rules.
+#include "validate.h"
+
+#include <cstdint>
+
+#include "report.h"
+
+namespace {
+
+// Row of each rule number below 65536 in the rule table, for the table and
+// rule count it was built from: the answers of a linear search from the
+// first row, in O(1).
+constexpr uint32_t kRuleIndexSize = 1u << 16;
+int16_t rule_rows[kRuleIndexSize];
+const RuleEntry* rule_rows_table = nullptr;
+int32_t rule_rows_count = -1;
+
+void build_rule_rows(const RuleEntry* rules) {
+    for (int16_t& row : rule_rows) row = -1;
+    for (int i = record.rule_count - 1; i >= 0; --i) {
+        const uint32_t n = static_cast<uint32_t>(rules[i].rule_number);
+        if (n < kRuleIndexSize) rule_rows[n] = static_cast<int16_t>(i);
+    }
+    rule_rows_table = rules;
+    rule_rows_count = record.rule_count;
+}
+
+}  // namespace
+
+int find_rule_row(const RuleEntry* rules, unsigned r) {
+    if (rules != rule_rows_table || record.rule_count != rule_rows_count) build_rule_rows(rules);
+    if (r < kRuleIndexSize) return rule_rows[r];
+    for (int i = 0; i < record.rule_count; ++i)
+        if (static_cast<unsigned>(rules[i].rule_number) == r) return i;
+    return -1;
+}
+
+unsigned report_rule_result(int index, RuleEntry* rules, unsigned r, int s) {
+    // The lines come first: the .WARNINGS file is limited by the warning
+    // count before this break is counted.
+    write_error_lines(index, r, s);
+    if (r == 0) return 0;
+    const int row = find_rule_row(rules, r);
+    if (row >= 0) {
+        rules[row].hit_count++;
+        rules[row].severity = s;
+    }
+    if (s > 9) {
+        run.error_count++;
+        return r;
+    }
+    if (settings.database_mode || static_cast<uint32_t>(s) >= settings.warning_level) run.warning_count++;
+    return 0;
+}
