@@ -70,11 +70,11 @@ web-serve: web
 # The page in headless Chromium: the same outputs as the native programs.
 web-test: web
 	cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; }
-	cd web && WEB_OUT=../$(WEB_OUT) NATIVE_BUILD=../$(BUILD) node --test --test-concurrency=1 test/
+	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) node --test --test-concurrency=1 test/
 
 # The page's timing beside the native program's (prints a table).
 web-bench: web
-	cd web && WEB_OUT=../$(WEB_OUT) NATIVE_BUILD=../$(BUILD) node test/bench.mjs
+	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) node test/bench.mjs
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROFILE_BUILD) $(SCALAR_BUILD) $(WEB_BUILD) out
