@@ -440,7 +440,7 @@ function showChart() {
     label.textContent = rule + ' ' + ((info && info.name) || row.name);
     const bar = document.createElement('span');
     bar.className = 'bar' + (row.severity > 9 ? ' error' : ' warning');
-    bar.style.width = Math.max(0.5, (100 * n) / max) + '%';
+    bar.style.width = Math.max(0.5, (90 * n) / max) + '%';
     bar.setAttribute('aria-hidden', 'true');
     const count = document.createElement('span');
     count.className = 'bar-count';

@@ -97,20 +97,6 @@ after(async () => {
   await server?.close();
 });
 
-function assertSameRun(native, inPage, what) {
-  assert.equal(inPage.status & 255, native.status & 255, what + ': exit status');
-  assert.deepEqual(Object.keys(inPage.files).sort(), Object.keys(native.files).sort(), what + ': files written');
-  for (const [name, bytes] of Object.entries(native.files)) {
-    if (name.toUpperCase().endsWith('.INF')) {
-      assert.equal(S.withoutClock(inPage.files[name]), S.withoutClock(bytes), what + ': ' + name);
-    } else {
-      assert.ok(bytes.equals(inPage.files[name]), what + ': ' + name + ' differs');
-    }
-  }
-  assert.equal(S.withoutClock(inPage.stdout), S.withoutClock(native.stdout), what + ': standard output');
-  assert.ok(native.stderr.equals(inPage.stderr), what + ': standard error differs');
-}
-
 test('the samples give the native answers in every switch set', async () => {
   const samples = path.join(S.nativeBuild, 'data', 'samples');
   for (const [record, name, form] of [
@@ -124,7 +110,7 @@ test('the samples give the native answers in every switch set', async () => {
       const native = S.runNative(record, dir, args);
       fs.rmSync(dir, { recursive: true });
       const inPage = await S.runInPage(page, { record, args, dataName: name, dataBytes: data });
-      assertSameRun(native, inPage, record + ' ' + args.join(' '));
+      S.assertSameRun(native, inPage, record + ' ' + args.join(' '));
     }
   }
 });
@@ -149,7 +135,7 @@ test(RUNS + ' generated damaged files give the native answers', async () => {
     const dir = S.nativeFolder(record, name, data);
     const native = S.runNative(record, dir, args);
     const inPage = await S.runInPage(page, { record, args, dataName: name, dataBytes: data });
-    assertSameRun(native, inPage, 'seed ' + seed + ' file ' + i + ': ' + record + ' ' + args.join(' ') + ' (kept in ' + dir + ')');
+    S.assertSameRun(native, inPage, 'seed ' + seed + ' file ' + i + ': ' + record + ' ' + args.join(' ') + ' (kept in ' + dir + ')');
     fs.rmSync(dir, { recursive: true });
   }
   assert.deepEqual(S.foreignRequests(requests), []);

@@ -7,6 +7,7 @@ import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -21,12 +22,33 @@ const TYPES = {
   '.txt': 'text/plain', '.bin': 'application/octet-stream', '.png': 'image/png',
 };
 
+// The record references the page reads: the built ones, or, while the
+// reference tool is not part of the build, the hand-written ones of
+// fixtures/ (the same form, few rules).
+export const fixtures = path.join(here, 'fixtures');
+function referenceOverlay(root) {
+  const overlay = {};
+  for (const record of ['71040', '71030']) {
+    const rel = '/data/' + record + '.json';
+    if (!fs.existsSync(path.join(root, rel))) overlay[rel] = path.join(fixtures, record + '.json');
+  }
+  return overlay;
+}
+
+// The record reference the served page reads.
+export function servedReference(record, root = pageDir) {
+  const rel = '/data/' + record + '.json';
+  const file = referenceOverlay(root)[rel] || path.join(root, rel);
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
+
 // Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
 export function serve(root = pageDir) {
+  const overlay = referenceOverlay(root);
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = overlay[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if ((!(rel in overlay) && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -175,4 +197,21 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
     stderr: buf(out.stderr),
     files: Object.fromEntries(Object.entries(out.files).map(([k, v]) => [k, buf(v)])),
   };
+}
+
+// The page's run and the native run wrote the same: exit status, the same
+// files with the same bytes, standard output and standard error (the time
+// the run took aside).
+export function assertSameRun(native, inPage, what) {
+  assert.equal(inPage.status & 255, native.status & 255, what + ': exit status');
+  assert.deepEqual(Object.keys(inPage.files).sort(), Object.keys(native.files).sort(), what + ': files written');
+  for (const [name, bytes] of Object.entries(native.files)) {
+    if (name.toUpperCase().endsWith('.INF')) {
+      assert.equal(withoutClock(inPage.files[name]), withoutClock(bytes), what + ': ' + name);
+    } else {
+      assert.ok(bytes.equals(inPage.files[name]), what + ': ' + name + ' differs');
+    }
+  }
+  assert.equal(withoutClock(inPage.stdout), withoutClock(native.stdout), what + ': standard output');
+  assert.ok(native.stderr.equals(inPage.stderr), what + ': standard error differs');
 }
