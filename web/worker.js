@@ -131,21 +131,33 @@ function consoleCollector() {
   };
 }
 
+// The data file is read from the File in pieces of this size, each one
+// read in a single call: the program asks for smaller blocks, and each read
+// of a File costs far more than its bytes.
+const READ_AHEAD = 32 << 20;
+
 function mountDataFile(M, dataFile, onRead) {
   M.FS.mkdir(INPUT_DIR);
   M.FS.mount(M.WORKERFS, { blobs: [{ name: dataFile.name, data: dataFile }] }, INPUT_DIR);
-  if (onRead) {
+  const node = M.FS.lookupPath(INPUT_DIR + '/' + dataFile.name).node;
+  const reader = new FileReaderSync();
+  let piece = { start: 0, bytes: new Uint8Array(0) };
+  const ops = Object.assign({}, node.stream_ops);
+  ops.read = function (stream, buffer, offset, length, position) {
+    if (position >= dataFile.size || length <= 0) return 0;
+    const end = piece.start + piece.bytes.length;
+    if (position < piece.start || position >= end) {
+      const chunk = dataFile.slice(position, Math.min(dataFile.size, position + READ_AHEAD));
+      piece = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(chunk)) };
+    }
+    const from = position - piece.start;
+    const n = Math.min(length, piece.bytes.length - from);
+    buffer.set(piece.bytes.subarray(from, from + n), offset);
     // Every read of the data file passes here: the progress by bytes read.
-    const node = M.FS.lookupPath(INPUT_DIR + '/' + dataFile.name).node;
-    const ops = Object.assign({}, node.stream_ops);
-    const read = ops.read;
-    ops.read = function (stream, buffer, offset, length, position) {
-      const n = read.call(this, stream, buffer, offset, length, position);
-      onRead(position + n);
-      return n;
-    };
-    node.stream_ops = ops;
-  }
+    if (onRead) onRead(position + n);
+    return n;
+  };
+  node.stream_ops = ops;
 }
 
 async function run(msg) {

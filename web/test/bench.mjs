@@ -47,8 +47,9 @@ function nativeTime(args) {
   return median(times);
 }
 
-// Resident memory of the browser and all its processes, in MB.
-function browserRss(pid) {
+// Proportional set size of the browser and all its processes, in MB
+// (shared pages counted once between them).
+function browserMemory(pid) {
   const children = new Map();
   for (const p of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
@@ -60,7 +61,7 @@ function browserRss(pid) {
   let kb = 0;
   const walk = (p) => {
     try {
-      const m = /VmRSS:\s+(\d+)/.exec(fs.readFileSync('/proc/' + p + '/status', 'utf8'));
+      const m = /^Pss:\s+(\d+)/m.exec(fs.readFileSync('/proc/' + p + '/smaps_rollup', 'utf8'));
       if (m) kb += Number(m[1]);
     } catch { /* gone */ }
     for (const c of children.get(p) || []) walk(c);
@@ -89,9 +90,9 @@ async function pageTime(name, args) {
   await input.uploadFile(path.join(inputs, name), ...Object.values(own));
   const times = [];
   let peak = 0;
-  const before = browserRss(pid);
+  const before = browserMemory(pid);
   for (let i = 0; i < runs; i++) {
-    const sampler = setInterval(() => { peak = Math.max(peak, browserRss(pid)); }, 50);
+    const sampler = setInterval(() => { peak = Math.max(peak, browserMemory(pid)); }, 50);
     const t = await page.evaluate(async (name, args) => {
       const files = [...document.getElementById('bench-input').files];
       const data = files.find((f) => f.name === name);
