@@ -8,7 +8,8 @@
 #   case folder    new_case, expect_console, five_lines_run, control_case,
 #                  ctl_not_written, two_text_store_setup
 #   text tools     crlf, checksum
-#   input files    line, clean, warning, lookup_files, five_lines, rule_texts
+#   input files    line, clean, warning, lookup_files, five_lines,
+#                  warning_and_clean, rule_texts
 #   console        banner, processing, store_loading, loading, progress,
 #                  totals, run_output, filler
 #   error file     head_std, head_x, head_h, l1, l2, five_errors,
@@ -98,6 +99,12 @@ five_lines() {
   line 71040 1234 0012340000003 C3 3 XXX XXXXXXX   # 29018
   line 71140 1234 0012340000004 C4 1 XXX XXXXXXX   # 29028
   line 71040 1234 0012340000005 C5 99 XXX XXXXXXX  # 29027, data wider than TERMS
+}
+
+# The data of the warning-level cases: the warning line, then a clean one.
+warning_and_clean() {
+  line "${warning[@]}"
+  line 71040 1234 0012340000002 C2 2 XXX XXXXXXX
 }
 
 # A rule texts file 71040rl.csv with its heading line and the given lines.
