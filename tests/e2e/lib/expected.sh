@@ -2,26 +2,29 @@
 # case script says only what is its own: its command line, its data, and the
 # expected lines that no other case has.  Every line is printed with the
 # report's own format; nothing is captured from the programs.
-# Sourced by a case script from its own folder: . ../../lib/expected.sh
 #
-# Helpers:
-#   case folder    new_case, expect_console, five_lines_run, control_case,
-#                  ctl_not_written, two_text_store_setup
-#   text tools     crlf, checksum
-#   input files    line, clean, warning, lookup_files, five_lines,
-#                  warning_and_clean, rule_texts
-#   console        banner, processing, store_loading, loading, progress,
-#                  totals, run_output, filler
-#   error file     head_std, head_x, head_h, l1, l2, five_errors,
-#                  five_errors_x, warning_l1, not_found, text_29016,
-#                  text_29018
-#   database mode  db_line, warning_db_line, head_db, db_no_errors,
-#                  summary_field, summary_rule, widths, db_fields, db_record,
-#                  store_unreadable
+# A case script runs with set -eu in its own folder, sources this file
+# (. ../../lib/expected.sh), starts the folder with new_case (or a helper
+# that calls it), then writes its own inputs and expected files.
+#
+# Helpers, in the order they stand below:
+#   values           rules_version, date_written
+#   text tools       crlf, checksum
+#   the case folder  new_case, expect_console, five_lines_run,
+#                    warning_and_clean_run, control_case, ctl_not_written,
+#                    store_unreadable
+#   input files      line, clean, warning, lookup_files, five_lines,
+#                    rule_texts, text_29016, text_29018, two_text_store_setup
+#   console          banner, processing, store_loading, loading, progress,
+#                    totals, run_output, filler
+#   error file       head_std, head_x, head_h, l1, l2, five_errors, not_found,
+#                    five_errors_x, warning_l1
+#   database mode    db_line, warning_db_line, head_db, db_no_errors,
+#                    summary_field, summary_rule, widths, db_fields, db_record
 #   status and control files
-#                  section, ctl_front, ctl_contact, complete_file,
-#                  ctl_created, updating, echo_key, note, email_or_fax,
-#                  ctl_created_echo, not_usable
+#                    section, ctl_front, ctl_contact, complete_file,
+#                    ctl_created, updating, echo_key, note, email_or_fax,
+#                    ctl_created_echo, not_usable
 
 rules_version=1.3
 date_written='2006-09-29 15:53:16'
@@ -58,6 +61,14 @@ five_lines_run() {
   expect_console .XXXX 5 4 0 71040.err "${1:-}"
 }
 
+# data.csv of the warning-level cases, the warning line and a clean one,
+# and the console of its run: marks .., 2 lines, no error, the given number
+# of warnings.
+warning_and_clean_run() {
+  { line "${warning[@]}"; line 71040 1234 0012340000002 C2 2 XXX XXXXXXX; } >in/data.csv
+  expect_console .. 2 0 "$1" 71040.err
+}
+
 # A quiet control file update (-c) of one clean line whose institution
 # identifier is the one given: data.csv, command line, status 1, console.
 # The case adds the control file steps to expected/stdout.
@@ -74,6 +85,21 @@ ctl_not_written() {
   not_usable "$1" >>expected/stdout
   printf '%s_040.ctl\n' "$1" >expected/absent
   rmdir expected/files
+}
+
+# A database-mode case of one clean line whose error text store 71040.bin
+# (written by the case's setup) is damaged: "Can't read: 71040.bin", the
+# filler line of internal error 4 at line 0, status 4, and a status file
+# that holds only the Flags key.
+store_unreadable() {
+  new_case '71040 data.csv -f7 -oout.txt' 4
+  line "${clean[@]}" >in/data.csv
+  rule_texts >in/71040rl.csv
+  {
+    printf "Can't read: %s\n" 71040.bin
+    filler 0 4
+  } >expected/stderr
+  section Flags InternalError=IERR_FINPUT | crlf >expected/files/00000007.INF
 }
 
 # ---- input files ----------------------------------------------------------
@@ -99,12 +125,6 @@ five_lines() {
   line 71040 1234 0012340000003 C3 3 XXX XXXXXXX   # 29018
   line 71140 1234 0012340000004 C4 1 XXX XXXXXXX   # 29028
   line 71040 1234 0012340000005 C5 99 XXX XXXXXXX  # 29027, data wider than TERMS
-}
-
-# The data of the warning-level cases: the warning line, then a clean one.
-warning_and_clean() {
-  line "${warning[@]}"
-  line 71040 1234 0012340000002 C2 2 XXX XXXXXXX
 }
 
 # A rule texts file 71040rl.csv with its heading line and the given lines.
@@ -248,21 +268,6 @@ db_record() {  # batch, line, db_fields arguments...
   shift 2
   db_fields "$@"
   echo
-}
-
-# A database-mode case of one clean line whose error text store 71040.bin
-# (written by the case's setup) is damaged: "Can't read: 71040.bin", the
-# filler line of internal error 4 at line 0, status 4, and a status file
-# that holds only the Flags key.
-store_unreadable() {
-  new_case '71040 data.csv -f7 -oout.txt' 4
-  line "${clean[@]}" >in/data.csv
-  rule_texts >in/71040rl.csv
-  {
-    printf "Can't read: %s\n" 71040.bin
-    filler 0 4
-  } >expected/stderr
-  section Flags InternalError=IERR_FINPUT | crlf >expected/files/00000007.INF
 }
 
 # ---- status and control files ----------------------------------------------

@@ -6,6 +6,5 @@ cd "$(dirname "$0")"
 . ../../lib/expected.sh
 
 new_case '71040 data.csv -n -i1 -i6 -i17' 1
-warning_and_clean >in/data.csv
-expect_console .. 2 0 0 71040.err
+warning_and_clean_run 0
 head_std | crlf >expected/files/71040.err

@@ -7,6 +7,5 @@ cd "$(dirname "$0")"
 . ../../lib/expected.sh
 
 new_case '71040 data.csv -n -i1 -i6 -i17 -w0' 1
-warning_and_clean >in/data.csv
-expect_console .. 2 0 1 71040.err
+warning_and_clean_run 1
 { head_std; warning_l1; } | crlf >expected/files/71040.err
