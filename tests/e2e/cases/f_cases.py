@@ -28,9 +28,21 @@ VA_FIGURES = (5, 33, 0)
 STD_IN = {"71040va.csv": VALID_ENTRIES, "postcode.csv": b"", "subjcode.csv": b""}
 ONLY_RECID_TERMS = "-n -i1 -i6"
 
-# A contract store of no texts (N = 0) and a rule text file of its heading only.
+# A contract store of no texts (N = 0) and a rule text file of its heading
+# only: the files database mode also opens.
 EMPTY_STORE = b"\0\0\0\0"
 RULE_TEXTS_HEADING = b"Rule,Field,Severity,Short,Message\n"
+DB_FILES = {"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING}
+
+
+def std_inputs(data=None, more=None, drop=()):
+    """The input files of a run: the lookup files but those named in drop,
+    data.csv when given, and the files of more."""
+    inp = {name: text for name, text in STD_IN.items() if name not in drop}
+    if data is not None:
+        inp["data.csv"] = data
+    inp.update(more or {})
+    return inp
 
 STAFFID = b"0000000000011"
 FIELD_WIDTHS = [5, 4, 1, 13, 20, 1, 1, 1, 5, 1, 2, 1, 2, 5, 2, 3, 7, 1, 2, 2,
@@ -84,6 +96,13 @@ def totals(lines, name, errors, warnings=0):
             b"%d Errors in 71040.err\n%d Warnings in 71040.err\n" % (errors, warnings))
 
 
+def run_stdout(marks, errors, lists=None, name=b"data.csv"):
+    """Standard output of a run that reaches its totals: one progress mark a
+    line, no warning; lists is the loader's text when not the usual one."""
+    return (processing(name) + (lists or loader()) + progress(marks) +
+            totals(len(marks), name, errors))
+
+
 def internal(code):
     return PROG + b"- Internal Error: #%d\n" % code
 
@@ -114,6 +133,12 @@ def recid_bad(line, data, ident=STAFFID):
 
 def terms_bad(line, data, ident=STAFFID):
     return l1(line, ident, 6, b"TERMS", 29027, data)
+
+
+def db_line(line, ident, fno, fname, rule, data, sev=99, batch=7):
+    """Database mode's report line of a broken rule on standard error."""
+    return (b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n"
+            % (batch, line, ident, fno, fname, rule, sev, data))
 
 
 def ds_report(name, line, message):
@@ -181,6 +206,14 @@ def opening_keys(status, database=False):
     status.set(b"Main", b"RulesVersion", RULES_VERSION)
     status.set(b"Main", b"DateWritten", DATE_WRITTEN)
     return status
+
+
+def internal_status(name, opened=True):
+    """The status file of a database-mode run ended by an internal error:
+    the opening keys, when the run got as far as writing them, and
+    Flags/InternalError."""
+    status = opening_keys(Keyed(), database=True) if opened else Keyed()
+    return status.set(b"Flags", b"InternalError", name).text()
 
 
 def closing_keys(status, argv, lines, errors, warnings, checksum, database=False):
@@ -450,21 +483,51 @@ def cases_data_file():
                files={"71040.INF": old_status})
 
 
-def structure_stop(name, cmd, data, line_no, message, done_marks, report_lines=b"",
+def structure_items(status, items):
+    """The error file text and the standard error notices of a run's data
+    structure errors and error lines, in file order: an item is a pair (line,
+    message) for a data structure error, or the bytes of an error line.  Each
+    data structure error is also set in the status file, on one line."""
+    report, notices = b"", b""
+    for item in items:
+        if isinstance(item, tuple):
+            line_no, message = item
+            report += ds_report(b"data.csv", line_no, message)
+            notices += ds_notice(b"data.csv", line_no)
+            status.set(b"Flags", b"DataStructureError", one_line(message))
+        else:
+            report += item
+    return report, notices
+
+
+def structure_stop(name, cmd, data, line_no, message, done_marks, report_lines=(),
                    inputs=None):
     """A normal run ended by a data structure error (no -y): exit status 0,
-    the report line in the error file, the notice on standard error, and the
-    message on one line in the status file after the opening keys."""
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    inp.update(inputs or {})
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(message))
-    write_case(name, cmd, inputs=inp,
+    the report line in the error file after the error lines of the lines
+    before, the notice on standard error, and the message on one line in the
+    status file after the opening keys."""
+    status = opening_keys(Keyed())
+    report, notices = structure_items(status, list(report_lines) + [(line_no, message)])
+    write_case(name, cmd, inputs=std_inputs(data, inputs),
                stdout=processing(b"data.csv") + loader() + progress(done_marks),
-               stderr=banner() + ds_notice(b"data.csv", line_no), status=0,
-               files={"71040.err": crlf(HEADER + report_lines +
-                                        ds_report(b"data.csv", line_no, message)),
-                      "71040.INF": status.text()})
+               stderr=banner() + notices, status=0,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+
+
+def structure_y(name, cmd, data, items, marks, inputs=None, check=None):
+    """A run under -y, which reports each data structure error and goes on:
+    items as for structure_items, one progress mark a line; every error line
+    is one error, and the exit status is 0 when there is one, else 1."""
+    seen = read_lines(data)
+    assert len(seen) == len(marks)
+    status = opening_keys(Keyed())
+    report, notices = structure_items(status, items)
+    errors = sum(1 for item in items if not isinstance(item, tuple))
+    closing_keys(status, argv_of(cmd), len(seen), errors, 0, checksum_of(seen))
+    write_case(name, cmd, inputs=std_inputs(data, inputs), check=check,
+               stdout=run_stdout(marks, errors),
+               stderr=banner() + notices, status=0 if errors else 1,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
 
 
 def cases_structure():
@@ -476,7 +539,7 @@ def cases_structure():
     pos = line2.index(b"\xa3") + 1
     structure_stop("f_illegal_character_stops", cmd,
                    cline(terms=b"4") + b"\n" + line2 + b"\n" + cline() + b"\n",
-                   2, illegal(b"\xa3", 2, pos), [b"X"], report_lines=terms_bad(1, b"4"))
+                   2, illegal(b"\xa3", 2, pos), [b"X"], report_lines=[terms_bad(1, b"4")])
 
     # A NUL byte is illegal like every byte below 32; the message holds it.
     line1 = cline(contid=b"C\x00D")
@@ -503,123 +566,48 @@ def cases_structure():
     structure_stop("f_few_fields_fixed_stops", "71040 data.csv -tf " + ONLY_RECID_TERMS,
                    fixed + b"\n", 1, b"Only 8 full field(s) in Line 00000001\n", [])
 
+    ycmd = cmd + " -y"
     # Three illegal characters under -y: three reports, the last message in
     # the status file, then the line is validated (its TERMS is bad).
     line1 = cline(terms=b"4", contid=b"\x01C\xffD\x7f", rest=25) + b",\x1b"
     bad = [(i + 1, line1[i:i + 1]) for i in range(len(line1)) if line1[i] < 32 or line1[i] > 127]
     assert len(bad) == 3
-    seen = read_lines(line1 + b"\n")
-    messages = [illegal(ch, 1, p) for p, ch in bad]
-    status = opening_keys(Keyed())
-    for m in messages:
-        status.set(b"Flags", b"DataStructureError", one_line(m))
-    ycmd = cmd + " -y"
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_three_illegal_characters_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 3, status=0,
-               files={"71040.err": crlf(HEADER + b"".join(ds_report(b"data.csv", 1, m) for m in messages)
-                                        + terms_bad(1, b"4")),
-                      "71040.INF": status.text()})
+    structure_y("f_three_illegal_characters_y", ycmd, line1 + b"\n",
+                [(1, illegal(ch, 1, p)) for p, ch in bad] + [terms_bad(1, b"4")], [b"X"])
 
     # Under -y: a NUL ends the line's text, so the fields after it (TERMS
     # among them) read as empty, and the line has too few fields.
     line1 = cline(contid=b"C\x00D")
-    seen = read_lines(line1 + b"\n")
-    m1 = illegal(b"\x00", 1, line1.index(b"\x00") + 1)
-    m2 = b"Only 5 fields in Line 00000001\n"
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", one_line(m1))
-    status.set(b"Flags", b"DataStructureError", one_line(m2))
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_nul_byte_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
-                      "71040.INF": status.text()})
+    structure_y("f_nul_byte_y", ycmd, line1 + b"\n",
+                [(1, illegal(b"\x00", 1, line1.index(b"\x00") + 1)),
+                 (1, b"Only 5 fields in Line 00000001\n"), terms_bad(1, b"")], [b"X"])
 
     # A tab under -y: reported, and (being white space) not in the checksum.
     line1 = cline(contid=b"C\tD")
-    seen = read_lines(line1 + b"\n")
-    m1 = illegal(b"\t", 1, line1.index(b"\t") + 1)
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
-    closing_keys(status, argv_of(ycmd), 1, 0, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_tab_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"."]) +
-               totals(1, b"data.csv", 0),
-               stderr=banner() + ds_notice(b"data.csv", 1), status=1,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1)),
-                      "71040.INF": status.text()})
+    structure_y("f_tab_y", ycmd, line1 + b"\n",
+                [(1, illegal(b"\t", 1, line1.index(b"\t") + 1))], [b"."])
 
     # A stray quote under -y: -1, then "Only -1 fields" (the first-field copy
     # is 71040); the fields after the quote read as empty, so TERMS breaks.
-    line1 = cline(contid=b'C"1"x')
-    seen = read_lines(line1 + b"\n")
-    m1 = b'Illegal character (") in Data File\n'
-    m2 = b"Only -1 fields in Line 00000001\n"
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", one_line(m1))
-    status.set(b"Flags", b"DataStructureError", one_line(m2))
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_stray_quote_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
-                      "71040.INF": status.text()})
+    structure_y("f_stray_quote_y", ycmd, cline(contid=b'C"1"x') + b"\n",
+                [(1, b'Illegal character (") in Data File\n'),
+                 (1, b"Only -1 fields in Line 00000001\n"), terms_bad(1, b"")], [b"X"])
 
     # Too few fields under -y: line 1 (10 fields, record type 71040) is
     # reported; line 2 (3 fields, 71940: third character "9") is not, and
     # its unreached TERMS reads as empty.
-    data = cline(rest=4) + b"\n" + b"71940,0001,1\n"
-    seen = read_lines(data)
-    m1 = b"Only 10 fields in Line 00000001\n"
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
-    closing_keys(status, argv_of(ycmd), 2, 2, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_few_fields_comma_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b".", b"X"]) +
-               totals(2, b"data.csv", 2),
-               stderr=banner() + ds_notice(b"data.csv", 1), status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        recid_bad(2, b"71940", b"") + terms_bad(2, b"", b"")),
-                      "71040.INF": status.text()})
+    structure_y("f_few_fields_comma_y", ycmd, cline(rest=4) + b"\n" + b"71940,0001,1\n",
+                [(1, b"Only 10 fields in Line 00000001\n"),
+                 recid_bad(2, b"71940", b""), terms_bad(2, b"", b"")], [b".", b"X"])
 
     # Zero length lines under -y: a bare LF and a CR LF; both are reported and
     # both are validated with every field empty.
-    data = cline() + b"\n\n\r\n" + cline() + b"\n"
-    seen = read_lines(data)
-    m2 = b"Zero length line(ln= 00000002) in Data File."
-    m3 = b"Zero length line(ln= 00000003) in Data File."
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", m2)
-    status.set(b"Flags", b"DataStructureError", m3)
-    closing_keys(status, argv_of(ycmd), 4, 4, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_zero_length_lines_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b".", b"X", b"X", b"."]) +
-               totals(4, b"data.csv", 4),
-               stderr=banner() + ds_notice(b"data.csv", 2) + ds_notice(b"data.csv", 3), status=0,
-               files={"71040.err": crlf(HEADER +
-                                        ds_report(b"data.csv", 2, m2) +
-                                        recid_bad(2, b"", b"") + terms_bad(2, b"", b"") +
-                                        ds_report(b"data.csv", 3, m3) +
-                                        recid_bad(3, b"", b"") + terms_bad(3, b"", b"")),
-                      "71040.INF": status.text()})
+    structure_y("f_zero_length_lines_y", ycmd, cline() + b"\n\n\r\n" + cline() + b"\n",
+                [(2, b"Zero length line(ln= 00000002) in Data File."),
+                 recid_bad(2, b"", b""), terms_bad(2, b"", b""),
+                 (3, b"Zero length line(ln= 00000003) in Data File."),
+                 recid_bad(3, b"", b""), terms_bad(3, b"", b"")],
+                [b".", b"X", b"X", b"."])
 
     # Binary garbage under -y: bytes 1 to 255 without LF, CR, Ctrl-Z, the
     # double quote, the comma and "0" (so no line splits or counts fields);
@@ -637,19 +625,10 @@ def cases_structure():
     data = bytes(garbage) + b"\x1a" + bytes(garbage[:100]) + b"\n"
     seen = read_lines(data)
     assert len(seen) == 6
-    report, notices = b"", b""
-    status = opening_keys(Keyed())
+    items = []
     for ln, line in enumerate(seen, 1):
-        for p, b in enumerate(line, 1):
-            if b < 32 or b > 127:
-                m = illegal(bytes([b]), ln, p)
-                report += ds_report(b"data.csv", ln, m)
-                notices += ds_notice(b"data.csv", ln)
-                status.set(b"Flags", b"DataStructureError", one_line(m))
-        report += recid_bad(ln, line, b"") + terms_bad(ln, b"", b"")
-    closing_keys(status, argv_of(ycmd), 6, 12, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
+        items += [(ln, illegal(bytes([b]), ln, p)) for p, b in enumerate(line, 1) if b < 32 or b > 127]
+        items += [recid_bad(ln, line, b""), terms_bad(ln, b"", b"")]
     # The check runs garbage of every byte value but Ctrl-Z through every
     # rule function of both programs, in all three input types: each run must
     # end normally (status 0 or 1, no signal), tell only data structure
@@ -661,8 +640,6 @@ def cases_structure():
         if b != 0x1A:
             full.append(b)
     full = bytes(full) + b"\n"
-    inp["full.bin"] = full + b"\x1a" + full
-    inp["71030va.csv"] = b""
     records = len(read_lines(full))
     check = r'''fail=0
 for prog in 71040 71030; do
@@ -680,11 +657,8 @@ for prog in 71040 71030; do
 done
 exit $fail
 ''' % (records, records)
-    write_case("f_binary_garbage_y", ycmd, inputs=inp, check=check,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"] * 6) +
-               totals(6, b"data.csv", 12),
-               stderr=banner() + notices, status=0,
-               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+    structure_y("f_binary_garbage_y", ycmd, data, items, [b"X"] * 6,
+                inputs={"full.bin": full + b"\x1a" + full, "71030va.csv": b""}, check=check)
 
 
 def cases_line_ends():
@@ -853,7 +827,7 @@ def cases_more_faults():
     write_case("f_db_rule_texts_directory", dbcmd, inputs=inp, setup="mkdir 71040rl.csv\n",
                stderr=(b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n" % (7, 1, STAFFID, 6, b"TERMS", 29027, 99, b"4") +
                        b"Can't read: 71040rl.csv\n" + filler_internal(1, 4)),
-               status=4, files={"00000007.INF": status_db_internal(b"IERR_FINPUT")})
+               status=4, files={"00000007.INF": internal_status(b"IERR_FINPUT")})
 
     # The valid-entries file is a directory.
     inp = dict(STD_IN)
@@ -995,10 +969,6 @@ def cases_late():
                stderr=banner() + ds_notice(b"data.csv", 1) * 33, status=0,
                files={"71040.err": crlf(HEADER + report + terms_bad(1, b"4")),
                       "71040.INF": status.text()})
-
-
-def status_db_internal(name):
-    return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
 
 
 def cases_lookup_files():
