@@ -15,14 +15,14 @@ cd "$(dirname "$0")"
 new_case '71040 data.csv -f7 -oout.txt -n -i1 -i6 -i17' 0
 two_text_store_setup >setup
 # The lines' fields; "$" masks in the output file: RECID (1), TERMS (6).
-l2=(71999 1234 0012340000002 C2 2 XXX XXXXXXX)    # 29016
-l3=(71040 1234 0012340000003 C3 3 XXX XXXXXXX)    # 29018
-l4=(71140 1234 0012340000004 C4 1 XXX XXXXXXX)    # 29028
-l5=(71040 1234 0012340000005 C5 99 XXX XXXXXXX)   # 29027
-l6=(71999 1234 0012340000006 C6 4 XXX XXXXXXX)    # 29016 and 29027
+line2=(71999 1234 0012340000002 C2 2 XXX XXXXXXX)    # 29016
+line3=(71040 1234 0012340000003 C3 3 XXX XXXXXXX)    # 29018
+line4=(71140 1234 0012340000004 C4 1 XXX XXXXXXX)    # 29028
+line5=(71040 1234 0012340000005 C5 99 XXX XXXXXXX)   # 29027
+line6=(71999 1234 0012340000006 C6 4 XXX XXXXXXX)    # 29016 and 29027
 {
   line "${warning[@]}"
-  line "${l2[@]}"; line "${l3[@]}"; line "${l4[@]}"; line "${l5[@]}"; line "${l6[@]}"
+  line "${line2[@]}"; line "${line3[@]}"; line "${line4[@]}"; line "${line5[@]}"; line "${line6[@]}"
 } >in/data.csv
 rule_texts \
   '29016,1,RECID,99,"RECID must hold a listed record type code, such as 71040."' \
@@ -63,11 +63,11 @@ rule_texts \
 } | crlf >expected/files/00000007.SUMMARY
 {
   db_record 7 1 "${warning[@]}"
-  db_record 7 2 "${l2[@]}" 1
-  db_record 7 3 "${l3[@]}" 1
-  db_record 7 4 "${l4[@]}" 6
-  db_record 7 5 "${l5[@]}" 6
-  db_record 7 6 "${l6[@]}" 1 6
+  db_record 7 2 "${line2[@]}" 1
+  db_record 7 3 "${line3[@]}" 1
+  db_record 7 4 "${line4[@]}" 6
+  db_record 7 5 "${line5[@]}" 6
+  db_record 7 6 "${line6[@]}" 1 6
 } | crlf >expected/files/out.txt
 # Status file: 2 opening keys (no Version), 4 Main, 2 Time, Arg000 to Arg007,
 # nArgs, then ExitCode.
