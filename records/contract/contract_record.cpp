@@ -139,6 +139,8 @@ static_assert(std::size(contract_rules) == 84);
 
 }  // namespace
 
+extern const char* const contract_field_notes[];  // contract_field_notes.cpp
+
 RecordDefinition record = {
     40,             // record number
     "71040",        // record type code
@@ -163,4 +165,5 @@ RecordDefinition record = {
     "2006-09-29 15:53:16",  // date written
     contract_fields,
     contract_rules,
+    contract_field_notes,
 };

@@ -94,6 +94,8 @@ static_assert(std::size(person_rules) == 48);
 
 }  // namespace
 
+extern const char* const person_field_notes[];  // person_field_notes.cpp
+
 RecordDefinition record = {
     30,             // record number
     "71030",        // record type code
@@ -118,4 +120,5 @@ RecordDefinition record = {
     "2007-01-11 12:32:23",  // date written
     person_fields,
     person_rules,
+    person_field_notes,
 };
