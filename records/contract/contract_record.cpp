@@ -1,12 +1,14 @@
 // The contract record definition: the RecordDefinition, its field table and
 // its rule table (rows in the order of the rules summary).
-#include "contract_rules.h"
+#include "contract.h"
 
 #include <iterator>
 
 #include "engine/record_definition.h"
 
 namespace {
+
+using namespace contract;
 
 // ORDER FIELDS: one row per field, in field order.
 FLD contract_fields[] = {

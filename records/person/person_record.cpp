@@ -1,12 +1,14 @@
 // The person record definition: the RecordDefinition, its field table and
 // its rule table (rows in the order of the rules summary).
-#include "person_rules.h"
+#include "person.h"
 
 #include <iterator>
 
 #include "engine/record_definition.h"
 
 namespace {
+
+using namespace person;
 
 // ORDER FIELDS: one row per field, in field order.
 FLD person_fields[] = {

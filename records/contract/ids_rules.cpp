@@ -1,13 +1,11 @@
 // Contract rule functions of the identifying fields: RECID, INSTID, CAMPID,
 // STAFFID and CONTID.
-#include "contract_fields.h"
-#include "contract_rules.h"
-#include "records/shared/staff_id.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 unsigned rule_recid() {
-    const int f = kRecid;
+    const int f = RECID;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // The value's tests against "71940" and "71140" are line facts.
@@ -30,7 +28,7 @@ unsigned rule_recid() {
 }
 
 unsigned rule_instid() {
-    const int f = kInstid;
+    const int f = INSTID;
     run.current_severity = 0;
     // 29019: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29019))
@@ -41,7 +39,7 @@ unsigned rule_instid() {
 }
 
 unsigned rule_campid() {
-    const int f = kCampid;
+    const int f = CAMPID;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29020: empty.
@@ -67,7 +65,7 @@ unsigned rule_staffid() {
 }
 
 unsigned rule_contid() {
-    const int f = kContid;
+    const int f = CONTID;
     run.current_severity = 0;
     // 29026: not 1 to 20 characters, all in 32 to 127.
     if (!is_printable_length(f, 1, 20) && !rule_ignored(29026))
@@ -77,3 +75,5 @@ unsigned rule_contid() {
         return report_rule(29096, 99, "If RECID=71940 then this field must be 1.");
     return 0;
 }
+
+}  // namespace contract

@@ -1,9 +1,8 @@
 // Contract rule functions of the contract dates STARTCON and ENDCON
 // (YYYYMMDD, or 99991231 for an open date).
-#include "contract_fields.h"
-#include "contract_rules.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 namespace {
 
@@ -55,7 +54,7 @@ bool date_after_census(int32_t key) { return key > 20060731; }
 }  // namespace
 
 unsigned rule_startcon() {
-    const int f = kStartcon;
+    const int f = STARTCON;
     run.current_severity = 0;
     const DateTests date = date_tests(f);
     const int32_t key = date.key;
@@ -77,7 +76,7 @@ unsigned rule_startcon() {
 }
 
 unsigned rule_endcon() {
-    const int f = kEndcon;
+    const int f = ENDCON;
     run.current_severity = 0;
     const DateTests date = date_tests(f);
     const int32_t key = date.key;
@@ -91,7 +90,7 @@ unsigned rule_endcon() {
     const LineFacts& line = line_facts();
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
     if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
-        unsigned_number(f) < unsigned_number(kStartcon) && !rule_ignored(29089))
+        unsigned_number(f) < unsigned_number(STARTCON) && !rule_ignored(29089))
         return report_rule(29089, 99,
                            "If (this field <>99991231 (and STARTCON<>99991231) and TERMS <>3) "
                            "for this contract then the date in this field must be equal to or "
@@ -101,3 +100,5 @@ unsigned rule_endcon() {
         return report_rule(29098, 99, kMustBeOpen);
     return 0;
 }
+
+}  // namespace contract

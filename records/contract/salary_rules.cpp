@@ -1,9 +1,8 @@
 // Contract rule functions of the salary fields: SPOINT (the spine point code)
 // and SALREF (the salary).
-#include "contract_fields.h"
-#include "contract_rules.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 namespace {
 
@@ -36,21 +35,21 @@ bool is_seven_digits(std::string_view v, uint32_t* n) {
 }  // namespace
 
 unsigned rule_spoint() {
-    const int f = kSpoint;
+    const int f = SPOINT;
     run.current_severity = 0;
     const bool xxx = field_value_view(f) == "XXX";
     // 29049: not "XXX" and not a valid SPOINT code.
     if (!xxx && !is_spoint_code(field_value_view(f)) && !rule_ignored(29049))
         return report_rule(29049, 99, "This field must contain a valid code.");
     // 29093: SALREF is not "XXXXXXX" and the value is not "XXX".
-    if (!xxx && !value_is(kSalref, "XXXXXXX") && !rule_ignored(29093))
+    if (!xxx && !value_is(SALREF, "XXXXXXX") && !rule_ignored(29093))
         return report_rule(29093, 99,
                            "If SALREF<>XXXXXXX for this contract then this field must be XXX");
     return 0;
 }
 
 unsigned rule_salref() {
-    const int f = kSalref;
+    const int f = SALREF;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     bool xxx, bad_form, above_0300000, zeros, below_0001000;
@@ -94,7 +93,7 @@ unsigned rule_salref() {
     if (zeros && !rule_ignored(29052))
         return report_rule(29052, 99, "This field must NOT be 0000000");
     // 29099: SPOINT is not "XXX" and the value is not "XXXXXXX".
-    if (!xxx && !value_is(kSpoint, "XXX") && !rule_ignored(29099))
+    if (!xxx && !value_is(SPOINT, "XXX") && !rule_ignored(29099))
         return report_rule(29099, 99,
                            "If SPOINT<>XXX for this contract then this field must be XXXXXXX");
     // 29100 (a warning): the text comes before "0001000".
@@ -104,3 +103,5 @@ unsigned rule_salref() {
                            "being returned?");
     return 0;
 }
+
+}  // namespace contract

@@ -1,9 +1,8 @@
 // Contract rule functions of the terms of employment: TERMS, MOEMP, ACEMPFUN,
 // CONFTE, TCHWLH, GRADE, SMPH, SOBS, PSCAG and SSOBS.
-#include "contract_fields.h"
-#include "contract_rules.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 namespace {
 
@@ -12,7 +11,7 @@ constexpr char kValidCode[] = "This field must contain a valid code.";
 }  // namespace
 
 unsigned rule_terms() {
-    const int f = kTerms;
+    const int f = TERMS;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29027: not a valid entry.
@@ -24,7 +23,7 @@ unsigned rule_terms() {
 }
 
 unsigned rule_moemp() {
-    const int f = kMoemp;
+    const int f = MOEMP;
     run.current_severity = 0;
     // 29029: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29029)) return report_rule(29029, 99, kValidCode);
@@ -35,7 +34,7 @@ unsigned rule_moemp() {
 }
 
 unsigned rule_acempfun() {
-    const int f = kAcempfun;
+    const int f = ACEMPFUN;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool x = v == "X";
@@ -56,7 +55,7 @@ unsigned rule_acempfun() {
 }
 
 unsigned rule_confte() {
-    const int f = kConfte;
+    const int f = CONFTE;
     run.current_severity = 0;
     const bool open_ended = line_facts().endcon_open;
     // The value read as nnn.n (is_decimal_in_range's reading): "000.0" is the
@@ -64,7 +63,7 @@ unsigned rule_confte() {
     const int32_t tenths = field_tenths(f);
     const bool zero = tenths == 0;
     // ENDCON's number, asked once for the three rules below.
-    const uint32_t endcon = unsigned_number(kEndcon);
+    const uint32_t endcon = unsigned_number(ENDCON);
     // 29033: not nnn.n from 000.0 to 100.0.
     if (!(tenths >= 0 && tenths <= 1000) && !rule_ignored(29033))
         return report_rule(29033, 99, kValidCode);
@@ -86,7 +85,7 @@ unsigned rule_confte() {
 }
 
 unsigned rule_tchwlh() {
-    const int f = kTchwlh;
+    const int f = TCHWLH;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool x = v == "X";
@@ -115,7 +114,7 @@ unsigned rule_tchwlh() {
 }
 
 unsigned rule_grade() {
-    const int f = kGrade;
+    const int f = GRADE;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
@@ -136,7 +135,7 @@ unsigned rule_grade() {
 }
 
 unsigned rule_smph() {
-    const int f = kSmph;
+    const int f = SMPH;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool x = v == "X";
@@ -153,7 +152,7 @@ unsigned rule_smph() {
 }
 
 unsigned rule_sobs() {
-    const int f = kSobs;
+    const int f = SOBS;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29043: not a valid entry.
@@ -166,7 +165,7 @@ unsigned rule_sobs() {
 }
 
 unsigned rule_pscag() {
-    const int f = kPscag;
+    const int f = PSCAG;
     run.current_severity = 0;
     const bool blank_x = view_is(field_value_view(f), "XXXXX");
     // The value read as nnn.n (is_decimal_in_range's reading): "100.0" is the
@@ -181,7 +180,7 @@ unsigned rule_pscag() {
                            "'This field must be a 5 character code with one decimal place in "
                            "the format nnn.n in the range 000.0 to 100.0");
     // 29045: SOBS is "01", and SSOBS is not "01" or the value is not "100.0".
-    if (sobs_01 && (!full || !view_is(field_value_view(kSsobs), "01")) && !rule_ignored(29045))
+    if (sobs_01 && (!full || !view_is(field_value_view(SSOBS), "01")) && !rule_ignored(29045))
         return report_rule(29045, 99,
                            "If SOBS=01 then SSOBS must be 01 and this field must be 100.0.");
     // 29046: SOBS is not "01" and the value is "100.0".
@@ -195,7 +194,7 @@ unsigned rule_pscag() {
 }
 
 unsigned rule_ssobs() {
-    const int f = kSsobs;
+    const int f = SSOBS;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29047: not a valid entry.
@@ -210,3 +209,5 @@ unsigned rule_ssobs() {
                            "If TERMS<>3 for this contract then this field must not be XX.");
     return 0;
 }
+
+}  // namespace contract

@@ -1,9 +1,8 @@
 // Contract rule functions of the health service fields: NHSCON, NHSCONGR,
 // HSPEC and HEIJOINT.
-#include "contract_fields.h"
-#include "contract_rules.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 namespace {
 
@@ -12,14 +11,14 @@ constexpr char kValidCode[] = "This field must contain a valid code.";
 // NHSCON is "1", "2" or "3": is_numeric_in_range(NHSCON, 1, 3) on a field of
 // width 1 asks for one digit from 1 to 3.
 bool nhscon_1_to_3() {
-    const std::string_view v = field_value_view(kNhscon);
+    const std::string_view v = field_value_view(NHSCON);
     return v.size() == 1 && v[0] >= '1' && v[0] <= '3';
 }
 
 // HSPEC is "01" to "13" or "21": is_numeric_in_range(HSPEC, 1, 13) on a field
 // of width 2 asks for two digits whose number is 1 to 13.
 bool hspec_1_to_13_or_21() {
-    const std::string_view v = field_value_view(kHspec);
+    const std::string_view v = field_value_view(HSPEC);
     if (v.size() != 2 || !(v[0] >= '0' && v[0] <= '9') || !(v[1] >= '0' && v[1] <= '9')) return false;
     const int n = (v[0] - '0') * 10 + (v[1] - '0');
     return (n >= 1 && n <= 13) || n == 21;
@@ -28,7 +27,7 @@ bool hspec_1_to_13_or_21() {
 }  // namespace
 
 unsigned rule_nhscon() {
-    const int f = kNhscon;
+    const int f = NHSCON;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29053: not a valid entry.
@@ -44,7 +43,7 @@ unsigned rule_nhscon() {
 }
 
 unsigned rule_nhscongr() {
-    const int f = kNhscongr;
+    const int f = NHSCONGR;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29055: not a valid entry.
@@ -59,7 +58,7 @@ unsigned rule_nhscongr() {
 }
 
 unsigned rule_hspec() {
-    const int f = kHspec;
+    const int f = HSPEC;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29057: not a valid entry.
@@ -74,7 +73,7 @@ unsigned rule_hspec() {
 }
 
 unsigned rule_heijoint() {
-    const int f = kHeijoint;
+    const int f = HEIJOINT;
     run.current_severity = 0;
     // 29059: not a valid entry and not "XXXX".
     const std::string_view v = field_value_view(f);
@@ -85,3 +84,5 @@ unsigned rule_heijoint() {
                            "This field must contain a valid code (Appendix 1) or XXXX.");
     return 0;
 }
+
+}  // namespace contract

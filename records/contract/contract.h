@@ -1,6 +1,7 @@
-// The fixed field indexes of the contract record and the small tests that
-// several of its rule functions share: exact comparison with a literal, text
-// order, digits, unsigned number comparison and the ACT code tests.
+// The contract record, as its rule functions and tests see it: the fields by
+// name, the rule functions, and the small tests that several rule functions
+// share (exact comparison with a literal, text order, digits, unsigned number
+// comparison, the ACT code tests and the line facts).
 #pragma once
 
 #include <cstdint>
@@ -8,43 +9,20 @@
 
 #include "engine/checks.h"
 #include "engine/field_access.h"
+#include "records/common/staff_id.h"
 
 namespace contract {
 
-// 0-based field indexes (field number less one).  A rule function names its
-// own field by its index: the driver runs a field's rule function with that
-// field current, and a constant index lets the getters skip their range test.
-constexpr int kRecid = 0;
-constexpr int kInstid = 1;
-constexpr int kCampid = 2;
-constexpr int kContid = 4;
-constexpr int kTerms = 5;
-constexpr int kMoemp = 6;
-constexpr int kAcempfun = 7;
-constexpr int kConfte = 8;
-constexpr int kTchwlh = 9;
-constexpr int kGrade = 10;
-constexpr int kSmph = 11;
-constexpr int kSobs = 12;
-constexpr int kPscag = 13;
-constexpr int kSsobs = 14;
-constexpr int kSpoint = 15;
-constexpr int kSalref = 16;
-constexpr int kNhscon = 17;
-constexpr int kNhscongr = 18;
-constexpr int kHspec = 19;
-constexpr int kHeijoint = 20;
-constexpr int kStartcon = 21;
-constexpr int kEndcon = 22;
-constexpr int kAct1 = 23;
-constexpr int kCcentre1 = 24;
-constexpr int kCcprop1 = 25;
-constexpr int kAct2 = 26;
-constexpr int kCcentre2 = 27;
-constexpr int kCcprop2 = 28;
-constexpr int kAct3 = 29;
-constexpr int kCcentre3 = 30;
-constexpr int kCcprop3 = 31;
+// The fields, by their 0-based index (field number less one), in field
+// order.  A rule function names its own field by its index: the driver runs a
+// field's rule function with that field current, and a constant index lets
+// the getters skip their range test.
+enum Field : int {
+    RECID, INSTID, CAMPID, STAFFID, CONTID, TERMS, MOEMP, ACEMPFUN, CONFTE, TCHWLH,
+    GRADE, SMPH, SOBS, PSCAG, SSOBS, SPOINT, SALREF, NHSCON, NHSCONGR, HSPEC,
+    HEIJOINT, STARTCON, ENDCON, ACT1, CCENTRE1, CCPROP1, ACT2, CCENTRE2, CCPROP2, ACT3,
+    CCENTRE3, CCPROP3
+};
 
 // The value equals the literal exactly (same length, case significant).
 inline bool value_is(int field, std::string_view literal) {
@@ -140,8 +118,8 @@ inline bool all_acts_listed() {
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {
     if (!any_act_is_2a()) return false;  // no ACTn is "2A": none qualifies
-    constexpr int acts[3] = {kAct1, kAct2, kAct3};
-    constexpr int centres[3] = {kCcentre1, kCcentre2, kCcentre3};
+    constexpr int acts[3] = {ACT1, ACT2, ACT3};
+    constexpr int centres[3] = {CCENTRE1, CCENTRE2, CCENTRE3};
     for (int n = 0; n < 3; ++n) {
         if (value_is(acts[n], "2A") &&
             (is_numeric_in_range(centres[n], 1, 9) || value_is(centres[n], "29")))
@@ -149,5 +127,39 @@ inline bool qualifying_2a() {
     }
     return false;
 }
+
+// The rule functions, one per field.
+unsigned rule_recid();
+unsigned rule_instid();
+unsigned rule_campid();
+unsigned rule_staffid();
+unsigned rule_contid();
+unsigned rule_terms();
+unsigned rule_moemp();
+unsigned rule_acempfun();
+unsigned rule_confte();
+unsigned rule_tchwlh();
+unsigned rule_grade();
+unsigned rule_smph();
+unsigned rule_sobs();
+unsigned rule_pscag();
+unsigned rule_ssobs();
+unsigned rule_spoint();
+unsigned rule_salref();
+unsigned rule_nhscon();
+unsigned rule_nhscongr();
+unsigned rule_hspec();
+unsigned rule_heijoint();
+unsigned rule_startcon();
+unsigned rule_endcon();
+unsigned rule_act1();
+unsigned rule_ccentre1();
+unsigned rule_ccprop1();
+unsigned rule_act2();
+unsigned rule_ccentre2();
+unsigned rule_ccprop2();
+unsigned rule_act3();
+unsigned rule_ccentre3();
+unsigned rule_ccprop3();
 
 }  // namespace contract

@@ -1,5 +1,5 @@
-// Field indexes of the person record and the small helpers its rule
-// functions share: one-character and two-digit code tests, the valid-entry
+// The person record, as its rule functions and tests see it: the fields by
+// name, the rule functions, and the small helpers its rule functions share: one-character and two-digit code tests, the valid-entry
 // test, and the facts of the three date fields worked out once per line.
 // Where a helper stands in for an engine check, its comment names the check
 // it answers as.
@@ -9,15 +9,22 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "engine/ascii.h"
 #include "engine/checks.h"
 #include "engine/field_access.h"
 #include "engine/settings.h"
+#include "records/common/staff_id.h"
 
-// 0-based indexes of the person fields (field number less one).
-enum PersonField : int {
-    kRecid = 0, kInstid, kStaffid, kBirthdte, kGender, kNation, kEthnic, kNatid1,
-    kNatid2, kDisabled, kDatefhei, kPrevemp, kPrevhei, kHqheld, kAccdis1, kAccdis2,
-    kRegbody, kAblwelsh, kDateleft, kLedest, kResact, kUoa, kTotsal
+namespace person {
+
+// The fields, by their 0-based index (field number less one), in field
+// order.  The engine runs each rule function for its own field
+// (run.current_field_index is that field's index), so a rule function names
+// its field by its constant here.
+enum Field : int {
+    RECID, INSTID, STAFFID, BIRTHDTE, GENDER, NATION, ETHNIC, NATID1, NATID2, DISABLED,
+    DATEFHEI, PREVEMP, PREVHEI, HQHELD, ACCDIS1, ACCDIS2, REGBODY, ABLWELSH, DATELEFT, LEDEST,
+    RESACT, UOA, TOTSAL
 };
 
 // 1 when the text equals one of the literals exactly.
@@ -106,3 +113,30 @@ inline const LineDates& line_dates() {
     if (line_dates_cache.epoch != field_cache::line_epoch) work_out_line_dates(line_dates_cache);
     return line_dates_cache;
 }
+
+// The rule functions, one per field.
+unsigned rule_recid();
+unsigned rule_instid();
+unsigned rule_staffid();
+unsigned rule_birthdte();
+unsigned rule_gender();
+unsigned rule_nation();
+unsigned rule_ethnic();
+unsigned rule_natid1();
+unsigned rule_natid2();
+unsigned rule_disabled();
+unsigned rule_datefhei();
+unsigned rule_prevemp();
+unsigned rule_prevhei();
+unsigned rule_hqheld();
+unsigned rule_accdis1();
+unsigned rule_accdis2();
+unsigned rule_regbody();
+unsigned rule_ablwelsh();
+unsigned rule_dateleft();
+unsigned rule_ledest();
+unsigned rule_resact();
+unsigned rule_uoa();
+unsigned rule_totsal();
+
+}  // namespace person

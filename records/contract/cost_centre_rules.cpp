@@ -1,9 +1,8 @@
 // Contract rule functions of the three activity groups ACTn, CCENTREn and
 // CCPROPn, with the exact decimal sum of CCPROP1 to CCPROP3 (rule 29095).
-#include "contract_fields.h"
-#include "contract_rules.h"
+#include "contract.h"
 
-using namespace contract;
+namespace contract {
 
 namespace {
 
@@ -174,13 +173,13 @@ bool simple_tenths(std::string_view text, int* tenths) {
 
 [[gnu::noinline]] bool proportions_in_range_in_general() {
     int a, b, c;
-    if (simple_field_tenths(kCcprop1, &a) && simple_field_tenths(kCcprop2, &b) &&
-        simple_field_tenths(kCcprop3, &c)) {
+    if (simple_field_tenths(CCPROP1, &a) && simple_field_tenths(CCPROP2, &b) &&
+        simple_field_tenths(CCPROP3, &c)) {
         const int tenths = a + b + c;
         return tenths >= 997 && tenths <= 1003;
     }
     DecimalSum sum;
-    for (int field : {kCcprop1, kCcprop2, kCcprop3}) add_number(sum, real_number_prefix(field_text_view(field)));
+    for (int field : {CCPROP1, CCPROP2, CCPROP3}) add_number(sum, real_number_prefix(field_text_view(field)));
     return sum_in_range(sum);
 }
 
@@ -188,8 +187,8 @@ bool proportions_in_range() {
     int a, b, c;
     // The common line: each proportion "XXXXX" or nnn.n, read in one pass;
     // the general reading (kept out of line with its digit array) otherwise.
-    if (five_character_tenths(kCcprop1, &a) && five_character_tenths(kCcprop2, &b) &&
-        five_character_tenths(kCcprop3, &c)) {
+    if (five_character_tenths(CCPROP1, &a) && five_character_tenths(CCPROP2, &b) &&
+        five_character_tenths(CCPROP3, &c)) {
         const int tenths = a + b + c;
         return tenths >= 997 && tenths <= 1003;
     }
@@ -268,10 +267,10 @@ struct ProportionRules {
 }  // namespace
 
 // 29064: not a valid entry, or character 1 is a space.
-unsigned rule_act1() { return act_rules(kAct1, 29064, "This field must contain a valid code and be left justified."); }
+unsigned rule_act1() { return act_rules(ACT1, 29064, "This field must contain a valid code and be left justified."); }
 
 unsigned rule_ccentre1() {
-    const int f = kCcentre1;
+    const int f = CCENTRE1;
     run.current_severity = 0;
     // 29065: not a valid entry.
     if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
@@ -279,7 +278,7 @@ unsigned rule_ccentre1() {
 }
 
 unsigned rule_ccprop1() {
-    const int f = kCcprop1;
+    const int f = CCPROP1;
     run.current_severity = 0;
     // 29067: not nnn.n from 000.1 to 100.0.
     if (!proportion_form(f) && !rule_ignored(29067))
@@ -295,11 +294,11 @@ unsigned rule_ccprop1() {
 }
 
 // 29068: not a valid entry, or character 1 is a space.
-unsigned rule_act2() { return act_rules(kAct2, 29068, "This field must contain a valid code and be left justified."); }
+unsigned rule_act2() { return act_rules(ACT2, 29068, "This field must contain a valid code and be left justified."); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
 unsigned rule_ccentre2() {
-    static constexpr CentreRules rules{kCcentre2, 1, 29069, 29071, 29072,
+    static constexpr CentreRules rules{CCENTRE2, 1, 29069, 29071, 29072,
                                        "If ACT2=XX then this field must be XX.",
                                        "If ACT2<>XX then this field must not be XX."};
     return centre_rules(rules);
@@ -307,7 +306,7 @@ unsigned rule_ccentre2() {
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
 unsigned rule_ccprop2() {
-    static constexpr ProportionRules rules{kCcprop2, 1, 29073, 29074, 29075,
+    static constexpr ProportionRules rules{CCPROP2, 1, 29073, 29074, 29075,
                                            "This field must be a 5 character code with one decimal place in the "
                                            "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
                                            "If CCENTRE2=XX then this field must be XXXXX.",
@@ -316,11 +315,11 @@ unsigned rule_ccprop2() {
 }
 
 // 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
-unsigned rule_act3() { return act_rules(kAct3, 29076, "This field must contain a valid code and be left-justified."); }
+unsigned rule_act3() { return act_rules(ACT3, 29076, "This field must contain a valid code and be left-justified."); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
 unsigned rule_ccentre3() {
-    static constexpr CentreRules rules{kCcentre3, 2, 29077, 29079, 29080,
+    static constexpr CentreRules rules{CCENTRE3, 2, 29077, 29079, 29080,
                                        "If ACT3=XX then this field must be XX.",
                                        "If ACT3<>XX then this field must not be XX."};
     return centre_rules(rules);
@@ -329,10 +328,12 @@ unsigned rule_ccentre3() {
 // 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
 // "XXXXX"; 29083 other CCENTRE3 forbids it.
 unsigned rule_ccprop3() {
-    static constexpr ProportionRules rules{kCcprop3, 2, 29081, 29082, 29083,
+    static constexpr ProportionRules rules{CCPROP3, 2, 29081, 29082, 29083,
                                            "This field must be a 5 character code with one decimal place in the "
                                            "format nnn.n in the range 000.1 to 100.0 or XXXXX",
                                            "If CCENTRE3=XX then this field must be XXXXX.",
                                            "If CCENTRE3<>XX then this field must not be XXXXX."};
     return proportion_rules(rules);
 }
+
+}  // namespace contract
