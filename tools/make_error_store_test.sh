@@ -14,11 +14,7 @@ case ${1:-} in
 esac
 if [ $# -ne 1 ]; then usage >&2; exit 2; fi
 tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # the test runs in its own folder
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-passed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+. "$(dirname "$0")/test_support.sh"
 
 # --- a store built from comments, blank lines, tab and blank separators, a
 # text of exactly 32 characters, a carriage return, and rule 65535.
@@ -79,5 +75,4 @@ for c in "${cases[@]}"; do
   passed=$((passed + 1))
 done
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

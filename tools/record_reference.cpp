@@ -323,8 +323,8 @@ std::string markdown(const std::vector<RuleRow>& rows) {
     std::string out;
     out += "# " + code + ": fields and rules of " + title + "\n\n";
     out += "<!-- Made by record_reference_" + code + " --markdown data/ from the tables compiled "
-           "into " + code + " and the shipped rule texts; a test fails when this file differs "
-           "from the tool's output. -->\n\n";
+           "into " + code + " and the shipped rule texts; do not edit by hand: cmake --build build "
+           "--target reference_docs writes it, and a test fails when it differs. -->\n\n";
     out += "Record type code " + code + " (record number " + std::to_string(record.record_number) +
            "), rules version " + record.rules_version + ", written " + record.date_written + ".\n\n";
     out += "- **Fixed-length input** (`-tf`): a line of " + std::to_string(record.record_length) +

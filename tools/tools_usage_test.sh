@@ -17,12 +17,7 @@ case ${1:-} in
 esac
 if [ $# -ne 0 ]; then usage >&2; exit 2; fi
 tools=$(cd "$(dirname "$0")" && pwd)
-python=${PYTHON:-python3}
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-passed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+. "$(dirname "$0")/test_support.sh"
 
 # Every script (a file of tools/ that starts with #!) answers --help.
 for script in "$tools"/*; do
@@ -78,5 +73,4 @@ for w in "${writers[@]}"; do
   else passed=$((passed + 1)); fi
 done
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish
