@@ -3,10 +3,14 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 PROFILE_BUILD ?= build-profile
+SCALAR_BUILD ?= build-scalar
+WEB_BUILD ?= build-web
+WEB_OUT ?= out/web
+WEB_PORT ?= 8040
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test sample sample-person sample-database sanitize profile bench bench-plain fuzz clean
+.PHONY: all build test test-scalar sample sample-person sample-database sanitize profile bench bench-plain fuzz web web-serve web-test web-bench clean
 
 all: build
 
@@ -25,6 +29,13 @@ sample-person: build
 
 sample-database: build
 	bash tools/run_sample.sh $(BUILD) database
+
+# The whole suite on a build with the engine's plain byte loops instead of
+# their SSE2 forms: the loops the WebAssembly build runs.
+test-scalar:
+	cmake -S . -B $(SCALAR_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVARN_SCALAR=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(SCALAR_BUILD)
+	ctest --test-dir $(SCALAR_BUILD) --output-on-failure
 
 # The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
@@ -47,5 +58,23 @@ bench-plain: build
 fuzz:
 	bash fuzz/run_fuzz.sh
 
+# The page: both programs built with emscripten from the same sources, with
+# the data files of the native build, into $(WEB_OUT).
+web: build
+	bash web/build.sh $(BUILD) $(WEB_BUILD) $(WEB_OUT)
+
+web-serve: web
+	@echo "The page is at http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops the server)"
+	python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_OUT)
+
+# The page in headless Chromium: the same outputs as the native programs.
+web-test: web
+	cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; }
+	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) node --test test/*.test.mjs
+
+# The page's timing beside the native program's (prints a table).
+web-bench: web
+	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) node test/bench.mjs
+
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROFILE_BUILD) out
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(PROFILE_BUILD) $(SCALAR_BUILD) $(WEB_BUILD) out

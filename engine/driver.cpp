@@ -1,8 +1,11 @@
 // The driver: start-up, the line loop over the data file, the end of run.
 #include "driver.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -95,14 +98,9 @@ void open_streams_database() {
     }
 }
 
-// A write to a report file failed: name it and end the run.
-[[noreturn]] void cannot_write(const OutStream& stream) {
-    out_format(out_stderr, "Can't write: %s\n", stream.name);
-    internal_error(IERR_FOUTPUT);
-}
-
+// A report file whose writes failed is named, and the run ends.
 void close_checked(OutStream& stream) {
-    if (!out_close(stream)) cannot_write(stream);
+    if (!out_close(stream)) cannot_write(stream.name);
 }
 
 // How the line ends and where its text ends.  A line loses only a real line
@@ -365,6 +363,21 @@ void remove_status_file() {
         std::remove(run.status_file_name);
 }
 
+// A calling program may start this one with standard input, output or error
+// closed.  Each closed one is opened on /dev/null before anything else, so
+// that no file the run opens takes its number (and the console lines then
+// land in that file).
+void open_closed_standard_streams() {
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // The lower numbers are open, so the lowest free one is fd.
+        const int got = open("/dev/null", O_RDWR);
+        if (got == fd) continue;
+        if (got < 0 || dup2(got, fd) != fd) internal_error(IERR_FOUTPUT);
+        close(got);
+    }
+}
+
 }  // namespace
 
 void diagnostic_print(std::string_view text, unsigned level) {
@@ -375,6 +388,7 @@ void engine_main(int argc, char** argv) {
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;
+    open_closed_standard_streams();
     read_command_line(argc, argv);
 
     if (settings.database_mode) {
@@ -390,9 +404,11 @@ void engine_main(int argc, char** argv) {
     remove_status_file();
     list_loader();
     write_report_header();
+    begin_keyed_changes(run.status_file_name);
     if (!settings.database_mode) set_key("Main", "Version", program_version, run.status_file_name);
     set_key("Main", "RulesVersion", record.rules_version, run.status_file_name);
     set_key("Main", "DateWritten", record.date_written, run.status_file_name);
+    end_keyed_changes();
 
     line_loop();
     write_pending_structure_key();

@@ -40,10 +40,26 @@ std::string one_line(std::string_view message) {
 // written between them, and every set_key rewrites the file reversing its
 // order; so a run of n such keys leaves the file as one set_key of the last
 // message does when n is odd, and as two do when n is even.  They are kept
-// here and written in one or two rewrites, so that a file of binary garbage
-// does not cost a rewrite of the status file per byte.
+// here and written as one or two set_key in one rewrite, so that a file of
+// binary garbage does not cost a rewrite of the status file per byte.
 std::string pending_structure_message;
 uint64_t pending_structure_keys = 0;
+
+// Set once internal_error has begun: the run ends with that error, and a
+// write that fails on the way out (its status key, a report file) is not
+// reported again.
+bool ending_with_internal_error = false;
+
+// The files a run writes its reports to (those of its mode are open).
+OutStream* const report_files[] = {&streams.error_file, &streams.database_output, &streams.summary,
+                                   &streams.errors, &streams.warnings};
+
+// Closes the report files still open; one that could not be written whole is
+// reported.
+void close_report_files() {
+    for (OutStream* s : report_files)
+        if (s->file && !out_close(*s)) cannot_write(s->name);
+}
 
 }  // namespace
 
@@ -51,8 +67,10 @@ void write_pending_structure_key() {
     if (pending_structure_keys == 0) return;
     const int writes = pending_structure_keys % 2 == 1 ? 1 : 2;
     pending_structure_keys = 0;
+    begin_keyed_changes(run.status_file_name);
     for (int i = 0; i < writes; ++i)
         set_key("Flags", "DataStructureError", pending_structure_message, run.status_file_name);
+    end_keyed_changes();
 }
 
 const char* internal_error_name(unsigned code) {
@@ -62,13 +80,12 @@ const char* internal_error_name(unsigned code) {
 void flush_all_outputs() {
     out_flush(out_stdout);
     out_flush(out_stderr);
-    OutStream* files[] = {&streams.error_file, &streams.database_output, &streams.summary,
-                          &streams.errors, &streams.warnings};
-    for (OutStream* s : files)
+    for (OutStream* s : report_files)
         if (s->file) out_flush(*s);
 }
 
 void end_process(int status) {
+    close_report_files();
     write_pending_structure_key();
     flush_all_outputs();
     std::fflush(nullptr);
@@ -82,7 +99,14 @@ void wait_for_key_if_asked() {
     (void)std::getchar();
 }
 
+void cannot_write(std::string_view name) {
+    if (ending_with_internal_error) return;
+    out_format(out_stderr, "Can't write: %s\n", name);
+    internal_error(IERR_FOUTPUT);
+}
+
 void internal_error(unsigned code) {
+    ending_with_internal_error = true;
     if (!settings.database_mode) {
         if (code != IERR_USAGE)
             out_format(out_stderr, "%s- Internal Error: #%u\n", settings.program_name, code);
@@ -115,8 +139,10 @@ void data_structure_error(std::string_view message) {
                run.line_number, 0u);
     out_format(streams.errors, "\n%s\n", message);
     out_format(streams.summary, "\n%s\n", message);
-    flush_all_outputs();
+    close_report_files();
+    begin_keyed_changes(run.status_file_name);
     set_key("Flags", "DataStructureError", one_line(message), run.status_file_name);
     set_key("Main", "ExitCode", "0", run.status_file_name);
+    end_keyed_changes();
     end_process(0);
 }

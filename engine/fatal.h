@@ -22,6 +22,12 @@ const char* internal_error_name(unsigned code);
 // Ends the process: exit status -1 in a normal run, the code in database mode.
 [[noreturn]] void internal_error(unsigned code);
 
+// A file could not be written whole (a report file, the status file, the
+// control file): writes "Can't write: %s" with its name to standard error and
+// ends the run with internal_error(IERR_FOUTPUT).  While internal_error is
+// already ending the run, a further failure is not reported and this returns.
+void cannot_write(std::string_view name);
+
 // Reports a data structure error with the message (which may hold any byte).
 // Returns only when -y is in force.
 void data_structure_error(std::string_view message);
@@ -33,7 +39,9 @@ void write_pending_structure_key();
 // Flushes every open output stream; called before the process ends.
 void flush_all_outputs();
 
-// Ends the process with the status after flushing every output.
+// Ends the process with the status: closes the report files still open
+// (a file that could not be written whole ends the run through cannot_write
+// instead), writes the pending status key and flushes the console.
 [[noreturn]] void end_process(int status);
 
 // With -b: flushes the outputs and reads one character from standard input.

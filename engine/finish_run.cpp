@@ -55,7 +55,9 @@ bool usable_in_file_name(std::string_view id) {
     return true;
 }
 
-// Updates the control file; returns the pending actions.
+// Updates the control file; returns the pending actions.  The changes are
+// written in one rewrite, so that the file holds either all of them or, when
+// it cannot be written, none.
 unsigned update_control_file(const std::string& institution, const std::string& records,
                              const std::string& checksum) {
     char name[64];
@@ -63,6 +65,7 @@ unsigned update_control_file(const std::string& institution, const std::string& 
                   static_cast<unsigned>(record.record_number));
     const std::string file(name);
 
+    begin_keyed_changes(file);
     set_key("Institution", "VARNID", institution, file);
     set_key("Data", "RecordType", std::string(fixed_text(record.record_type_code)), file);
     out_format(out_stdout, "\nUpdating Control File %s...\n", file);
@@ -89,6 +92,7 @@ unsigned update_control_file(const std::string& institution, const std::string& 
             pending |= contact.action;
         }
     }
+    end_keyed_changes();
     return pending;
 }
 
@@ -129,6 +133,10 @@ void finish_run(int argc, char** argv) {
                    static_cast<unsigned long>(run.warning_count), error_file);
     }
 
+    // The run's results reach the status file in one rewrite: all of them or
+    // none.  (Database mode, which adds the exit code, never updates a
+    // control file, so that key comes last as it would after one.)
+    begin_keyed_changes(status_file);
     set_key("Main", "NumberOfRecords", records, status_file);
     set_key("Main", "NumberOfErrors", number_text(run.error_count), status_file);
     set_key("Main", "NumberOfWarnings", number_text(run.warning_count), status_file);
@@ -142,6 +150,8 @@ void finish_run(int argc, char** argv) {
         set_key("Args", key, argv[i] ? argv[i] : "", status_file);
     }
     set_key("Args", "nArgs", number_text(static_cast<unsigned long>(argc)), status_file);
+    if (settings.database_mode) set_key("Main", "ExitCode", run.error_count == 0 ? "1" : "0", status_file);
+    end_keyed_changes();
 
     unsigned pending = 0;
     if (settings.update_control_file) {
@@ -156,9 +166,6 @@ void finish_run(int argc, char** argv) {
         }
     }
 
-    if (settings.database_mode) {
-        set_key("Main", "ExitCode", run.error_count == 0 ? "1" : "0", status_file);
-        return;
-    }
+    if (settings.database_mode) return;
     write_action_notes(pending);
 }

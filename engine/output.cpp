@@ -1,8 +1,12 @@
 // Buffered output streams and the printf-style formatter they use.
 #include "output.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
+
+#include "faults.h"
 
 OutStream out_stdout;
 OutStream out_stderr;
@@ -25,11 +29,21 @@ FILE* console_file(const OutStream& s) {
     return s.file;
 }
 
+// Writes n bytes to the stream's file; 0 when not all of them were written.
+// (A failure made by the fault seam writes half of them, as a full disk may.)
+int write_raw(OutStream& s, FILE* f, const char* p, size_t n) {
+    if (f == nullptr) return 0;
+    if (s.file != nullptr && fault_injected(s)) {
+        std::fwrite(p, 1, n / 2, f);
+        return 0;
+    }
+    return std::fwrite(p, 1, n, f) == n;
+}
+
 void put_bytes(OutStream& s, const char* p, size_t n) {
     ensure_buffer(s);
     if (s.capacity == 0) {  // no memory for a buffer: write straight through
-        FILE* f = console_file(s);
-        if (f && n && std::fwrite(p, 1, n, f) != n) s.failed = true;
+        if (n && !write_raw(s, console_file(s), p, n)) s.failed = true;
         return;
     }
     while (n > 0) {
@@ -46,29 +60,40 @@ void put_bytes(OutStream& s, const char* p, size_t n) {
 
 }  // namespace
 
-int out_open(OutStream& stream, const std::string& name) {
+void out_attach(OutStream& stream, FILE* file, const std::string& name) {
     stream.name = name;
     stream.failed = false;
     stream.used = 0;
     stream.crlf = true;
-    stream.file = name.empty() ? nullptr : std::fopen(name.c_str(), "wb");
+    stream.file = file;
+}
+
+int out_open(OutStream& stream, const std::string& name) {
+    out_attach(stream, name.empty() ? nullptr : std::fopen(name.c_str(), "wb"), name);
     return stream.file != nullptr;
 }
 
 void out_flush(OutStream& s) {
     FILE* f = console_file(s);
     if (s.used > 0) {
-        if (f == nullptr || std::fwrite(s.buffer, 1, s.used, f) != s.used) s.failed = true;
+        if (!write_raw(s, f, s.buffer, s.used)) s.failed = true;
         s.used = 0;
     }
-    if (f && std::fflush(f) != 0) s.failed = true;
+    if (f && ((s.file && fault_injected(s)) || std::fflush(f) != 0)) s.failed = true;
+}
+
+void out_sync(OutStream& s) {
+    out_flush(s);
+    if (s.file && (fault_injected(s) || fsync(fileno(s.file)) != 0)) s.failed = true;
 }
 
 int out_close(OutStream& s) {
     if (s.file == nullptr) return !s.failed;
     out_flush(s);
     if (std::ferror(s.file)) s.failed = true;
-    if (std::fclose(s.file) != 0) s.failed = true;
+    // The file is closed even when the seam makes the close fail.
+    const bool fault = fault_injected(s);
+    if (std::fclose(s.file) != 0 || fault) s.failed = true;
     s.file = nullptr;
     std::free(s.buffer);
     s.buffer = nullptr;

@@ -33,8 +33,14 @@ extern OutStream out_stderr;
 
 // Opens a file for writing (created or truncated).  Returns 0 when it cannot.
 int out_open(OutStream& stream, const std::string& name);
+// Writes to a file the caller has opened (a temporary file); failures are
+// reported under `name`.
+void out_attach(OutStream& stream, FILE* file, const std::string& name);
 // Flushes the buffer to the file; notes a failure.
 void out_flush(OutStream& stream);
+// Flushes, then has the system put the file's bytes on the disk; notes a
+// failure.
+void out_sync(OutStream& stream);
 // Flushes and closes; returns 1 when every write and the close succeeded.
 int out_close(OutStream& stream);
 inline int out_is_open(const OutStream& stream) {

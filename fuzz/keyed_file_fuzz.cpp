@@ -12,6 +12,10 @@
 // - Odd: the rest is the file's content; its first line is a section name and
 //   its second a key name.  get_key must leave the file as it was and answer
 //   a terminated text within its size; set_key and get_key must not fail.
+//   Then the lines from the third on, three at a time as section, key and
+//   value (a value "?" reads the key instead), are applied to the content
+//   once call by call and once grouped (begin_keyed_changes): the answers and
+//   the files must be the same.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,6 +109,26 @@ void pairs_mode(std::string_view text) {
     for (const Pair& p : model) FUZZ_CHECK(read_key(p.section, p.key) == p.value);
 }
 
+// Applies the steps to the file, call by call or grouped; returns the
+// answers of the reads.
+std::vector<std::string> apply_steps(const std::vector<std::string_view>& lines, const std::string& file,
+                                     bool grouped) {
+    std::vector<std::string> answers;
+    if (grouped) begin_keyed_changes(file);
+    for (size_t i = 2; i + 2 < lines.size() && i < 2 + 3 * 16; i += 3) {
+        const std::string section(lines[i].substr(0, kMaxName)), key(lines[i + 1].substr(0, kMaxName));
+        if (lines[i + 2] == "?") {
+            static char output[2048];
+            int n = get_key(section.c_str(), key.c_str(), kDefault, output, sizeof output, file);
+            answers.emplace_back(output, static_cast<size_t>(n));
+        } else {
+            set_key(section.c_str(), key.c_str(), std::string(lines[i + 2].substr(0, kMaxValue)), file);
+        }
+    }
+    if (grouped) end_keyed_changes();
+    return answers;
+}
+
 void content_mode(std::string_view text) {
     fuzz::write_file(file_name, text.data(), text.size());
     std::vector<std::string_view> lines = lines_of(text);
@@ -123,6 +147,13 @@ void content_mode(std::string_view text) {
     FUZZ_CHECK(std::string_view(small, static_cast<size_t>(n)) == std::string_view(first).substr(0, 3));
     FUZZ_CHECK(set_key(section.c_str(), key.c_str(), "value", file_name) == 1);
     read_key(section, key);
+
+    const std::string grouped_name = file_name + ".grouped";
+    fuzz::write_file(file_name, text.data(), text.size());
+    fuzz::write_file(grouped_name, text.data(), text.size());
+    const std::vector<std::string> one_by_one = apply_steps(lines, file_name, false);
+    FUZZ_CHECK(apply_steps(lines, grouped_name, true) == one_by_one);
+    FUZZ_CHECK(read_file(grouped_name) == read_file(file_name));
 }
 
 }  // namespace

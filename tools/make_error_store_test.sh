@@ -1,13 +1,20 @@
 #!/bin/bash
 # Tests of make_error_store: the bytes of a small store worked out by hand,
 # and the refusals (exit status 1, a message naming the line, no store).
-# Usage: make_error_store_test.sh PATH_TO_make_error_store
-tool=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failed=0
-passed=0
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
+usage() {
+  cat <<'EOF'
+Usage: make_error_store_test.sh PATH_TO_make_error_store
+
+Tests make_error_store in a temporary folder; prints the number of checks
+passed and failed, and exits with status 1 when one failed.
+EOF
+}
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+esac
+if [ $# -ne 1 ]; then usage >&2; exit 2; fi
+tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # the test runs in its own folder
+. "$(dirname "$0")/test_support.sh"
 
 # --- a store built from comments, blank lines, tab and blank separators, a
 # text of exactly 32 characters, a carriage return, and rule 65535.
@@ -68,5 +75,4 @@ for c in "${cases[@]}"; do
   passed=$((passed + 1))
 done
 
-echo "$passed passed, $failed failed"
-[ $failed -eq 0 ]
+finish

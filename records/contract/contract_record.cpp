@@ -1,12 +1,14 @@
 // The contract record definition: the RecordDefinition, its field table and
 // its rule table (rows in the order of the rules summary).
-#include "contract_rules.h"
+#include "contract.h"
 
 #include <iterator>
 
 #include "engine/record_definition.h"
 
 namespace {
+
+using namespace contract;
 
 // ORDER FIELDS: one row per field, in field order.
 FLD contract_fields[] = {
@@ -139,6 +141,8 @@ static_assert(std::size(contract_rules) == 84);
 
 }  // namespace
 
+extern const char* const contract_field_notes[];  // contract_field_notes.cpp
+
 RecordDefinition record = {
     40,             // record number
     "71040",        // record type code
@@ -163,4 +167,5 @@ RecordDefinition record = {
     "2006-09-29 15:53:16",  // date written
     contract_fields,
     contract_rules,
+    contract_field_notes,
 };

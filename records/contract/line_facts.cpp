@@ -1,6 +1,6 @@
 // The line facts of the contract record: the tests of other fields that
 // several rule functions ask, worked out together once per line.
-#include "contract_fields.h"
+#include "contract.h"
 
 #include <array>
 #include <iterator>
@@ -42,23 +42,23 @@ bool is_listed_act_view(std::string_view v) {
 // The facts from the views given by `view` (an index to a value view).
 template <class View>
 [[gnu::always_inline]] inline void fill(LineFacts& facts, View view) {
-    const std::string_view recid = view(kRecid);
-    const std::string_view a1 = view(kAct1);
-    const std::string_view a2 = view(kAct2);
-    const std::string_view a3 = view(kAct3);
+    const std::string_view recid = view(RECID);
+    const std::string_view a1 = view(ACT1);
+    const std::string_view a2 = view(ACT2);
+    const std::string_view a3 = view(ACT3);
 
-    facts.terms_3 = view_is(view(kTerms), "3");
+    facts.terms_3 = view_is(view(TERMS), "3");
     facts.recid_71040 = view_is(recid, "71040");
     facts.recid_71140 = view_is(recid, "71140");
     facts.recid_71940 = view_is(recid, "71940");
     facts.any_2a = view_is(a1, "2A") || view_is(a2, "2A") || view_is(a3, "2A");
     facts.act_xx[1] = view_is(a2, "XX");
     facts.act_xx[2] = view_is(a3, "XX");
-    facts.centre_xx[1] = view_is(view(kCcentre2), "XX");
-    facts.centre_xx[2] = view_is(view(kCcentre3), "XX");
-    facts.sobs_01 = view_is(view(kSobs), "01");
-    facts.startcon_open = view_is(view(kStartcon), "99991231");
-    facts.endcon_open = view_is(view(kEndcon), "99991231");
+    facts.centre_xx[1] = view_is(view(CCENTRE2), "XX");
+    facts.centre_xx[2] = view_is(view(CCENTRE3), "XX");
+    facts.sobs_01 = view_is(view(SOBS), "01");
+    facts.startcon_open = view_is(view(STARTCON), "99991231");
+    facts.endcon_open = view_is(view(ENDCON), "99991231");
     facts.epoch = field_cache::line_epoch;
 }
 
@@ -67,7 +67,7 @@ template <class View>
 void work_out_line_facts(LineFacts& facts) {
     // Every field's view fresh (the common case): read the views directly,
     // which is what field_value_view does for a fresh view.
-    if (field_cache::fresh_count > kCcprop3) {
+    if (field_cache::fresh_count > CCPROP3) {
         fill(facts, [](int i) {
             const field_cache::CachedView& v = field_cache::views[i];
             return std::string_view(v.data, v.value_length);
@@ -78,8 +78,8 @@ void work_out_line_facts(LineFacts& facts) {
 }
 
 void work_out_all_listed(LineFacts& facts) {
-    facts.all_listed = is_listed_act_view(field_value_view(kAct1)) && is_listed_act_view(field_value_view(kAct2)) &&
-                       is_listed_act_view(field_value_view(kAct3));
+    facts.all_listed = is_listed_act_view(field_value_view(ACT1)) && is_listed_act_view(field_value_view(ACT2)) &&
+                       is_listed_act_view(field_value_view(ACT3));
     facts.listed_epoch = field_cache::line_epoch;
 }
 

@@ -1,9 +1,8 @@
 // Person rules of the career in higher education: DATEFHEI, PREVEMP, PREVHEI,
 // HQHELD, ACCDIS1, ACCDIS2 and REGBODY.
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "person_fields.h"
-#include "person_rules.h"
+#include "person.h"
+
+namespace person {
 
 namespace {
 
@@ -14,14 +13,14 @@ constexpr const char* kHqheldXxxx =
 // HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX: 31, 32,
 // 97, 98, 99 or XX.
 inline bool hqheld_wants_xxxx() {
-    const std::string_view v = field_value_view(kHqheld);
+    const std::string_view v = field_value_view(HQHELD);
     const int n = two_digit_number(v);
     return n == 31 || n == 32 || (n >= 97 && n <= 99) || v == "XX";
 }
 
 // PREVEMP holds a code after which PREVHEI must be XXXX: 02 to 15, 99 or XX.
 bool prevemp_wants_xxxx() {
-    const std::string_view v = field_value_view(kPrevemp);
+    const std::string_view v = field_value_view(PREVEMP);
     const int n = two_digit_number(v);
     return (n >= 2 && n <= 15) || n == 99 || v == "XX";
 }
@@ -59,13 +58,13 @@ unsigned rule_datefhei() {
 
 unsigned rule_prevemp() {
     run.current_severity = 0;
-    const int f = kPrevemp;
+    const int f = PREVEMP;
     const std::string_view value = field_value_view(f);
     // 28979: the value is not one of PREVEMP's valid entries.
     if (!is_listed(f, value) && !rule_ignored(28979))
         return report_rule(28979, 99, "This field must contain a valid code.");
     // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
-    if (field_value_view(kPrevhei) != "XXXX" && !is_one_of(value, {"01", "21"}) &&
+    if (field_value_view(PREVHEI) != "XXXX" && !is_one_of(value, {"01", "21"}) &&
         !rule_ignored(29000))
         return report_rule(29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21.");
     return 0;
@@ -73,7 +72,7 @@ unsigned rule_prevemp() {
 
 unsigned rule_prevhei() {
     run.current_severity = 0;
-    const int f = kPrevhei;
+    const int f = PREVHEI;
     const std::string_view value = field_value_view(f);
     // 28980: not a valid entry, and neither "XXXX" nor "4001".
     if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f, value) && !rule_ignored(28980))
@@ -88,14 +87,14 @@ unsigned rule_prevhei() {
 unsigned rule_hqheld() {
     run.current_severity = 0;
     // 28981: the value is not one of HQHELD's valid entries.
-    if (!is_listed(kHqheld) && !rule_ignored(28981))
+    if (!is_listed(HQHELD) && !rule_ignored(28981))
         return report_rule(28981, 99, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_accdis1() {
     run.current_severity = 0;
-    const std::string_view value = field_value_view(kAccdis1);
+    const std::string_view value = field_value_view(ACCDIS1);
     const bool xxxx = value == "XXXX";
     // 28982: not a SUBJCODE, and not "XXXX".
     if (!xxxx && !is_subjcode(value) && !rule_ignored(28982))
@@ -108,13 +107,13 @@ unsigned rule_accdis1() {
 
 unsigned rule_accdis2() {
     run.current_severity = 0;
-    const std::string_view value = field_value_view(kAccdis2);
+    const std::string_view value = field_value_view(ACCDIS2);
     const bool xxxx = value == "XXXX";
     // 28984: not a SUBJCODE, and not "XXXX".
     if (!xxxx && !is_subjcode(value) && !rule_ignored(28984))
         return report_rule(28984, 99, kSubjOrXxxx);
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
-    if (!xxxx && field_value_view(kAccdis1) == "XXXX" && !rule_ignored(28985))
+    if (!xxxx && field_value_view(ACCDIS1) == "XXXX" && !rule_ignored(28985))
         return report_rule(28985, 99, "If ACCDIS1=XXXX then this field must be XXXX.");
     // 28986: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
     if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28986))
@@ -125,7 +124,9 @@ unsigned rule_accdis2() {
 unsigned rule_regbody() {
     run.current_severity = 0;
     // 28987: the value is not one of REGBODY's valid entries.
-    if (!is_listed(kRegbody) && !rule_ignored(28987))
+    if (!is_listed(REGBODY) && !rule_ignored(28987))
         return report_rule(28987, 99, "This field must contain a valid code.");
     return 0;
 }
+
+}  // namespace person

@@ -1,14 +1,13 @@
 // Person rules that depend on the institution's country (-g1 England,
 // -g2 Scotland, -g3 Wales, -g4 Northern Ireland): ETHNIC, NATID1, NATID2 and
 // ABLWELSH.
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "person_fields.h"
-#include "person_rules.h"
+#include "person.h"
+
+namespace person {
 
 unsigned rule_ethnic() {
     run.current_severity = 0;
-    const int f = kEthnic;
+    const int f = ETHNIC;
     const std::string_view value = field_value_view(f);
     // 28967: England, Wales or Scotland selected, and the value is "14".
     if (value == "14" && (country_selected(kEngland) || country_selected(kWales) || country_selected(kScotland)) &&
@@ -31,7 +30,7 @@ unsigned rule_ethnic() {
 
 unsigned rule_natid1() {
     run.current_severity = 0;
-    const int f = kNatid1;
+    const int f = NATID1;
     const std::string_view value = field_value_view(f);
     // 28968: the value is not one of NATID1's valid entries.
     if (!is_listed(f, value) && !rule_ignored(28968))
@@ -40,7 +39,7 @@ unsigned rule_natid1() {
     if (is_char(value, 'X') && country_selected(kWales) && !rule_ignored(28969))
         return report_rule(28969, 99, "If this institution is Welsh then this field must not be X.");
     // 28970: NATID2 is B, E, I, O, S or W, and the value is X, R or U.
-    if (is_char_of(field_value_view(kNatid2), "BEIOSW") && is_char_of(value, "XRU") &&
+    if (is_char_of(field_value_view(NATID2), "BEIOSW") && is_char_of(value, "XRU") &&
         !rule_ignored(28970))
         return report_rule(28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U.");
     // 28971: England, Scotland or Northern Ireland selected, and the value is not "X".
@@ -55,7 +54,7 @@ unsigned rule_natid1() {
 
 unsigned rule_natid2() {
     run.current_severity = 0;
-    const int f = kNatid2;
+    const int f = NATID2;
     const std::string_view value = field_value_view(f);
     // 28972: the value is not one of NATID2's valid entries.
     if (!is_listed(f, value) && !rule_ignored(28972))
@@ -66,7 +65,7 @@ unsigned rule_natid2() {
                            "If this institution is English, Scottish or Northern Irish then this "
                            "field must be X.");
     // 28974: NATID1 is X, R or U, and the value is not "X".
-    if (!is_char(value, 'X') && is_char_of(field_value_view(kNatid1), "XRU") &&
+    if (!is_char(value, 'X') && is_char_of(field_value_view(NATID1), "XRU") &&
         !rule_ignored(28974))
         return report_rule(28974, 99, "If NATID1=X, R or U then this field must be X.");
     return 0;
@@ -74,7 +73,7 @@ unsigned rule_natid2() {
 
 unsigned rule_ablwelsh() {
     run.current_severity = 0;
-    const int f = kAblwelsh;
+    const int f = ABLWELSH;
     const std::string_view value = field_value_view(f);
     // 28988: the value is not one of ABLWELSH's valid entries.
     if (!is_listed(f, value) && !rule_ignored(28988))
@@ -88,3 +87,5 @@ unsigned rule_ablwelsh() {
                            "field must be X.");
     return 0;
 }
+
+}  // namespace person

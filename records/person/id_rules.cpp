@@ -1,9 +1,7 @@
 // Person rules of the identifying fields: RECID, INSTID and STAFFID.
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "person_fields.h"
-#include "person_rules.h"
-#include "records/shared/staff_id.h"
+#include "person.h"
+
+namespace person {
 
 namespace {
 
@@ -22,7 +20,7 @@ constexpr StaffIdRules kPersonStaffId = {
 
 unsigned rule_recid() {
     run.current_severity = 0;
-    const int f = kRecid;
+    const int f = RECID;
     // 29002: the value is not "71030".
     if (field_value_view(f) != "71030" && !rule_ignored(29002))
         return report_rule(29002, 99, "This field must contain 71030.");
@@ -31,7 +29,7 @@ unsigned rule_recid() {
 
 unsigned rule_instid() {
     run.current_severity = 0;
-    const int f = kInstid;
+    const int f = INSTID;
     // 29003: the value is not one of INSTID's valid entries.
     if (!is_listed(f) && !rule_ignored(29003))
         return report_rule(29003, 99,
@@ -42,3 +40,5 @@ unsigned rule_instid() {
 
 // 29004, 29005, 29006, 29007, 29008 in that order: the shared STAFFID tests.
 unsigned rule_staffid() { return staff_id_rules(kPersonStaffId); }
+
+}  // namespace person

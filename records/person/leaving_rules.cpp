@@ -1,10 +1,8 @@
 // Person rules of leaving, research and salary: DATELEFT, LEDEST, RESACT,
 // UOA and TOTSAL.
-#include "engine/ascii.h"
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "person_fields.h"
-#include "person_rules.h"
+#include "person.h"
+
+namespace person {
 
 namespace {
 
@@ -29,17 +27,17 @@ bool uoa_code_passes(int f) {
     return p_ok && chars_in_class(f, 2, 1, "Alpha");
 }
 
-// RESACT is 1 or 2: is_numeric_in_range(kResact, 1, 2) for a field of width
+// RESACT is 1 or 2: is_numeric_in_range(RESACT, 1, 2) for a field of width
 // 1, which wants exactly one digit.
 bool resact_is_1_or_2() {
-    const std::string_view v = field_value_view(kResact);
+    const std::string_view v = field_value_view(RESACT);
     return is_char(v, '1') || is_char(v, '2');
 }
 
 // LEDEST is 01 to 15, 21, 22, 31 or 99: the two ranges of is_numeric_in_range
 // (exactly two digits for a field of width 2) and the two codes.
 bool ledest_has_left() {
-    const int n = two_digit_number(field_value_view(kLedest));
+    const int n = two_digit_number(field_value_view(LEDEST));
     return (n >= 1 && n <= 15) || n == 21 || n == 22 || n == 31 || n == 99;
 }
 
@@ -80,7 +78,7 @@ unsigned rule_dateleft() {
 unsigned rule_ledest() {
     run.current_severity = 0;
     // 28994 (severity 98): the value is not one of LEDEST's valid entries.
-    if (!is_listed(kLedest) && !rule_ignored(28994))
+    if (!is_listed(LEDEST) && !rule_ignored(28994))
         return report_rule(28994, 98, "This field must contain a valid code.");
     return 0;
 }
@@ -88,14 +86,14 @@ unsigned rule_ledest() {
 unsigned rule_resact() {
     run.current_severity = 0;
     // 28995 (severity 98): the value is not one of RESACT's valid entries.
-    if (!is_listed(kResact) && !rule_ignored(28995))
+    if (!is_listed(RESACT) && !rule_ignored(28995))
         return report_rule(28995, 98, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_uoa() {
     run.current_severity = 0;
-    const int f = kUoa;
+    const int f = UOA;
     const bool xxx = field_value_view(f) == "XXX";
     // 28996: the code test fails, and the value is not "XXX".
     if (!xxx && !uoa_code_passes(f) && !rule_ignored(28996))
@@ -109,7 +107,9 @@ unsigned rule_uoa() {
 unsigned rule_totsal() {
     run.current_severity = 0;
     // 28999: the value is not "9999999".
-    if (field_value_view(kTotsal) != "9999999" && !rule_ignored(28999))
+    if (field_value_view(TOTSAL) != "9999999" && !rule_ignored(28999))
         return report_rule(28999, 99, "This field must contain 9999999.");
     return 0;
 }
+
+}  // namespace person

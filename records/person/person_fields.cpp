@@ -1,5 +1,7 @@
 // The date facts of the person record's date fields.
-#include "person_fields.h"
+#include "person.h"
+
+namespace person {
 
 namespace {
 
@@ -41,8 +43,10 @@ inline void fill_date_facts(int field, DateFacts& d) {
 }  // namespace
 
 void work_out_line_dates(LineDates& dates) {
-    fill_date_facts(kBirthdte, dates.birth);
-    fill_date_facts(kDatefhei, dates.fhei);
-    fill_date_facts(kDateleft, dates.left);
+    fill_date_facts(BIRTHDTE, dates.birth);
+    fill_date_facts(DATEFHEI, dates.fhei);
+    fill_date_facts(DATELEFT, dates.left);
     dates.epoch = field_cache::line_epoch;
 }
+
+}  // namespace person

@@ -1,12 +1,14 @@
 // The person record definition: the RecordDefinition, its field table and
 // its rule table (rows in the order of the rules summary).
-#include "person_rules.h"
+#include "person.h"
 
 #include <iterator>
 
 #include "engine/record_definition.h"
 
 namespace {
+
+using namespace person;
 
 // ORDER FIELDS: one row per field, in field order.
 FLD person_fields[] = {
@@ -94,6 +96,8 @@ static_assert(std::size(person_rules) == 48);
 
 }  // namespace
 
+extern const char* const person_field_notes[];  // person_field_notes.cpp
+
 RecordDefinition record = {
     30,             // record number
     "71030",        // record type code
@@ -118,4 +122,5 @@ RecordDefinition record = {
     "2007-01-11 12:32:23",  // date written
     person_fields,
     person_rules,
+    person_field_notes,
 };

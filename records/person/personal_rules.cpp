@@ -1,8 +1,7 @@
 // Person rules of the personal details: BIRTHDTE, GENDER, NATION and DISABLED.
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "person_fields.h"
-#include "person_rules.h"
+#include "person.h"
+
+namespace person {
 
 unsigned rule_birthdte() {
     run.current_severity = 0;
@@ -31,14 +30,14 @@ unsigned rule_birthdte() {
 unsigned rule_gender() {
     run.current_severity = 0;
     // 29012: the value is not one of GENDER's valid entries.
-    if (!is_listed(kGender) && !rule_ignored(29012))
+    if (!is_listed(GENDER) && !rule_ignored(29012))
         return report_rule(29012, 99, "This field must contain a valid code.");
     return 0;
 }
 
 unsigned rule_nation() {
     run.current_severity = 0;
-    const int f = kNation;
+    const int f = NATION;
     // 29013: not a valid entry, or one of the excluded codes 5826, 6826, 7826, 8826.
     // The excluded codes are "5826" to "8826" in steps of 1000: a first
     // character from 5 to 8 and then "826".
@@ -55,7 +54,9 @@ unsigned rule_nation() {
 unsigned rule_disabled() {
     run.current_severity = 0;
     // 28975: the value is not one of DISABLED's valid entries.
-    if (!is_listed(kDisabled) && !rule_ignored(28975))
+    if (!is_listed(DISABLED) && !rule_ignored(28975))
         return report_rule(28975, 99, "This field must contain a valid code.");
     return 0;
 }
+
+}  // namespace person

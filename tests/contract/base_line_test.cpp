@@ -3,7 +3,6 @@
 // the STAFFID rule looks up.
 #include "contract_fixture.h"
 #include "engine/checks.h"
-#include "records/shared/staff_id.h"
 
 namespace contract_test {
 

@@ -13,16 +13,12 @@
 #include "engine/field_access.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
+#include "records/contract/contract.h"
 
 namespace contract_test {
 
-// 0-based field indexes.
-enum Field {
-    RECID, INSTID, CAMPID, STAFFID, CONTID, TERMS, MOEMP, ACEMPFUN, CONFTE, TCHWLH,
-    GRADE, SMPH, SOBS, PSCAG, SSOBS, SPOINT, SALREF, NHSCON, NHSCONGR, HSPEC,
-    HEIJOINT, STARTCON, ENDCON, ACT1, CCENTRE1, CCPROP1, ACT2, CCENTRE2, CCPROP2, ACT3,
-    CCENTRE3, CCPROP3
-};
+using namespace contract;
+
 
 struct Override {
     int field;

@@ -2,7 +2,6 @@
 #include <cstdio>
 
 #include "contract_fixture.h"
-#include "records/shared/staff_id.h"
 
 namespace contract_test {
 

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "contract_fixture.h"
-#include "records/contract/contract_fields.h"
 
 namespace contract_test {
 

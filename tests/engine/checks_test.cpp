@@ -15,7 +15,7 @@
 #include "engine/field_access.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
-#include "records/shared/staff_id.h"
+#include "records/common/staff_id.h"
 
 namespace {
 

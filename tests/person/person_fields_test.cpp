@@ -1,4 +1,4 @@
-// The record-local fast forms of person_fields.h against the engine's checks
+// The record-local fast forms of person.h against the engine's checks
 // they stand in for, on the values where the two could part: the date facts
 // (eight digits, other written forms, no date), the two-digit and
 // one-character tests, and the country switches.
@@ -42,13 +42,13 @@ TEST_F(PersonRules, date_facts_answer_as_the_engine_date_checks) {
                 line.replace(67, v.size(), v);
                 load_current_line(line);
             } else {
-                load_current_line(make_line({{kDateleft, value}}));
+                load_current_line(make_line({{DATELEFT, value}}));
             }
             const DateFacts& d = line_dates().left;
-            EXPECT_EQ(d.field, kDateleft);
-            EXPECT_EQ(d.date8, field_is_date8(kDateleft) == 1);
-            EXPECT_EQ(date_number(d), field_number(kDateleft));
-            const int32_t day = field_day_number(kDateleft);
+            EXPECT_EQ(d.field, DATELEFT);
+            EXPECT_EQ(d.date8, field_is_date8(DATELEFT) == 1);
+            EXPECT_EQ(date_number(d), field_number(DATELEFT));
+            const int32_t day = field_day_number(DATELEFT);
             EXPECT_EQ(d.key == kOpenKey, day == kOpenDay);
             EXPECT_EQ(d.key == -1, day == -1);
             for (const auto& [y, m, dd] : kRuleDates) {
@@ -62,13 +62,13 @@ TEST_F(PersonRules, date_facts_answer_as_the_engine_date_checks) {
 }
 
 TEST_F(PersonRules, line_dates_follow_the_line) {
-    load_current_line(make_line({{kBirthdte, "19500615"}, {kDatefhei, "1/2/1990"}, {kDateleft, "abc"}}));
+    load_current_line(make_line({{BIRTHDTE, "19500615"}, {DATEFHEI, "1/2/1990"}, {DATELEFT, "abc"}}));
     EXPECT_EQ(line_dates().birth.key, 19500615);
     EXPECT_EQ(line_dates().fhei.key, 19900201);
     EXPECT_FALSE(line_dates().fhei.date8);
     EXPECT_EQ(line_dates().left.key, -1);
     // The next line's dates, not the cached ones.
-    load_current_line(make_line({{kBirthdte, "99999999"}}));
+    load_current_line(make_line({{BIRTHDTE, "99999999"}}));
     EXPECT_EQ(line_dates().birth.key, kOpenKey);
     EXPECT_TRUE(line_dates().birth.date8);
     EXPECT_EQ(line_dates().birth.number, 99999999);
@@ -89,28 +89,28 @@ protected:
 
 // On the fixture's lists and on a list of entries of mixed lengths.
 TEST_F(PersonFields, is_listed_answers_as_is_valid_entry) {
-    expect_listed_as_valid_entry(kGender, {"1", "2", "3", "", "12", "X", "1 "});
-    expect_listed_as_valid_entry(kEthnic, {"11", "13", "1", "111", "1 ", "31", "\xFF" "1"});
-    expect_listed_as_valid_entry(kInstid, {"0001", "0002", "1", "00001", "000A", "XXXX", "0001 "});
-    expect_listed_as_valid_entry(kNation, {"2826", "5826", "6826", "282", "28260"});
-    ValueList& list = record.field_table[kGender].valid_entries;
+    expect_listed_as_valid_entry(GENDER, {"1", "2", "3", "", "12", "X", "1 "});
+    expect_listed_as_valid_entry(ETHNIC, {"11", "13", "1", "111", "1 ", "31", "\xFF" "1"});
+    expect_listed_as_valid_entry(INSTID, {"0001", "0002", "1", "00001", "000A", "XXXX", "0001 "});
+    expect_listed_as_valid_entry(NATION, {"2826", "5826", "6826", "282", "28260"});
+    ValueList& list = record.field_table[GENDER].valid_entries;
     reset_value_list(list);
     for (const char* e : {"1", "22", "3333", "ABCD", "55555", "6\xC9"}) append_to_list(list, e);
-    expect_listed_as_valid_entry(kGender, {"1", "22", "3333", "ABCD", "55555", "6\xC9", "2", "2222",
+    expect_listed_as_valid_entry(GENDER, {"1", "22", "3333", "ABCD", "55555", "6\xC9", "2", "2222",
                                            "333", "5555", "ABC", "6", "0000", "9999", "0"});
 }
 
 TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
-    ValueList& list = record.field_table[kGender].valid_entries;
+    ValueList& list = record.field_table[GENDER].valid_entries;
     load_current_line(make_line({}));
-    EXPECT_TRUE(is_listed(kGender));  // "1"
+    EXPECT_TRUE(is_listed(GENDER));  // "1"
     // The same count and the same last text, other entries.
     reset_value_list(list);
     append_to_list(list, "3");
     append_to_list(list, "2");
-    EXPECT_FALSE(is_listed(kGender));
+    EXPECT_FALSE(is_listed(GENDER));
     append_to_list(list, "1");
-    EXPECT_TRUE(is_listed(kGender));
+    EXPECT_TRUE(is_listed(GENDER));
     // A list filled without the appender (no index) is indexed by its first
     // look-up.
     const char* texts[] = {"7", "1"};
@@ -122,10 +122,10 @@ TEST_F(PersonRules, is_listed_follows_a_refilled_list) {
         list.count = 2;
     };
     fill_by_hand();
-    EXPECT_TRUE(is_listed(kGender));
+    EXPECT_TRUE(is_listed(GENDER));
     texts[1] = "8";
     fill_by_hand();
-    EXPECT_FALSE(is_listed(kGender));
+    EXPECT_FALSE(is_listed(GENDER));
     text_set_free(list.index);
     list = kept;
 }
@@ -135,10 +135,10 @@ TEST_F(PersonRules, two_digit_number_is_the_numeric_range_check_of_a_width_2_fie
                                        "", "1A", "A1", "XX", " 5", "5 ", "/0", ":0", "0:"};
     for (const char* value : kValues) {
         SCOPED_TRACE(value);
-        load_current_line(make_line({{kLedest, value}}));
-        const int n = two_digit_number(field_value_view(kLedest));
+        load_current_line(make_line({{LEDEST, value}}));
+        const int n = two_digit_number(field_value_view(LEDEST));
         for (const auto& [low, high] : {std::pair{1, 15}, {21, 22}, {0, 99}, {31, 31}})
-            EXPECT_EQ(n >= low && n <= high, is_numeric_in_range(kLedest, low, high) == 1);
+            EXPECT_EQ(n >= low && n <= high, is_numeric_in_range(LEDEST, low, high) == 1);
     }
 }
 

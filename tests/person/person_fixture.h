@@ -13,7 +13,9 @@
 #include "engine/field_access.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
-#include "records/person/person_fields.h"
+#include "records/person/person.h"
+
+using namespace person;
 
 // One changed field of the base line.
 struct Override {
@@ -64,20 +66,20 @@ protected:
         settings.input_type = kCommaSeparated;
         clear_lists();
         const std::vector<std::pair<int, std::vector<const char*>>> entries = {
-            {kInstid, {"0001"}},
-            {kGender, {"1", "2"}},
-            {kNation, {"2826", "5826"}},  // 5826 listed, yet excluded by 29013
-            {kEthnic, {"11", "13", "14"}},
-            {kNatid1, {"X", "1", "R", "U"}},
-            {kNatid2, {"X", "1", "B"}},
-            {kDisabled, {"1"}},
-            {kPrevemp, {"01", "05", "21"}},
-            {kPrevhei, {"1001"}},
-            {kHqheld, {"11", "31"}},
-            {kRegbody, {"01"}},
-            {kAblwelsh, {"X", "1"}},
-            {kLedest, {"05", "16"}},
-            {kResact, {"1", "2", "3"}},
+            {INSTID, {"0001"}},
+            {GENDER, {"1", "2"}},
+            {NATION, {"2826", "5826"}},  // 5826 listed, yet excluded by 29013
+            {ETHNIC, {"11", "13", "14"}},
+            {NATID1, {"X", "1", "R", "U"}},
+            {NATID2, {"X", "1", "B"}},
+            {DISABLED, {"1"}},
+            {PREVEMP, {"01", "05", "21"}},
+            {PREVHEI, {"1001"}},
+            {HQHELD, {"11", "31"}},
+            {REGBODY, {"01"}},
+            {ABLWELSH, {"X", "1"}},
+            {LEDEST, {"05", "16"}},
+            {RESACT, {"1", "2", "3"}},
         };
         for (const auto& [field, texts] : entries)
             for (const char* text : texts) append_to_list(record.field_table[field].valid_entries, text);

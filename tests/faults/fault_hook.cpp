@@ -1,0 +1,73 @@
+// The fault seam of the test build: counts the writes, flushes, syncs, closes
+// and renames of files and makes the chosen ones fail.
+//
+// The programs built with it (71040_faults) take the choice from the
+// environment, read at the first operation:
+//   VARN_FAULT_AT=n      the n-th operation fails;
+//   VARN_FAULT_FROM=1    and every one after it too;
+//   VARN_FAULT_LOG=path  the name of the file of the first failure is
+//                        written there (nothing when none failed).
+// Unit tests set it with fault_at.
+#include "fault_hook.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "engine/faults.h"
+#include "engine/output.h"
+
+namespace {
+
+struct FaultPlan {
+    bool chosen = false;  // the environment was read, or fault_at called
+    unsigned long at = 0;
+    bool from_then_on = false;
+    const char* log = nullptr;
+    unsigned long passed = 0;
+    bool logged = false;
+};
+
+FaultPlan plan;
+
+void read_environment() {
+    plan.chosen = true;
+    if (const char* at = std::getenv("VARN_FAULT_AT")) plan.at = std::strtoul(at, nullptr, 10);
+    if (const char* from = std::getenv("VARN_FAULT_FROM")) plan.from_then_on = std::strcmp(from, "1") == 0;
+    plan.log = std::getenv("VARN_FAULT_LOG");
+}
+
+void log_failure(const std::string& name) {
+    plan.logged = true;
+    if (plan.log == nullptr) return;
+    const int fd = open(plan.log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) return;
+    const std::string line = name + "\n";
+    if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        // The test then finds no name and fails.
+    }
+    close(fd);
+}
+
+}  // namespace
+
+void fault_at(unsigned long n, bool from_then_on) {
+    plan = FaultPlan{};
+    plan.chosen = true;
+    plan.at = n;
+    plan.from_then_on = from_then_on;
+}
+
+unsigned long fault_points_passed() { return plan.passed; }
+
+int fault_injected(const OutStream& stream) {
+    if (!plan.chosen) read_environment();
+    ++plan.passed;
+    if (plan.at == 0) return 0;
+    const bool fail = plan.from_then_on ? plan.passed >= plan.at : plan.passed == plan.at;
+    if (fail && !plan.logged) log_failure(stream.name);
+    return fail;
+}

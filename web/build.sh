@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds the page into one folder of static files.
+#   web/build.sh NATIVE_BUILD WEB_BUILD OUT_DIR
+# NATIVE_BUILD is a native build folder (make build): its data/ holds the
+# files shipped beside the programs, and its record reference tools, where
+# they exist, write the records' reference JSON.  WEB_BUILD is where the two
+# programs are built with emscripten, from the same sources as the native
+# ones.  OUT_DIR receives the page.
+set -euo pipefail
+native=${1:?native build folder}
+webbuild=${2:?web build folder}
+out=${3:?output folder}
+src=$(cd "$(dirname "$0")/.." && pwd)
+
+command -v emcmake >/dev/null || { echo "emcmake not found: apt-get install -y emscripten" >&2; exit 1; }
+# Debian's emscripten looks for its node modules (acorn) there, also when
+# the node on PATH is not Debian's.
+export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+emcmake cmake -S "$src" -B "$webbuild" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+  -DBUILD_TESTING=OFF -DVARN_BENCH=OFF >/dev/null
+cmake --build "$webbuild"
+
+rm -rf "$out"
+mkdir -p "$out/data" "$out/samples"
+cp "$src"/web/index.html "$src"/web/style.css "$src"/web/*.js "$out/"
+for record in 71040 71030; do
+  cp "$webbuild/$record.js" "$webbuild/$record.wasm" "$out/"
+  cp "$native/data/$record.bin" "$native/data/${record}va.csv" "$native/data/${record}rl.csv" "$out/data/"
+  tool="$native/record_reference_$record"
+  [ -x "$tool" ] || tool="$native/tools/record_reference_$record"
+  if [ -x "$tool" ]; then
+    "$tool" --json "$src/data/" > "$out/data/$record.json"
+  else
+    echo "note: $tool not built: the page has no record reference for $record" >&2
+  fi
+done
+cp "$native/data/subjcode.csv" "$native/data/postcode.csv" "$out/data/"
+cp "$native"/data/samples/*.csv "$native"/data/samples/*.txt "$out/samples/"
+echo "page built in $out"

@@ -1,0 +1,80 @@
+// The command line that the page's choices amount to, and guesses about a
+// data file from its first line.
+
+export const RECORDS = {
+  '71040': { name: 'contract record', length: 126 },
+  '71030': { name: 'person record', length: 88 },
+};
+
+// The program's defaults, which the command line leaves out.
+export const DEFAULTS = { warningLevel: 10, errorLimit: 1000 };
+
+// Numbers of a list the user typed ("3, 7 12"): each word as typed, so
+// that the program gives its own answer to a bad one.
+export function listWords(text) {
+  return String(text || '').split(/[\s,;]+/).filter((w) => w !== '');
+}
+
+// The name of the database output file for a batch number when the user
+// gives none.
+export function defaultDatabaseOutput(batch) {
+  return String(Number(batch) || 0).padStart(8, '0') + '.DB';
+}
+
+// choice: {dataFileName, inputType ('c', 't' or 'f'), explain, warningLevel,
+// errorLimit, country, allowStructure, skipFields, onlyMarked, ignoreRules,
+// layout ('' or 'h', 'r', 'uf', 'uc'), database, batch, databaseOutput}.
+// Returns the arguments after the program name.
+export function buildArgs(choice) {
+  const args = [choice.dataFileName || ''];
+  if (choice.inputType === 't') args.push('-tt');
+  if (choice.inputType === 'f') args.push('-tf');
+  if (choice.explain) args.push('-x');
+  const level = String(choice.warningLevel ?? '').trim();
+  if (level !== '' && level !== String(DEFAULTS.warningLevel)) args.push('-w' + level);
+  const limit = String(choice.errorLimit ?? '').trim();
+  if (limit !== '' && limit !== String(DEFAULTS.errorLimit)) args.push('-e' + limit);
+  if (choice.country) args.push('-g' + choice.country);
+  if (choice.allowStructure) args.push('-y');
+  if (choice.layout === 'h') args.push('-h');
+  if (choice.layout === 'r') args.push('-r');
+  if (choice.layout === 'uf') args.push('-uf');
+  if (choice.layout === 'uc') args.push('-uc');
+  for (const w of listWords(choice.skipFields)) args.push('-i' + w);
+  if (choice.onlyMarked) args.push('-n');
+  for (const w of listWords(choice.ignoreRules)) args.push('-j' + w);
+  if (choice.database) {
+    args.push('-f' + (String(choice.batch ?? '').trim() || '0'));
+    args.push('-o' + (choice.databaseOutput || defaultDatabaseOutput(choice.batch)));
+  }
+  return args;
+}
+
+// One word as a command prompt needs it: in double quotes when it holds a
+// blank or a character the shells treat specially.
+export function quoteWord(word) {
+  if (word !== '' && /^[A-Za-z0-9_.,:/\\+=@%-]+$/.test(word)) return word;
+  return '"' + word.replace(/(["\\$`])/g, '\\$1') + '"';
+}
+
+export function commandLine(record, args) {
+  return [record, ...args].map(quoteWord).join(' ');
+}
+
+// What the first line of a file says about it for certain: {record,
+// inputType}, each null when the line does not tell.  The record is told by
+// the record type code at the start (71040, 71140 and 71940 are contract
+// lines, 71030 person lines); the input type by commas or tabs, or by the
+// exact length of the record's fixed-length line.
+export function guessFromFirstLine(line) {
+  const text = String(line || '').replace(/\r?\n$/, '').replace(/\r$/, '');
+  let record = null;
+  const code = text.replace(/^"/, '').slice(0, 5);
+  if (/^71[019]40$/.test(code)) record = '71040';
+  else if (code === '71030') record = '71030';
+  let inputType = null;
+  if (text.includes(',')) inputType = 'c';
+  else if (text.includes('\t')) inputType = 't';
+  else if (record && text.length === RECORDS[record].length) inputType = 'f';
+  return { record, inputType };
+}

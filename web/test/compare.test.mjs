@@ -1,0 +1,142 @@
+// The page gives the native programs' answers: for generated damaged files
+// of both records over many switch sets, every file the run wrote, standard
+// output, standard error and the exit status equal those of the native
+// program run on the same folder with the same command line (the time the
+// run took aside, in the status file and on the console).
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import * as S from './support.mjs';
+
+// A small seeded generator, so that a failure can be run again.
+function rng(seed) {
+  let s = seed >>> 0;
+  const next = () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  return {
+    int: (lo, hi) => lo + Math.floor(next() * (hi - lo + 1)),
+    pick: (a) => a[Math.floor(next() * a.length)],
+    chance: (p) => next() < p,
+  };
+}
+
+const PRINTABLE = ' 0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz.,"-/X';
+
+// One line damaged in one of the ways files get damaged.
+function damage(r, line, lines) {
+  const at = r.int(0, Math.max(0, line.length - 1));
+  switch (r.int(0, 11)) {
+    case 0: return line.slice(0, at) + r.pick(PRINTABLE) + line.slice(at + 1);
+    case 1: return line.slice(0, at) + String(r.int(0, 9)) + line.slice(at + 1);
+    case 2: return line.slice(0, at) + line.slice(at + 1);
+    case 3: return line.slice(0, at) + r.pick(PRINTABLE) + line.slice(at);
+    case 4: return line.slice(0, at);                                 // cut short
+    case 5: return '';                                                // empty line
+    case 6: return line.slice(0, at) + r.pick(['\t', '\x01', '\x80', '\xe9', '\xff']) + line.slice(at);
+    case 7: return line + ',' + r.pick(['', 'X', '1,2']);             // extra fields
+    case 8: return line.replace(/,[^,]*$/, '');                       // a field fewer
+    case 9: {                                                         // a field from another line
+      const other = r.pick(lines).split(',');
+      const f = line.split(',');
+      const i = r.int(0, f.length - 1);
+      f[i] = other[i] ?? '';
+      return f.join(',');
+    }
+    case 10: return '"' + line.split(',').join('","') + '"';          // quoted
+    default: return line + ' '.repeat(r.int(1, 5));
+  }
+}
+
+// A damaged file made from the sample lines of a record.
+function damagedFile(r, sampleLines) {
+  const n = r.int(1, 30);
+  const lines = [];
+  const rate = r.pick([0.03, 0.1, 0.3]);
+  for (let i = 0; i < n; i++) {
+    let line = r.pick(sampleLines);
+    if (r.chance(rate)) line = damage(r, line, sampleLines);
+    if (r.chance(0.01)) line = line + 'X'.repeat(r.int(4000, 9000));  // longer than a line read
+    lines.push(line);
+  }
+  const eol = r.pick(['\r\n', '\n']);
+  let text = lines.join(eol) + (r.chance(0.85) ? eol : '');
+  if (r.chance(0.03)) text = text.slice(0, r.int(0, text.length)) + '\x1a' + text.slice(r.int(0, text.length));
+  return Buffer.from(text, 'latin1');
+}
+
+// Switch sets, each with the input type added by the file's form.
+const SWITCH_SETS = [
+  [], ['-x'], ['-w0', '-x'], ['-e3'], ['-e0', '-w0'], ['-y'], ['-y', '-x', '-w0'],
+  ['-r', '-x'], ['-h', '-w0'], ['-uf'], ['-uc', '-x'], ['-v', '-x'], ['-g1', '-x'], ['-g3'],
+  ['-g6', '-w0'], ['-i4', '-i9', '-x'], ['-n', '-i2', '-i5'], ['-j29024', '-j29035', '-j29018', '-w0'],
+  ['-c', '-x'], ['-d1', '-q'], ['-z'], ['-f42', '-odb.txt'], ['-f7', '-odb.txt', '-g5', '-w0'],
+  ['-f0', '-odb.txt', '-y', '-e2'], ['-f9', '-x'],
+];
+
+const RUNS = Number(process.env.WEB_COMPARE_RUNS || 300);
+
+let server;
+let browser;
+let page;
+let requests;
+
+before(async () => {
+  server = await S.serve();
+  browser = await S.launch();
+  ({ page, requests } = await S.openPage(browser, server.url));
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+test('the samples give the native answers in every switch set', async () => {
+  const samples = path.join(S.nativeBuild, 'data', 'samples');
+  for (const [record, name, form] of [
+    ['71040', 'contract_sample.csv', []], ['71040', 'contract_sample.txt', ['-tf']],
+    ['71030', 'person_sample.csv', []], ['71030', 'person_sample.txt', ['-tf']],
+  ]) {
+    const data = fs.readFileSync(path.join(samples, name));
+    for (const set of SWITCH_SETS) {
+      const args = [name, ...form, ...set];
+      const dir = S.nativeFolder(record, name, data);
+      const native = S.runNative(record, dir, args);
+      fs.rmSync(dir, { recursive: true });
+      const inPage = await S.runInPage(page, { record, args, dataName: name, dataBytes: data });
+      S.assertSameRun(native, inPage, record + ' ' + args.join(' '));
+    }
+  }
+});
+
+test(RUNS + ' generated damaged files give the native answers', async () => {
+  const samples = path.join(S.nativeBuild, 'data', 'samples');
+  const sampleLines = {};
+  for (const [record, base] of [['71040', 'contract_sample'], ['71030', 'person_sample']]) {
+    for (const ext of ['csv', 'txt']) {
+      sampleLines[record + ext] = fs.readFileSync(path.join(samples, base + '.' + ext), 'latin1')
+        .split(/\r?\n/).filter((l) => l !== '');
+    }
+  }
+  const seed = Number(process.env.WEB_COMPARE_SEED || 16);
+  const r = rng(seed);
+  for (let i = 0; i < RUNS; i++) {
+    const record = i % 2 ? '71030' : '71040';
+    const fixed = r.chance(0.3);
+    const data = damagedFile(r, sampleLines[record + (fixed ? 'txt' : 'csv')]);
+    const name = 'damaged_' + i + (fixed ? '.txt' : '.csv');
+    const args = [name, ...(fixed ? ['-tf'] : []), ...r.pick(SWITCH_SETS)];
+    const dir = S.nativeFolder(record, name, data);
+    const native = S.runNative(record, dir, args);
+    const inPage = await S.runInPage(page, { record, args, dataName: name, dataBytes: data });
+    S.assertSameRun(native, inPage, 'seed ' + seed + ' file ' + i + ': ' + record + ' ' + args.join(' ') + ' (kept in ' + dir + ')');
+    fs.rmSync(dir, { recursive: true });
+  }
+  assert.deepEqual(S.foreignRequests(requests), []);
+});

@@ -1,0 +1,217 @@
+// What the browser tests share: a static server on the loopback address,
+// headless Chromium (the system's, never a downloaded one), the native
+// programs and their working folders.
+import { spawnSync, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import assert from 'node:assert/strict';
+import puppeteer from 'puppeteer-core';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repo = path.resolve(here, '../..');
+export const pageDir = path.resolve(repo, process.env.WEB_OUT || 'out/web');
+export const nativeBuild = path.resolve(repo, process.env.NATIVE_BUILD || 'build');
+export const shotsDir = path.resolve(repo, process.env.WEB_SHOTS || 'out/web-screenshots');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
+  '.wasm': 'application/wasm', '.json': 'application/json', '.csv': 'text/plain',
+  '.txt': 'text/plain', '.bin': 'application/octet-stream', '.png': 'image/png',
+};
+
+// The record references the page reads: the built ones, or, while the
+// reference tool is not part of the build, the hand-written ones of
+// fixtures/ (the same form, few rules).
+export const fixtures = path.join(here, 'fixtures');
+function referenceOverlay(root) {
+  const overlay = {};
+  for (const record of ['71040', '71030']) {
+    const rel = '/data/' + record + '.json';
+    if (!fs.existsSync(path.join(root, rel))) overlay[rel] = path.join(fixtures, record + '.json');
+  }
+  return overlay;
+}
+
+// The record reference the served page reads.
+export function servedReference(record, root = pageDir) {
+  const rel = '/data/' + record + '.json';
+  const file = referenceOverlay(root)[rel] || path.join(root, rel);
+  return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
+
+// Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
+export function serve(root = pageDir) {
+  const overlay = referenceOverlay(root);
+  const server = http.createServer((req, res) => {
+    const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    const file = overlay[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if ((!(rel in overlay) && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      res.writeHead(404);
+      res.end();
+      return;
+    }
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    fs.createReadStream(file).pipe(res);
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: 'http://127.0.0.1:' + server.address().port + '/',
+        close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
+      });
+    });
+  });
+}
+
+// The system's Chromium: CHROMIUM if set, else the first on PATH.
+export function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    const r = spawnSync('sh', ['-c', 'command -v ' + name], { encoding: 'utf8' });
+    if (r.status === 0 && r.stdout.trim()) return r.stdout.trim();
+  }
+  throw new Error('no Chromium on PATH (apt-get install -y chromium, or set CHROMIUM)');
+}
+
+// Headless Chromium with the flags this closed network needs and a new,
+// empty profile.
+export async function launch() {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-chromium-'));
+  const args = [
+    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--user-data-dir=' + profile,
+  ];
+  // The sandbox cannot start as root (CI runs as root).
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath(), headless: true, args, defaultViewport: { width: 1280, height: 800 },
+  });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// A page of the served folder that records every request it, and its
+// workers, make: the test fails any request that leaves 127.0.0.1.
+export async function openPage(browser, url) {
+  const page = await browser.newPage();
+  const requests = [];
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  cdp.on('Network.requestWillBeSent', (e) => requests.push(e.request.url));
+  await cdp.send('Target.setAutoAttach', { autoAttach: true, waitForDebuggerOnStart: false, flatten: true });
+  page.on('request', (r) => requests.push(r.url()));
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.varnPage !== undefined);
+  return { page, requests, errors, cdp };
+}
+
+// Requests that went anywhere but the served folder on the loopback address
+// (blob: and data: URLs never leave the page).
+export function foreignRequests(requests) {
+  return requests.filter((u) => !/^(http:\/\/127\.0\.0\.1:\d+\/|blob:|data:)/.test(u));
+}
+
+// A working folder laid out as a user has it: the lookup files of the
+// native build beside the data file, minus `leaveOut`, plus `own` files.
+export function nativeFolder(record, dataName, dataBytes, { own = {}, leaveOut = [] } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-native-'));
+  for (const name of [record + 'va.csv', 'subjcode.csv', 'postcode.csv', record + '.bin', record + 'rl.csv']) {
+    if (!leaveOut.includes(name)) fs.copyFileSync(path.join(nativeBuild, 'data', name), path.join(dir, name));
+  }
+  for (const [name, bytes] of Object.entries(own)) fs.writeFileSync(path.join(dir, name), bytes);
+  if (dataName !== null) fs.writeFileSync(path.join(dir, dataName), dataBytes);
+  return dir;
+}
+
+// Runs the native program in a working folder with the given arguments
+// (argv[0] = the record number, as the page names it).  Returns {status,
+// stdout, stderr, files: {name: Buffer}} with the files the run wrote.
+export function runNative(record, dir, args) {
+  const before = new Set(fs.readdirSync(dir));
+  const r = spawnSync('bash', ['-c', 'exec -a "$0" "$@"', record, path.join(nativeBuild, record), ...args],
+    { cwd: dir, maxBuffer: 1 << 30 });
+  const files = {};
+  for (const name of fs.readdirSync(dir)) {
+    if (!before.has(name)) files[name] = fs.readFileSync(path.join(dir, name));
+  }
+  return { status: r.status, stdout: r.stdout, stderr: r.stderr, files };
+}
+
+// The status file without the keys that depend on the clock, or the
+// console output without its line of the time taken.
+export function withoutClock(bytes) {
+  return Buffer.from(bytes).toString('latin1')
+    .replace(/^(SecondsElapsed|SecondsPerRecord)=.*$/gm, '$1=')
+    .replace(/^\d+ seconds elapsed\. \d+ records\/second\.$/gm, '- seconds elapsed. - records/second.');
+}
+
+export function nativeProgramsBuilt() {
+  return fs.existsSync(path.join(nativeBuild, '71040')) && fs.existsSync(path.join(nativeBuild, '71030'));
+}
+
+export function pageBuilt() {
+  return fs.existsSync(path.join(pageDir, 'index.html')) && fs.existsSync(path.join(pageDir, '71040.wasm'));
+}
+
+export function git(...args) {
+  return execFileSync('git', args, { cwd: repo, encoding: 'utf8' });
+}
+
+// Runs a validator in the page through its worker, as the Validate button
+// does, with a data file made from `dataBytes`.  Returns what runNative
+// returns, the bytes as Buffers.
+export async function runInPage(page, { record, args, dataName, dataBytes, own = {}, leaveOut = [] }) {
+  const b64 = (b) => Buffer.from(b).toString('base64');
+  const ownB64 = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, b64(v)]));
+  const out = await page.evaluate(async (record, args, dataName, data, own, leaveOut) => {
+    const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
+    const toB64 = (u8) => {
+      let s = '';
+      for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
+      return btoa(s);
+    };
+    const file = dataName === null ? null : new File([bytes(data)], dataName);
+    const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, bytes(v).buffer]));
+    const r = await window.varnPage.runner.run({ record, args, dataFile: file, ownFiles, leaveOut });
+    return {
+      status: r.status,
+      stdout: toB64(r.stdout),
+      stderr: toB64(r.stderr),
+      files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, toB64(v)])),
+    };
+  }, record, args, dataName, dataName === null ? '' : b64(dataBytes), ownB64, leaveOut);
+  const buf = (s) => Buffer.from(s, 'base64');
+  return {
+    status: out.status,
+    stdout: buf(out.stdout),
+    stderr: buf(out.stderr),
+    files: Object.fromEntries(Object.entries(out.files).map(([k, v]) => [k, buf(v)])),
+  };
+}
+
+// The page's run and the native run wrote the same: exit status, the same
+// files with the same bytes, standard output and standard error (the time
+// the run took aside).
+export function assertSameRun(native, inPage, what) {
+  assert.equal(inPage.status & 255, native.status & 255, what + ': exit status');
+  assert.deepEqual(Object.keys(inPage.files).sort(), Object.keys(native.files).sort(), what + ': files written');
+  for (const [name, bytes] of Object.entries(native.files)) {
+    if (name.toUpperCase().endsWith('.INF')) {
+      assert.equal(withoutClock(inPage.files[name]), withoutClock(bytes), what + ': ' + name);
+    } else {
+      assert.ok(bytes.equals(inPage.files[name]), what + ': ' + name + ' differs');
+    }
+  }
+  assert.equal(withoutClock(inPage.stdout), withoutClock(native.stdout), what + ': standard output');
+  assert.ok(native.stderr.equals(inPage.stderr), what + ': standard error differs');
+}
