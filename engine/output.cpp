@@ -40,24 +40,6 @@ int write_raw(OutStream& s, FILE* f, const char* p, size_t n) {
     return std::fwrite(p, 1, n, f) == n;
 }
 
-void put_bytes(OutStream& s, const char* p, size_t n) {
-    ensure_buffer(s);
-    if (s.capacity == 0) {  // no memory for a buffer: write straight through
-        if (n && !write_raw(s, console_file(s), p, n)) s.failed = true;
-        return;
-    }
-    while (n > 0) {
-        if (s.used == s.capacity) out_flush(s);
-        size_t room = s.capacity - s.used;
-        size_t take = n < room ? n : room;
-        std::memcpy(s.buffer + s.used, p, take);
-        s.used += take;
-        p += take;
-        n -= take;
-    }
-}
-
-
 }  // namespace
 
 void out_attach(OutStream& stream, FILE* file, const std::string& name) {
