@@ -15,11 +15,11 @@ namespace {
 // What the form writes for a field, as far as it is known before the first
 // line.
 enum FieldPiece : uint8_t {
-    kShortText,  // its text, in a width of at most 24
-    kText,       // its text, in a wider width
-    kDate,       // a date field: its date text
-    kCounted,    // the text or date text only on a line whose first field's third character is "0", else "#"
-    kMasked,     // "#" on every line (-g5)
+    kNarrowText,  // its text, in a width of at most 32 (LineWriter::short_left)
+    kText,        // its text, in a wider width
+    kDate,        // a date field: its date text
+    kCounted,     // the text or date text only on a line whose first field's third character is "0", else "#"
+    kMasked,      // "#" on every line (-g5)
 };
 
 // A field applies to a line when the line's first field has "0" as its
@@ -30,7 +30,7 @@ FieldPiece work_out_piece(const FLD& f) {
     if (country_selected(5) && f.g5_visible == 0) return kMasked;
     if (f.applicability_function(0) == 0) return kCounted;
     if (f.kind == kDateField) return kDate;
-    return f.width <= 24 ? kShortText : kText;
+    return f.width <= static_cast<int32_t>(kShortText) ? kNarrowText : kText;
 }
 
 // A field as the loop over a line's fields takes it, worked out before the
@@ -43,9 +43,13 @@ struct FormField {
 };
 std::vector<FormField> form_fields;
 
+// "%07lu" of the batch number, made once.
+DigitsMemo batch_number_7;
+
 FormField work_out_form_field(int index) {
     const FLD& f = record.field_table[index];
-    return {field_is_validated(f) ? f.rule_function : nullptr, index, f.width > 0 ? static_cast<uint32_t>(f.width) : 0, work_out_piece(f)};
+    return {field_is_validated(f) ? f.rule_function : nullptr, index,
+            f.width > 0 ? static_cast<uint32_t>(f.width) : 0, work_out_piece(f)};
 }
 
 // The first field's third character is "0": then every field applies.
@@ -66,16 +70,19 @@ bool first_field_counted() {
         return line;
     }
     const std::string_view date = field_date_text(f.index);
-    if (date == "99/99/9999") line.literal("31/12/9999");
-    else if (date.empty()) line.literal("          ");
-    else line.text(date);
+    if (date == "99/99/9999")
+        line.literal("31/12/9999");
+    else if (date.empty())
+        line.literal("          ");
+    else
+        line.text(date);
     return line;
 }
 
 // The piece of a field of the current line; `result` is validate_field's
 // answer for it: an error's rule number masks the field with "$".
 [[gnu::always_inline]] inline void put_field(unsigned result, const FormField& f, LineWriter& line) {
-    if (f.piece == kShortText && result == 0) {
+    if (f.piece == kNarrowText && result == 0) {
         line.short_left(field_text_view(f.index), f.width);  // the text is at most the width
     } else if (f.piece == kMasked || (f.piece == kCounted && !first_field_counted())) {
         line.fill('#', f.width);
@@ -99,9 +106,10 @@ int write_database_field(unsigned result, int index, LineWriter& line) {
 }
 
 void write_database_line(OutStream& output) {
+    if (form_fields.size() != static_cast<size_t>(record.field_count)) prepare_database_form();
     LineWriter line(output);
     if (settings.batch_number != 0) {
-        line.zero_padded(settings.batch_number, 7);
+        line.text(memo_digits(batch_number_7, settings.batch_number, 7));
         line.zero_padded(run.line_number, 6);
     }
     // validate_field of each field, by the fields worked out at start.
@@ -109,7 +117,8 @@ void write_database_line(OutStream& output) {
     const bool verbose = settings.verbose;
     for (const FormField& f : form_fields) {
         run.current_field_index = f.index;
-        const unsigned r = f.rule_function ? apply_rule_function(f.index, f.rule_function, rules, verbose) : 0;
+        const unsigned r =
+            f.rule_function ? apply_rule_function(f.index, f.rule_function, rules, verbose) : 0;
         put_field(r, f, line);
     }
     line.end_line();

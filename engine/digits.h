@@ -3,8 +3,10 @@
 // lines, the canonical date text and the formatter's numbers.
 #pragma once
 
+#include <cassert>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 // "00" to "99" one after the other.
 inline constexpr char kTwoDigits[] =
@@ -81,5 +83,27 @@ inline char* put_digits(char* p, uint64_t v, int width) {
         put_digits_32(p, static_cast<uint32_t>(v), width);
         return p + width;
     }
+    if (width >= 10 && width <= 19 && v < kPowersOfTen[width]) return put_digits(p, v, width);
     return put_all_digits(p, v, width);
+}
+
+// The digits of put_zero_padded(v, width), kept for the next time the same
+// number is shown in the same width (at most 20): for the numbers that
+// repeat on line after line (the batch number) or on the lines of one data
+// line (its line number).  Keyed by the number and the width, so it never
+// gives the digits of another number.
+struct DigitsMemo {
+    uint64_t value = 0;
+    int width = 0;
+    int length = 0;  // 0: nothing kept yet
+    char digits[20];
+};
+inline std::string_view memo_digits(DigitsMemo& memo, uint64_t v, int width) {
+    assert(width <= 20);
+    if (memo.length == 0 || memo.value != v || memo.width != width) {
+        memo.value = v;
+        memo.width = width;
+        memo.length = static_cast<int>(put_zero_padded(memo.digits, v, width) - memo.digits);
+    }
+    return std::string_view(memo.digits, static_cast<size_t>(memo.length));
 }

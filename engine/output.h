@@ -71,18 +71,23 @@ inline void out_keep(OutStream& stream, const char* room, size_t n) {
 }
 
 // Texts of at most this many bytes are copied in a few word moves.
-constexpr size_t kShortText = 24;
+constexpr size_t kShortText = 32;
 
-// Copies a text of at most 24 bytes to `to` by a few word moves, which may
-// overlap but stay within the n bytes at either end.
+// Copies a text of at most 32 bytes to `to` by two moves of the same size,
+// one from each end (they may overlap), so that no byte outside the n at
+// either end is read or written.
 [[gnu::always_inline]] inline void copy_short(char* to, const char* from, size_t n) {
-    if (n >= 8) {
-        uint64_t a, b, c;
+    if (n >= 16) {
+        char a[16], b[16];
+        std::memcpy(a, from, 16);
+        std::memcpy(b, from + n - 16, 16);
+        std::memcpy(to, a, 16);
+        std::memcpy(to + n - 16, b, 16);
+    } else if (n >= 8) {
+        uint64_t a, b;
         std::memcpy(&a, from, 8);
         std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(&c, from + (n > 16 ? 8 : 0), 8);
         std::memcpy(to, &a, 8);
-        std::memcpy(to + (n > 16 ? 8 : 0), &c, 8);
         std::memcpy(to + n - 8, &b, 8);
     } else if (n >= 4) {
         uint32_t a, b;
@@ -140,14 +145,17 @@ struct LineWriter {
     }
     // %-<width>s: the text, then blanks up to the width.
     void left(std::string_view t, size_t width) {
-        if (t.size() <= width && width <= kShortText) {
-            short_left(t, width);
+        if (t.size() <= kShortText && width <= 2 * kShortText) {
+            need(2 * kShortText);
+            std::memcpy(p_, kBlanks, 2 * kShortText);  // the blanks under the text
+            copy_short(p_, t.data(), t.size());
+            p_ += t.size() > width ? t.size() : width;
             return;
         }
         text(t);
         if (t.size() < width) fill(' ', width - t.size());
     }
-    // left() of a text no longer than a width of at most 24: exactly
+    // left() of a text no longer than a width of at most 32: exactly
     // `width` characters.
     void short_left(std::string_view t, size_t width) {
         assert(t.size() <= width && width <= kShortText);
@@ -171,8 +179,8 @@ struct LineWriter {
         *this = line_fill(*this, c, n);
     }
     // The fixed pieces below take no room of their own: they write into the
-    // kSlack bytes that every other piece leaves behind it, at most 24 bytes
-    // each, so that up to 20 of them may follow one another.
+    // kSlack bytes that every other piece leaves behind it, at most 32 bytes
+    // each, so that up to 16 of them may follow one another.
     //
     // %0<width>u (also %0<width>lu): at least `width` digits.
     [[gnu::always_inline]] void zero_padded(uint64_t v, int width) {
@@ -227,7 +235,8 @@ struct LineWriter {
     friend LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
     friend LineWriter line_fill(LineWriter w, char c, size_t n);
 
-    static constexpr char kBlanks[kShortText + 1] = "                        ";
+    static constexpr char kBlanks[2 * kShortText + 1] =
+        "                                                                ";
     OutStream* out_;
     char* start_;  // the bytes not yet handed to the stream
     char* p_;      // where the next piece goes

@@ -63,6 +63,10 @@ std::string_view field_name(const FLD& f) {
     return std::string_view(f.name, 16);
 }
 
+// The digits of the line number and the batch number, made once for all the
+// lines that show them.
+DigitsMemo line_number_8, line_number_11, batch_number_11;
+
 // The numbers of an error line, printed with %u as printf would take them.
 uint32_t number_of(const FLD& f) { return static_cast<uint32_t>(f.number); }
 uint32_t severity_of(int s) { return static_cast<uint32_t>(s); }
@@ -77,7 +81,7 @@ enum class Layout {
 template <Layout L>
 [[gnu::always_inline]] inline void write_one_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
     LineWriter w(out);
-    w.zero_padded(run.line_number, 8);
+    w.text(memo_digits(line_number_8, run.line_number, 8));
     w.literal(" ");
     w.left(c.record_id, 16);
     w.literal(" ");
@@ -185,8 +189,8 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n".
 void write_database_report_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
     LineWriter w(out);
-    w.zero_padded(settings.batch_number, 11);
-    w.zero_padded(run.line_number, 11);
+    w.text(memo_digits(batch_number_11, settings.batch_number, 11));
+    w.text(memo_digits(line_number_11, run.line_number, 11));
     w.left(c.record_id, 16);
     w.zero_padded(number_of(f), 3);
     w.left(field_name(f), 8);

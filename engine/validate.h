@@ -7,7 +7,9 @@
 
 // A field is validated when its -i mark and -n agree: without -n every field
 // but the marked ones, with -n only the marked ones.
-inline bool field_is_validated(const FLD& f) { return (f.i_mark != 0) == settings.only_marked_fields; }
+inline bool field_is_validated(const FLD& f) {
+    return (f.i_mark != 0) == settings.only_marked_fields;
+}
 
 // The row of the rule table holding rule number r (the first such row), or -1.
 int find_rule_row(const RuleEntry* rules, unsigned r);

@@ -204,34 +204,64 @@ TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
 TEST_F(ReportFieldTest, EnglishTextLayouts) {
     // -uf pads the bracketed data to 40 and the English text to 500; -uc
     // puts them in double quotes.  Data of 42 characters or more shows its
-    // first 41 and "...".
+    // first 41 and "...".  Record numbers 11 and 12 add the Ownstu and
+    // OwnPsd columns (four blanks each here), "%-20s" in the fixed form, and
+    // widen the data column to 46.
     const std::string terms_text = "Terms must be 1 or 2";
     const std::string long_text(505, 'e');
     const std::string long_line = "71040,0001,A,ABC1234567890,C1," + std::string(42, 'y');
     const std::string cut_data = "<" + std::string(41, 'y') + "...>";
+    const std::string own_20 = std::string(4, ' ') + std::string(16, ' ');
     struct Case {
         const char* name;
         OutputFormat format;
+        int record_number;
         std::string line;
         std::string english;
         std::string want;
     } cases[] = {
-        {"fixed_columns", kOutputFixed, kLine, terms_text,
+        {"fixed_columns", kOutputFixed, 40, kLine, terms_text,
          "00000007 " + kId + " 006 TERMS    029001 0099 <x>" + std::string(37, ' ') + " " +
              terms_text + std::string(480, ' ') + "\r\n"},
-        {"fixed_columns_wider_than_their_width", kOutputFixed, long_line, long_text,
+        {"fixed_columns_wider_than_their_width", kOutputFixed, 40, long_line, long_text,
          "00000007 " + kId + " 006 TERMS    029001 0099 " + cut_data + " " + long_text + "\r\n"},
-        {"comma_separated", kOutputComma, kLine, terms_text,
+        {"comma_separated", kOutputComma, 40, kLine, terms_text,
          "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"<x>\",\"" + terms_text + "\"\r\n"},
-        {"comma_separated_cut_data", kOutputComma, long_line, "",
+        {"comma_separated_cut_data", kOutputComma, 40, long_line, "",
          "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"" + cut_data + "\",\"\"\r\n"},
+        {"fixed_columns_of_record_11", kOutputFixed, 11, kLine, terms_text,
+         "00000007 " + kId + " " + own_20 + " " + own_20 + " 006 TERMS    029001 0099 <x>" +
+             std::string(43, ' ') + " " + terms_text + std::string(480, ' ') + "\r\n"},
+        {"comma_separated_of_record_12", kOutputComma, 12, kLine, terms_text,
+         "00000007,\"ABC1234567890\",\"    \",\"    \",006,TERMS,029001,0099,\"<x>\",\"" + terms_text +
+             "\"\r\n"},
     };
+    const int32_t saved_number = record.record_number;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.output_format = c.format;
+        record.record_number = c.record_number;
         std::strcpy(run.english_text, c.english.c_str());
         expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
     }
+    record.record_number = saved_number;
+}
+
+TEST_F(ReportFieldTest, LineLongerThanAWritersRoom) {
+    // Fixed-length input with TERMS widened to 2,000 characters: its data
+    // column alone is longer than the room a line writer takes at a time.
+    std::vector<FLD> fields(saved_table_, saved_table_ + record.field_count);
+    fields[kTerms].width = 2000;
+    record.field_table = fields.data();
+    settings.input_type = kFixedLength;
+    const std::string data(2000, 'z');
+    const std::string line = "710400001AABC1234567890C1" + std::string(18, ' ') + data;
+    expect_standard_line(line, 7, kTerms, 29001, 99,
+                         "00000007 " + kId + " 006 TERMS    029001 0099  <" + data + kBlankTail);
+    settings.database_input_report = true;  // L2: the data wider than its 100 columns
+    expect_standard_line(line, 7, kTerms, 29001, 99,
+                         "00000007 " + kId + " 006 TERMS    029001 0099  <" + data + kBlankTail);
+    record.field_table = saved_table_;
 }
 
 TEST_F(ReportFieldTest, LineFeedsInTheColumnsAreWrittenAsCrLf) {
