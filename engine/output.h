@@ -124,8 +124,17 @@ constexpr size_t kShortText = 32;
 // that needs more room); nothing else may write to the stream meanwhile.
 //
 // The writer is a plain value, kept in registers while its pieces run: its
-// slow paths take it and give it back by value, so that no byte stored
-// through the cursor can be taken for a change of the cursor itself.
+// slow paths (below) take it and give it back by value, so that no byte
+// stored through the cursor can be taken for a change of the cursor itself.
+struct LineWriter;
+// finish(), then fresh room.
+LineWriter line_more_room(LineWriter w);
+// The bytes written and not yet handed over, with CR LF for each line feed.
+LineWriter line_translate(LineWriter w);
+// n bytes as they are, and n copies of c, in as many rooms as they take.
+LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
+LineWriter line_fill(LineWriter w, char c, size_t n);
+
 struct LineWriter {
     // Room taken from the stream at a time; no step of a piece needs more.
     static constexpr size_t kRoom = 1024;
@@ -228,13 +237,6 @@ struct LineWriter {
         start_ = p_;
     }
 
-    // finish, then fresh room.
-    friend LineWriter line_more_room(LineWriter w);
-    // The bytes written so far with CR LF for each line feed.
-    friend LineWriter line_translate(LineWriter w);
-    friend LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
-    friend LineWriter line_fill(LineWriter w, char c, size_t n);
-
     static constexpr char kBlanks[2 * kShortText + 1] =
         "                                                                ";
     OutStream* out_;
@@ -242,10 +244,6 @@ struct LineWriter {
     char* p_;      // where the next piece goes
     char* end_;    // the end of the room
 };
-LineWriter line_more_room(LineWriter w);
-LineWriter line_translate(LineWriter w);
-LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
-LineWriter line_fill(LineWriter w, char c, size_t n);
 
 // Writes the text; every line feed in it becomes the stream's line end.
 inline void out_write(OutStream& stream, std::string_view text) {

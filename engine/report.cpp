@@ -78,6 +78,19 @@ enum class Layout {
     kRaw,            // L3 (-r): "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"
 };
 
+// "%03u %-8s %06u %04u ": the field's number and name, the rule and the
+// severity, as the blank-separated layouts have them.
+[[gnu::always_inline]] inline void put_field_rule_severity(LineWriter& w, const FLD& f, unsigned r, int s) {
+    w.zero_padded(number_of(f), 3);
+    w.literal(" ");
+    w.left(field_name(f), 8);
+    w.literal(" ");
+    w.zero_padded(r, 6);
+    w.literal(" ");
+    w.zero_padded(severity_of(s), 4);
+    w.literal(" ");
+}
+
 template <Layout L>
 [[gnu::always_inline]] inline void write_one_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
     LineWriter w(out);
@@ -89,14 +102,7 @@ template <Layout L>
         w.zero_padded(static_cast<uint32_t>(record.record_number), 2);
         w.literal(" ");
     }
-    w.zero_padded(number_of(f), 3);
-    w.literal(" ");
-    w.left(field_name(f), 8);
-    w.literal(" ");
-    w.zero_padded(r, 6);
-    w.literal(" ");
-    w.zero_padded(severity_of(s), 4);
-    w.literal(" ");
+    put_field_rule_severity(w, f, r, s);
     w.text(error_text_view(r));
     w.literal(" <");
     if (L == Layout::kDatabaseInput) w.right(c.data, 100);
@@ -147,14 +153,7 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
             w.left(c.ownpsd, 20);
             w.literal(" ");
         }
-        w.zero_padded(number_of(f), 3);
-        w.literal(" ");
-        w.left(field_name(f), 8);
-        w.literal(" ");
-        w.zero_padded(r, 6);
-        w.literal(" ");
-        w.zero_padded(severity_of(s), 4);
-        w.literal(" ");
+        put_field_rule_severity(w, f, r, s);
         w.left(data, extra ? 46 : 40);
         w.literal(" ");
         w.left(english, 500);
