@@ -46,6 +46,10 @@ mkdir -p "$work"
 for f in postcode.csv subjcode.csv 71040va.csv 71030va.csv; do
     ln -s "$inputs/$f" "$work/$f"
 done
+# database mode reads the error text store and the rule text file
+for f in 71040.bin 71030.bin 71040rl.csv 71030rl.csv; do
+    ln -s "$build/data/$f" "$work/$f"
+done
 
 gnu_time=0
 if /usr/bin/time -f "%M" -o /dev/null true 2>/dev/null; then gnu_time=1; fi
@@ -84,8 +88,8 @@ measure() {
         time_once "$@"
         walls+="$wall"$'\n'
         peaks+="$peak"$'\n'
-        # The error file of the error-heavy case is large; drop it between runs.
-        rm -f "$work"/*.err
+        # The error files of the error-heavy cases are large; drop them between runs.
+        rm -f "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr"
     done
     med_wall=$(printf '%s' "$walls" | median)
     best_wall=$(printf '%s' "$walls" | least)
@@ -110,7 +114,9 @@ bench_case() {
     echo "== $name: ./$prog $data $*"
     measure "$prog" "$build/$prog" "$data" "$@"
     local p_wall=$med_wall p_best=$best_wall p_peak=$med_peak
-    errors=$(sed -n 's/^NumberOfErrors=//p' "$work/$prog.INF" 2>/dev/null | tr -d '\r')
+    # the status file of the last run: NNNNN.INF, or the batch number's in database mode
+    errors=$(sed -n 's/^NumberOfErrors=//p' "$(ls -t "$work"/*.INF 2>/dev/null | head -n 1)" 2>/dev/null | tr -d '\r')
+    rm -f "$work"/*.INF
     measure cat cat "$inputs/$floor"
     local c_wall=$med_wall c_peak=$med_peak
     measure "wc -l" wc -l "$inputs/$floor"
@@ -126,6 +132,8 @@ bench_case "71040 clean, fixed length" contract_clean.txt contract_clean.txt 710
 bench_case "71040 clean, comma separated" contract_clean.csv contract_clean.csv 71040 -q
 bench_case "71030 clean, comma separated" person_clean.csv person_clean.csv 71030 -q
 bench_case "71040 error-heavy, -e0" contract_errors.csv contract_errors.csv 71040 -q -e0
+bench_case "71040 database mode, clean" contract_clean.csv contract_clean.csv 71040 -f42 -odb.out
+bench_case "71040 database mode, error-heavy, -e0" contract_errors.csv contract_errors.csv 71040 -f42 -odb.out -e0
 bench_case "start-up: 1 line, 1.8M postcodes" one_line.csv postcode.csv 71040 -q
 
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
