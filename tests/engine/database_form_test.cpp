@@ -6,6 +6,7 @@
 #include "engine/database_form.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -33,7 +34,9 @@ protected:
     std::string database_line(const std::string& line) {
         settings.database_mode = true;
         settings.error_texts = true;
-        const std::string dir = ::testing::TempDir();
+        // Files of this test's own: the tests may run at the same time.
+        const std::string dir = ::testing::TempDir() + std::to_string(getpid()) + "_" +
+                                ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_";
         OutStream report, output;
         EXPECT_EQ(out_open(report, dir + "database_form_report.txt"), 1);
         EXPECT_EQ(out_open(streams.errors, dir + "database_form_errors.txt"), 1);

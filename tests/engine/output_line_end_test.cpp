@@ -3,6 +3,7 @@
 // of a line writer's room; whether each text is written on its own or all
 // of them make one long line.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -22,9 +23,8 @@ enum Writer { kOutWrite, kOneLine };
 std::string written_through_file(const std::vector<std::string>& pieces,
                                  Writer writer = kOutWrite, bool crlf = true) {
     // A file of each test's own: the tests may run at the same time.
-    const std::string name = ::testing::TempDir() + "output_line_end_test_" +
-                             ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                             ".txt";
+    const std::string name = ::testing::TempDir() + "output_line_end_test_" + std::to_string(getpid()) +
+                             "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     // One stream for every case, like the program's own: its buffer is
     // kept from one opening to the next.
     static OutStream s;
@@ -128,7 +128,7 @@ TEST(OutWrite, ShortTextsOfEveryLengthWithABreakAnywhere) {
 }
 
 TEST(LineWriter, LinesAcrossTheRoomAndTheBuffer) {
-    const std::string name = ::testing::TempDir() + "line_writer_room_test.txt";
+    const std::string name = ::testing::TempDir() + "line_writer_room_test_" + std::to_string(getpid()) + ".txt";
     static OutStream s;
     ASSERT_EQ(out_open(s, name), 1);
     std::string want;

@@ -3,6 +3,7 @@
 #include "engine/output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -44,7 +45,9 @@ TEST(Format, NulCharacterIsKept) {
 // What the pieces written by `write` put in a file, with CR LF line ends or
 // without.
 std::string written(const std::function<void(LineWriter&)>& write, bool crlf = true) {
-    const std::string name = ::testing::TempDir() + "line_writer_pieces.txt";
+    // A file of each test's own: the tests may run at the same time.
+    const std::string name = ::testing::TempDir() + "line_writer_" + std::to_string(getpid()) + "_" +
+                             ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
     OutStream s;
     EXPECT_EQ(out_open(s, name), 1);
     s.crlf = crlf;
