@@ -15,20 +15,20 @@ namespace {
 // What the form writes for a field, as far as it is known before the first
 // line.
 enum FieldPiece : uint8_t {
-    kNarrowText,  // its text, in a width of at most 32 (LineWriter::short_left)
-    kText,        // its text, in a wider width
-    kDate,        // a date field: its date text
-    kCounted,     // the text or date text only on a line whose first field's third character is "0", else "#"
-    kMasked,      // "#" on every line (-g5)
+    kNarrowText,      // its text, in a width of at most 32 (LineWriter::short_left)
+    kText,            // its text, in a wider width
+    kDate,            // a date field: its date text
+    kAppliesPerLine,  // the text or date text where field_applies answers 1 for the line, else "#"
+    kMasked,          // "#" on every line (-g5)
 };
 
-// A field applies to a line when the line's first field has "0" as its
-// third character, else when its applicability function answers 1 for the
-// flag 0, which it does the same for every line.  Under -g5 a field whose
-// g5 visible member is 0 is hidden.
+// field_applies answers 1 for every line when the field's applicability
+// function answers 1 for the flag 0 (the answer it falls back on), which it
+// does the same on every line; only the other fields need it asked line by
+// line.  Under -g5 a field whose g5 visible member is 0 is hidden.
 FieldPiece work_out_piece(const FLD& f) {
     if (country_selected(5) && f.g5_visible == 0) return kMasked;
-    if (f.applicability_function(0) == 0) return kCounted;
+    if (f.applicability_function(0) == 0) return kAppliesPerLine;
     if (f.kind == kDateField) return kDate;
     return f.width <= static_cast<int32_t>(kShortText) ? kNarrowText : kText;
 }
@@ -50,12 +50,6 @@ FormField work_out_form_field(int index) {
     const FLD& f = record.field_table[index];
     return {field_is_validated(f) ? f.rule_function : nullptr, index,
             f.width > 0 ? static_cast<uint32_t>(f.width) : 0, work_out_piece(f)};
-}
-
-// The first field's third character is "0": then every field applies.
-bool first_field_counted() {
-    const std::string_view first = field_text_view(0);
-    return first.size() >= 3 && first[2] == '0';
 }
 
 // The field's display text: its text (at most its width, so the piece is
@@ -84,7 +78,7 @@ bool first_field_counted() {
 [[gnu::always_inline]] inline void put_field(unsigned result, const FormField& f, LineWriter& line) {
     if (f.piece == kNarrowText && result == 0) {
         line.short_left(field_text_view(f.index), f.width);  // the text is at most the width
-    } else if (f.piece == kMasked || (f.piece == kCounted && !first_field_counted())) {
+    } else if (f.piece == kMasked || (f.piece == kAppliesPerLine && !field_applies(f.index))) {
         line.fill('#', f.width);
     } else if (result != 0) {
         line.fill('$', f.width);
