@@ -42,6 +42,10 @@ count() {
     many=$(instructions "many.$ext" "$@")
     one=$(instructions "one.$ext" "$@")
     rm -f "$work"/*.err "$work"/db.out "$work"/0*
+    if [ -z "$many" ] || [ -z "$one" ]; then
+        printf '%-40s %8s  (a run failed: see callgrind.log)\n' "$name" -
+        return
+    fi
     printf '%-40s %8d\n' "$name" $(((many - one) / (lines - 1)))
 }
 
