@@ -62,6 +62,15 @@ inline uint64_t word_at(const char* p) {
 }
 
 int rule_ignored(unsigned rule_number);
+// How a rule function reports a broken rule: unless -j ignores it, the rule of
+// `row` is reported (its English text copied into the English text buffer,
+// the current severity set to its severity) and its number answered, for the
+// rule function to return; an ignored rule answers 0, and the rule function
+// goes on with its next rule.
+inline unsigned broken(const RuleEntry& row) {
+    if (rule_ignored(static_cast<unsigned>(row.rule_number))) return 0;
+    return report_rule(row);
+}
 // The bytes of a word that a text of n characters (0 to 8) fills.
 inline constexpr uint64_t kPackMask[9] = {0,
                                           0xFFull,

@@ -139,22 +139,15 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
         found.not_all_zeros = v != "0000000000000";
     }
 
-    if (!found.digits_1_2 && !rule_ignored(rules.digits_1_2))
-        return report_rule(rules.digits_1_2, 99,
-                           "Characters 1 and 2 of this field must be numeric or XX.");
-    if (!found.institution && !rule_ignored(rules.institution))
-        return report_rule(rules.institution, 99,
-                           "Characters 3 to 6 of this field must be ((a current or historic "
-                           "VARN HE institution identifier plus 1000) or (if characters 3 "
-                           "and 4 are 00 then 5 and 6 must be numeric)).");
-    if (!found.digits_7_12 && !rule_ignored(rules.digits_7_12))
-        return report_rule(rules.digits_7_12, 99,
-                           "Characters 7 to 12 of this field must be numeric.");
-    if (!found.check_digit && !rule_ignored(rules.check_digit))
-        return report_rule(rules.check_digit, 99,
-                           "Character 13 of this field must pass the checksum test given in the "
-                           "coding manual.");
-    if (!found.not_all_zeros && !rule_ignored(rules.all_zeros))
-        return report_rule(rules.all_zeros, 99, rules.all_zeros_text);
+    if (!found.digits_1_2)
+        if (const unsigned r = broken(rules.digits_1_2)) return r;
+    if (!found.institution)
+        if (const unsigned r = broken(rules.institution)) return r;
+    if (!found.digits_7_12)
+        if (const unsigned r = broken(rules.digits_7_12)) return r;
+    if (!found.check_digit)
+        if (const unsigned r = broken(rules.check_digit)) return r;
+    if (!found.not_all_zeros)
+        if (const unsigned r = broken(rules.all_zeros)) return r;
     return 0;
 }

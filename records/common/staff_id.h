@@ -4,14 +4,13 @@
 
 #include "engine/checks.h"
 
-// The rule numbers and the one text that differ between the two records.
+// The rows of the five STAFFID rules in the record's rule table.
 struct StaffIdRules {
-    unsigned digits_1_2;        // characters 1 and 2 numeric or XX
-    unsigned institution;       // characters 3 to 6 an institution code, or 00nn
-    unsigned digits_7_12;       // characters 7 to 12 numeric
-    unsigned check_digit;       // character 13 passes the check-digit test
-    unsigned all_zeros;         // not "0000000000000"
-    const char* all_zeros_text; // the English text of the all-zeros rule
+    const RuleEntry& digits_1_2;   // characters 1 and 2 numeric or XX
+    const RuleEntry& institution;  // characters 3 to 6 an institution code, or 00nn
+    const RuleEntry& digits_7_12;  // characters 7 to 12 numeric
+    const RuleEntry& check_digit;  // character 13 passes the check-digit test
+    const RuleEntry& all_zeros;    // not "0000000000000"
 };
 
 // Tests the current field as a STAFFID in the order above and reports the

@@ -6,8 +6,6 @@ namespace contract {
 
 namespace {
 
-constexpr char kValidCode[] = "This field must contain a valid code.";
-
 // Exact decimal sum --------------------------------------------------------
 //
 // Each CCPROPn adds the number that field_real_number reads from its text.
@@ -204,76 +202,75 @@ bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 // are constants.
 
 // ACTn (field f): a valid entry, left justified.
-[[gnu::always_inline]] inline unsigned act_rules(int f, unsigned rule, const char* text) {
+[[gnu::always_inline]] inline unsigned act_rules(int f, const RuleEntry& not_valid) {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // not a valid entry, or character 1 is a space (a value that is not empty
     // holds character 1 itself).
     const bool leading_space = v.empty() ? field_part_view(f, 0, 1) == " " : v[0] == ' ';
-    if ((!is_valid_entry_value(f, v) || leading_space) && !rule_ignored(rule))
-        return report_rule(rule, 99, text);
+    if (!is_valid_entry_value(f, v) || leading_space)
+        if (const unsigned r = broken(not_valid)) return r;
     return 0;
 }
 
 struct CentreRules {
-    int field;                // index of CCENTREn
-    int group;                // n - 1
-    unsigned valid;           // not a valid entry
-    unsigned act_xx;          // ACTn is "XX" and the value is not "XX"
-    unsigned act_not_xx;      // ACTn is not "XX" and the value is "XX"
-    const char* act_xx_text;
-    const char* act_not_xx_text;
+    int field;                     // index of CCENTREn
+    int group;                     // n - 1
+    const RuleEntry& not_valid;    // not a valid entry
+    const RuleEntry& act_xx;       // ACTn is "XX" and the value is not "XX"
+    const RuleEntry& act_not_xx;   // ACTn is not "XX" and the value is "XX"
 };
 
 // CCENTRE2 and CCENTRE3.
-[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& r) {
-    const int f = r.field;
+[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& rules) {
+    const int f = rules.field;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
-    const bool act_xx = line_facts().act_xx[r.group];
-    if (!is_valid_entry_value(f, v) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
-    if (act_xx && !xx && !rule_ignored(r.act_xx)) return report_rule(r.act_xx, 99, r.act_xx_text);
-    if (!act_xx && xx && !rule_ignored(r.act_not_xx))
-        return report_rule(r.act_not_xx, 99, r.act_not_xx_text);
+    const bool act_xx = line_facts().act_xx[rules.group];
+    if (!is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rules.not_valid)) return r;
+    if (act_xx && !xx)
+        if (const unsigned r = broken(rules.act_xx)) return r;
+    if (!act_xx && xx)
+        if (const unsigned r = broken(rules.act_not_xx)) return r;
     return 0;
 }
 
 struct ProportionRules {
-    int field;                // index of CCPROPn
-    int group;                // n - 1
-    unsigned form;            // not nnn.n from 000.1 to 100.0, and not "XXXXX"
-    unsigned centre_xx;       // CCENTREn is "XX" and the value is not "XXXXX"
-    unsigned centre_not_xx;   // CCENTREn is not "XX" and the value is "XXXXX"
-    const char* form_text;
-    const char* centre_xx_text;
-    const char* centre_not_xx_text;
+    int field;                       // index of CCPROPn
+    int group;                       // n - 1
+    const RuleEntry& form;           // not nnn.n from 000.1 to 100.0, and not "XXXXX"
+    const RuleEntry& centre_xx;      // CCENTREn is "XX" and the value is not "XXXXX"
+    const RuleEntry& centre_not_xx;  // CCENTREn is not "XX" and the value is "XXXXX"
 };
 
 // CCPROP2 and CCPROP3.
-[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
-    const int f = r.field;
+[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& rules) {
+    const int f = rules.field;
     run.current_severity = 0;
     const bool none = field_value_view(f) == "XXXXX";
-    const bool centre_xx = line_facts().centre_xx[r.group];
-    if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
-    if (centre_xx && !none && !rule_ignored(r.centre_xx))
-        return report_rule(r.centre_xx, 99, r.centre_xx_text);
-    if (!centre_xx && none && !rule_ignored(r.centre_not_xx))
-        return report_rule(r.centre_not_xx, 99, r.centre_not_xx_text);
+    const bool centre_xx = line_facts().centre_xx[rules.group];
+    if (!none && !proportion_form(f))
+        if (const unsigned r = broken(rules.form)) return r;
+    if (centre_xx && !none)
+        if (const unsigned r = broken(rules.centre_xx)) return r;
+    if (!centre_xx && none)
+        if (const unsigned r = broken(rules.centre_not_xx)) return r;
     return 0;
 }
 
 }  // namespace
 
 // 29064: not a valid entry, or character 1 is a space.
-unsigned rule_act1() { return act_rules(ACT1, 29064, "This field must contain a valid code and be left justified."); }
+unsigned rule_act1() { return act_rules(ACT1, rule(29064)); }
 
 unsigned rule_ccentre1() {
     const int f = CCENTRE1;
     run.current_severity = 0;
     // 29065: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
+    if (!is_valid_entry(f))
+        if (const unsigned r = broken(rule(29065))) return r;
     return 0;
 }
 
@@ -281,59 +278,30 @@ unsigned rule_ccprop1() {
     const int f = CCPROP1;
     run.current_severity = 0;
     // 29067: not nnn.n from 000.1 to 100.0.
-    if (!proportion_form(f) && !rule_ignored(29067))
-        return report_rule(29067, 99,
-                           "This field must be a 5 character code with one decimal place in the "
-                           "format nnn.n in the range 000.1 to 100.0");
+    if (!proportion_form(f))
+        if (const unsigned r = broken(rule(29067))) return r;
     // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
-    if (!proportions_in_range() && !rule_ignored(29095))
-        return report_rule(29095, 99,
-                           "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
-                           "must be in the range 099.7 and 100.3");
+    if (!proportions_in_range())
+        if (const unsigned r = broken(rule(29095))) return r;
     return 0;
 }
 
 // 29068: not a valid entry, or character 1 is a space.
-unsigned rule_act2() { return act_rules(ACT2, 29068, "This field must contain a valid code and be left justified."); }
+unsigned rule_act2() { return act_rules(ACT2, rule(29068)); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
-unsigned rule_ccentre2() {
-    static constexpr CentreRules rules{CCENTRE2, 1, 29069, 29071, 29072,
-                                       "If ACT2=XX then this field must be XX.",
-                                       "If ACT2<>XX then this field must not be XX."};
-    return centre_rules(rules);
-}
+unsigned rule_ccentre2() { return centre_rules({CCENTRE2, 1, rule(29069), rule(29071), rule(29072)}); }
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
-unsigned rule_ccprop2() {
-    static constexpr ProportionRules rules{CCPROP2, 1, 29073, 29074, 29075,
-                                           "This field must be a 5 character code with one decimal place in the "
-                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
-                                           "If CCENTRE2=XX then this field must be XXXXX.",
-                                           "If CCENTRE2<>XX then this field must not be XXXXX."};
-    return proportion_rules(rules);
-}
+unsigned rule_ccprop2() { return proportion_rules({CCPROP2, 1, rule(29073), rule(29074), rule(29075)}); }
 
-// 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
-unsigned rule_act3() { return act_rules(ACT3, 29076, "This field must contain a valid code and be left-justified."); }
+// 29076: not a valid entry, or character 1 is a space.
+unsigned rule_act3() { return act_rules(ACT3, rule(29076)); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
-unsigned rule_ccentre3() {
-    static constexpr CentreRules rules{CCENTRE3, 2, 29077, 29079, 29080,
-                                       "If ACT3=XX then this field must be XX.",
-                                       "If ACT3<>XX then this field must not be XX."};
-    return centre_rules(rules);
-}
+unsigned rule_ccentre3() { return centre_rules({CCENTRE3, 2, rule(29077), rule(29079), rule(29080)}); }
 
-// 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
-// "XXXXX"; 29083 other CCENTRE3 forbids it.
-unsigned rule_ccprop3() {
-    static constexpr ProportionRules rules{CCPROP3, 2, 29081, 29082, 29083,
-                                           "This field must be a 5 character code with one decimal place in the "
-                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX",
-                                           "If CCENTRE3=XX then this field must be XXXXX.",
-                                           "If CCENTRE3<>XX then this field must not be XXXXX."};
-    return proportion_rules(rules);
-}
+// 29081 form or "XXXXX"; 29082 CCENTRE3 "XX" needs "XXXXX"; 29083 other CCENTRE3 forbids it.
+unsigned rule_ccprop3() { return proportion_rules({CCPROP3, 2, rule(29081), rule(29082), rule(29083)}); }
 
 }  // namespace contract

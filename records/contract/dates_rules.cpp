@@ -6,11 +6,6 @@ namespace contract {
 
 namespace {
 
-constexpr char kDateForm[] =
-    "This field must contain a date in the format YYYYMMDD, or be 99991231.";
-constexpr char kNotAfterCensus[] = "The date in this field must be <= 20060731.";
-constexpr char kMustBeOpen[] = "If RECID=71940 then this field must be 99991231";
-
 // The field's valid date as the number yyyymmdd, which orders dates as their
 // day numbers do; the special date 99/99/9999 counts as 31/12/9999, and a
 // value that is no valid date gives -1, before every date.
@@ -33,7 +28,7 @@ struct DateTests {
 // that date is valid; the key is then the eight digits' number, or 99991231
 // for the special date (month 99).  An invalid date gives -1 and no
 // eight-digit date.  Any other value: the plain tests.
-DateTests date_tests(int f) {
+[[gnu::always_inline]] inline DateTests date_tests(int f) {
     const std::string_view v = field_value_view(f);
     if (v.size() == 8 && is_eight_digits(word_at(v.data()))) {
         const CompactDate d = compact_date(word_at(v.data()));
@@ -60,18 +55,18 @@ unsigned rule_startcon() {
     const int32_t key = date.key;
     const bool open = date_is_open(key);
     // 29060: not an eight-digit date, and not 31/12/9999.
-    if (!date.date8 && !open && !rule_ignored(29060))
-        return report_rule(29060, 99, kDateForm);
+    if (!date.date8 && !open)
+        if (const unsigned r = broken(rule(29060))) return r;
     // 29061: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(key) && !rule_ignored(29061))
-        return report_rule(29061, 99, kNotAfterCensus);
+    if (!open && date_after_census(key))
+        if (const unsigned r = broken(rule(29061))) return r;
     const LineFacts& line = line_facts();
     // 29097: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.startcon_open && !rule_ignored(29097))
-        return report_rule(29097, 99, kMustBeOpen);
+    if (line.recid_71940 && !line.startcon_open)
+        if (const unsigned r = broken(rule(29097))) return r;
     // 29101: RECID is "71040" and the value is "99991231".
-    if (line.recid_71040 && line.startcon_open && !rule_ignored(29101))
-        return report_rule(29101, 99, "If RECID=71040 then this field must NOT be 99991231.");
+    if (line.recid_71040 && line.startcon_open)
+        if (const unsigned r = broken(rule(29101))) return r;
     return 0;
 }
 
@@ -82,22 +77,19 @@ unsigned rule_endcon() {
     const int32_t key = date.key;
     const bool open = date_is_open(key);
     // 29062: not an eight-digit date, and not 31/12/9999.
-    if (!date.date8 && !open && !rule_ignored(29062))
-        return report_rule(29062, 99, kDateForm);
+    if (!date.date8 && !open)
+        if (const unsigned r = broken(rule(29062))) return r;
     // 29063: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(key) && !rule_ignored(29063))
-        return report_rule(29063, 99, kNotAfterCensus);
+    if (!open && date_after_census(key))
+        if (const unsigned r = broken(rule(29063))) return r;
     const LineFacts& line = line_facts();
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
     if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
-        unsigned_number(f) < unsigned_number(STARTCON) && !rule_ignored(29089))
-        return report_rule(29089, 99,
-                           "If (this field <>99991231 (and STARTCON<>99991231) and TERMS <>3) "
-                           "for this contract then the date in this field must be equal to or "
-                           "after the date returned in STARTCON.");
+        unsigned_number(f) < unsigned_number(STARTCON))
+        if (const unsigned r = broken(rule(29089))) return r;
     // 29098: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.endcon_open && !rule_ignored(29098))
-        return report_rule(29098, 99, kMustBeOpen);
+    if (line.recid_71940 && !line.endcon_open)
+        if (const unsigned r = broken(rule(29098))) return r;
     return 0;
 }
 

@@ -39,12 +39,11 @@ unsigned rule_spoint() {
     run.current_severity = 0;
     const bool xxx = field_value_view(f) == "XXX";
     // 29049: not "XXX" and not a valid SPOINT code.
-    if (!xxx && !is_spoint_code(field_value_view(f)) && !rule_ignored(29049))
-        return report_rule(29049, 99, "This field must contain a valid code.");
+    if (!xxx && !is_spoint_code(field_value_view(f)))
+        if (const unsigned r = broken(rule(29049))) return r;
     // 29093: SALREF is not "XXXXXXX" and the value is not "XXX".
-    if (!xxx && !value_is(SALREF, "XXXXXXX") && !rule_ignored(29093))
-        return report_rule(29093, 99,
-                           "If SALREF<>XXXXXXX for this contract then this field must be XXX");
+    if (!xxx && !value_is(SALREF, "XXXXXXX"))
+        if (const unsigned r = broken(rule(29093))) return r;
     return 0;
 }
 
@@ -80,27 +79,20 @@ unsigned rule_salref() {
         below_0001000 = text_before(text, "0001000");
     }
     // 29050: not "XXXXXXX", and not seven digits with a leading "0".
-    if (!xxx && bad_form && !rule_ignored(29050))
-        return report_rule(29050, 99,
-                           "This field must contain a whole number left-padded with zeroes or "
-                           "XXXXXXX.");
+    if (!xxx && bad_form)
+        if (const unsigned r = broken(rule(29050))) return r;
     // 29051: not "XXXXXXX", and the text comes after "0300000".
-    if (!xxx && above_0300000 && !rule_ignored(29051))
-        return report_rule(29051, 99,
-                           "If this field <> XXXXXXX then this field must not be greater than "
-                           "0300000.");
+    if (!xxx && above_0300000)
+        if (const unsigned r = broken(rule(29051))) return r;
     // 29052: "0000000".
-    if (zeros && !rule_ignored(29052))
-        return report_rule(29052, 99, "This field must NOT be 0000000");
+    if (zeros)
+        if (const unsigned r = broken(rule(29052))) return r;
     // 29099: SPOINT is not "XXX" and the value is not "XXXXXXX".
-    if (!xxx && !value_is(SPOINT, "XXX") && !rule_ignored(29099))
-        return report_rule(29099, 99,
-                           "If SPOINT<>XXX for this contract then this field must be XXXXXXX");
+    if (!xxx && !value_is(SPOINT, "XXX"))
+        if (const unsigned r = broken(rule(29099))) return r;
     // 29100 (a warning): the text comes before "0001000".
-    if (below_0001000 && !rule_ignored(29100))
-        return report_rule(29100, 9,
-                           "If this field is <0001000 is the annual full-time equivalent salary "
-                           "being returned?");
+    if (below_0001000)
+        if (const unsigned r = broken(rule(29100))) return r;
     return 0;
 }
 

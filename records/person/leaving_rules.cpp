@@ -51,26 +51,20 @@ unsigned rule_dateleft() {
     const bool open = d.key == kOpenKey;
     const bool in_period = d.key >= date_key(2004, 7, 31) && d.key <= date_key(2006, 7, 31);
     // 28990: not a valid YYYYMMDD date.
-    if (!d.date8 && !rule_ignored(28990))
-        return report_rule(28990, 99, "This field must contain a date in the format YYYYMMDD.");
+    if (!d.date8)
+        if (const unsigned r = broken(rule(28990))) return r;
     // 28991: neither from 31/07/2004 to 31/07/2006 nor 31/12/9999.
-    if (!in_period && !open && !rule_ignored(28991))
-        return report_rule(28991, 99,
-                           "This field must contain a valid date between 20040731 and 20060731 "
-                           "(inclusive) or 99991231");
+    if (!in_period && !open)
+        if (const unsigned r = broken(rule(28991))) return r;
     // 28992: LEDEST is 01 to 15, 21, 22, 31 or 99, and the date is 31/12/9999.
-    if (open && ledest_has_left() && !rule_ignored(28992))
-        return report_rule(28992, 99,
-                           "If LEDEST=01-15, 21,22,31 or 99 then this field must not be 99991231.");
+    if (open && ledest_has_left())
+        if (const unsigned r = broken(rule(28992))) return r;
     // 28993: neither date is 31/12/9999, and the number of this field is less
     // than that of DATEFHEI (signed 32-bit numbers).
     if (!open) {
         const bool fhei_open = dates.fhei.key == kOpenKey;
-        if (!fhei_open && date_number(d) < date_number(dates.fhei) && !rule_ignored(28993))
-            return report_rule(28993, 99,
-                               "If this field <> 99991231 (and DATEFHEI<>99991231) then the date "
-                               "in this field must be equal to or after the date returned in "
-                               "DATEFHEI.");
+        if (!fhei_open && date_number(d) < date_number(dates.fhei))
+            if (const unsigned r = broken(rule(28993))) return r;
     }
     return 0;
 }
@@ -78,16 +72,16 @@ unsigned rule_dateleft() {
 unsigned rule_ledest() {
     run.current_severity = 0;
     // 28994 (severity 98): the value is not one of LEDEST's valid entries.
-    if (!is_listed(LEDEST) && !rule_ignored(28994))
-        return report_rule(28994, 98, "This field must contain a valid code.");
+    if (!is_listed(LEDEST))
+        if (const unsigned r = broken(rule(28994))) return r;
     return 0;
 }
 
 unsigned rule_resact() {
     run.current_severity = 0;
     // 28995 (severity 98): the value is not one of RESACT's valid entries.
-    if (!is_listed(RESACT) && !rule_ignored(28995))
-        return report_rule(28995, 98, "This field must contain a valid code.");
+    if (!is_listed(RESACT))
+        if (const unsigned r = broken(rule(28995))) return r;
     return 0;
 }
 
@@ -96,19 +90,19 @@ unsigned rule_uoa() {
     const int f = UOA;
     const bool xxx = field_value_view(f) == "XXX";
     // 28996: the code test fails, and the value is not "XXX".
-    if (!xxx && !uoa_code_passes(f) && !rule_ignored(28996))
-        return report_rule(28996, 99, "This field must contain a valid code.");
+    if (!xxx && !uoa_code_passes(f))
+        if (const unsigned r = broken(rule(28996))) return r;
     // 28997: RESACT is 1 or 2, and the value is "XXX".
-    if (xxx && resact_is_1_or_2() && !rule_ignored(28997))
-        return report_rule(28997, 99, "If RESACT=1 or 2 then this field must not be XXX.");
+    if (xxx && resact_is_1_or_2())
+        if (const unsigned r = broken(rule(28997))) return r;
     return 0;
 }
 
 unsigned rule_totsal() {
     run.current_severity = 0;
     // 28999: the value is not "9999999".
-    if (field_value_view(TOTSAL) != "9999999" && !rule_ignored(28999))
-        return report_rule(28999, 99, "This field must contain 9999999.");
+    if (field_value_view(TOTSAL) != "9999999")
+        if (const unsigned r = broken(rule(28999))) return r;
     return 0;
 }
 
