@@ -108,6 +108,7 @@ struct RecordDefinition {
     // The tables.
     FLD* field_table;                // field_count entries
     RuleEntry* rule_table;           // rule_count entries
+    const char* const* field_notes;  // what each field holds, one text per field (the reference)
 };
 
 // The record definition this program is linked with.

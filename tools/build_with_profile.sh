@@ -8,9 +8,22 @@
 #   3. the programs built again from that record, then every test run on them.
 # The answers are the same as a plain build's; only the code's layout and
 # inlining follow the training.  Needs GCC.
-#
-#   bash tools/build_with_profile.sh [BUILD_DIR]
 set -euo pipefail
+usage() {
+  cat <<'EOF'
+Usage: build_with_profile.sh [BUILD_DIR]
+
+Builds 71040 and 71030 with profile feedback (GCC) in BUILD_DIR (default:
+build-profile/ of the source tree): instrumented programs, training runs on
+generated files, the programs built again from the profile, then every test
+run on them.  Writes only inside BUILD_DIR.
+EOF
+}
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+  -*) usage >&2; exit 2 ;;
+esac
+if [ $# -gt 1 ]; then usage >&2; exit 2; fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(mkdir -p "${1:-$root/build-profile}" && cd "${1:-$root/build-profile}" && pwd)
 profile=$build/profile

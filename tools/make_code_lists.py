@@ -7,10 +7,14 @@ team's own; the ones that the rules name (RECID 71040/71140/71940, the ACT codes
 CCENTRE 01-09 and 29, the X and XX codes ...) are all present.  The output is
 fixed: running this again gives the same files.
 
-Usage: make_code_lists.py [DATA_DIR]   (default: the data folder beside tools/)
+Usage: make_code_lists.py DATA_DIR | --in-place   (--in-place: data/ of the
+source tree; --help: the usage text)
 """
 import os
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+from output_folder import output_folder  # noqa: E402
 
 
 def institutions():
@@ -159,8 +163,9 @@ def write(path, rows, abbrev=None):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', 'data')
+    data = output_folder('Writes the lookup files 71040va.csv, 71030va.csv, subjcode.csv '
+                         'and postcode.csv.', 'data', 'DATA_DIR')
+    os.makedirs(data, exist_ok=True)
     write(os.path.join(data, '71040va.csv'), contract_entries())
     write(os.path.join(data, '71030va.csv'), person_entries())
     write(os.path.join(data, 'subjcode.csv'), subject_codes(), 'SUBJCODE')

@@ -2,10 +2,8 @@
 // binary error text store that the validators read with -x and in database
 // mode (71040.bin, 71030.bin).
 //
-// Source: one rule per line, the rule number, a tab or blank(s), then the
-// short text (at most 32 characters, up to the end of the line; trailing
-// blanks and a carriage return are dropped).  Lines that are blank or whose
-// first non-blank character is '#' are comments.
+// Source: one rule per line, the rule number and its short text
+// (error_text_source.h).
 //
 // Store (every integer unsigned 32-bit, most significant byte first):
 //   N, then the N rule numbers in source order, then N slots of 32 bytes; a
@@ -16,125 +14,19 @@
 // fills its slot and the error text column of the reports lines up under its
 // 32-character heading.
 //
-// Usage: make_error_store [--pad] SOURCE STORE
+// Usage: make_error_store [--pad] SOURCE STORE   (--help: the usage text)
 // Exit status 0 on success; 1 with a message naming the source line on any
-// fault, and then no store is written (nor left behind half written).
+// fault, and then no store is written (nor left behind half written); 2 for a
+// wrong command line.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "error_text_source.h"
+
 namespace {
-
-constexpr std::size_t text_slot = 32;
-
-struct StoreEntry {
-    uint32_t rule_number;
-    unsigned source_line;
-    char text[text_slot];  // zero-filled beyond the text
-};
-
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-
-std::string_view trim_end(std::string_view s) {
-    while (!s.empty() && (is_blank(s.back()) || s.back() == '\r' || s.back() == '\n'))
-        s.remove_suffix(1);
-    return s;
-}
-
-// Parses one source line into entry.  Returns 1 for an entry, 0 for a comment
-// or blank line, -1 after printing a message.
-int parse_line(std::string_view line, const char* source, unsigned line_number, StoreEntry& entry) {
-    line = trim_end(line);
-    std::size_t p = 0;
-    while (p < line.size() && is_blank(line[p])) ++p;
-    if (p == line.size() || line[p] == '#') return 0;
-
-    uint64_t number = 0;
-    std::size_t digits = 0;
-    while (p < line.size() && line[p] >= '0' && line[p] <= '9') {
-        number = number * 10 + static_cast<unsigned>(line[p] - '0');
-        ++p;
-        if (++digits > 10 || number > 0xFFFFFFFFu) {
-            std::fprintf(stderr, "%s:%u: rule number out of range\n", source, line_number);
-            return -1;
-        }
-    }
-    if (digits == 0) {
-        std::fprintf(stderr, "%s:%u: line does not begin with a rule number\n", source, line_number);
-        return -1;
-    }
-    if (p == line.size() || !is_blank(line[p])) {
-        std::fprintf(stderr, "%s:%u: rule number not followed by a tab or blank and a text\n",
-                     source, line_number);
-        return -1;
-    }
-    while (p < line.size() && is_blank(line[p])) ++p;
-    std::string_view text = line.substr(p);
-    if (text.empty()) {
-        std::fprintf(stderr, "%s:%u: rule %llu has no text\n", source, line_number,
-                     static_cast<unsigned long long>(number));
-        return -1;
-    }
-    if (text.size() > text_slot) {
-        std::fprintf(stderr, "%s:%u: text longer than 32 characters (%zu)\n", source, line_number,
-                     text.size());
-        return -1;
-    }
-    for (char c : text) {
-        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 127) {
-            std::fprintf(stderr, "%s:%u: text holds a control character\n", source, line_number);
-            return -1;
-        }
-    }
-    entry.rule_number = static_cast<uint32_t>(number);
-    entry.source_line = line_number;
-    std::memset(entry.text, 0, sizeof entry.text);
-    std::memcpy(entry.text, text.data(), text.size());
-    return 1;
-}
-
-// Reads the whole source.  Returns 1 on success, 0 after printing a message.
-int read_source(const char* source, std::vector<StoreEntry>& entries) {
-    FILE* in = std::fopen(source, "rb");
-    if (!in) {
-        std::fprintf(stderr, "Can't open: %s\n", source);
-        return 0;
-    }
-    char buffer[1024];
-    std::string line;
-    unsigned line_number = 0;
-    int ok = 1;
-    while (ok && std::fgets(buffer, sizeof buffer, in)) {
-        line.assign(buffer);
-        while (!line.empty() && line.back() != '\n' && std::fgets(buffer, sizeof buffer, in))
-            line.append(buffer);  // a line longer than the buffer
-        ++line_number;
-        StoreEntry entry;
-        int r = parse_line(line, source, line_number, entry);
-        if (r < 0) {
-            ok = 0;
-        } else if (r > 0) {
-            for (const StoreEntry& e : entries) {
-                if (e.rule_number == entry.rule_number) {
-                    std::fprintf(stderr, "%s:%u: duplicate rule number %u (first on line %u)\n",
-                                 source, line_number, entry.rule_number, e.source_line);
-                    ok = 0;
-                    break;
-                }
-            }
-            if (ok) entries.push_back(entry);
-        }
-    }
-    if (ok && std::ferror(in)) {
-        std::fprintf(stderr, "Can't read: %s\n", source);
-        ok = 0;
-    }
-    std::fclose(in);
-    return ok;
-}
 
 void put_be32(FILE* out, uint32_t v) {
     unsigned char b[4] = {static_cast<unsigned char>(v >> 24), static_cast<unsigned char>(v >> 16),
@@ -144,7 +36,7 @@ void put_be32(FILE* out, uint32_t v) {
 
 // Writes the store to a temporary name beside it, then renames it into place,
 // so that a failed run leaves no store behind.  Returns 1 on success.
-int write_store(const char* store, const std::vector<StoreEntry>& entries) {
+int write_store(const char* store, const std::vector<ErrorTextEntry>& entries) {
     std::string temp = std::string(store) + ".tmp";
     FILE* out = std::fopen(temp.c_str(), "wb");
     if (!out) {
@@ -152,8 +44,8 @@ int write_store(const char* store, const std::vector<StoreEntry>& entries) {
         return 0;
     }
     put_be32(out, static_cast<uint32_t>(entries.size()));
-    for (const StoreEntry& e : entries) put_be32(out, e.rule_number);
-    for (const StoreEntry& e : entries) std::fwrite(e.text, 1, text_slot, out);
+    for (const ErrorTextEntry& e : entries) put_be32(out, e.rule_number);
+    for (const ErrorTextEntry& e : entries) std::fwrite(e.text, 1, kErrorTextSlot, out);
     int failed = std::ferror(out);
     failed |= std::fclose(out);
     if (failed || std::rename(temp.c_str(), store) != 0) {
@@ -164,23 +56,35 @@ int write_store(const char* store, const std::vector<StoreEntry>& entries) {
     return 1;
 }
 
+const char usage_text[] =
+    "Usage: make_error_store [--pad] SOURCE STORE\n"
+    "\n"
+    "Builds the error text store STORE (NNNNN.bin) from its readable source\n"
+    "SOURCE (errors_NNNNN.txt: a rule number and a short text of at most 32\n"
+    "characters per line).  --pad fills every text up to 32 characters with\n"
+    "blanks.  On any fault in SOURCE nothing is written.\n";
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(usage_text, stdout);
+        return 0;
+    }
     const bool pad = argc == 4 && std::strcmp(argv[1], "--pad") == 0;
     if (argc != 3 && !pad) {
-        std::fprintf(stderr, "Usage: %s [--pad] SOURCE STORE\n", argc > 0 ? argv[0] : "make_error_store");
-        return 1;
+        std::fputs(usage_text, stderr);
+        return 2;
     }
     const char* source = argv[argc - 2];
     const char* store = argv[argc - 1];
-    std::vector<StoreEntry> entries;
-    if (!read_source(source, entries)) {
+    std::vector<ErrorTextEntry> entries;
+    if (!read_error_text_source(source, entries)) {
         std::fprintf(stderr, "%s not written\n", store);
         return 1;
     }
     if (pad)
-        for (StoreEntry& e : entries)
+        for (ErrorTextEntry& e : entries)
             for (char& c : e.text)
                 if (c == '\0') c = ' ';
     if (!write_store(store, entries)) return 1;

@@ -1,8 +1,19 @@
 #!/bin/bash
 # Tests of make_error_store: the bytes of a small store worked out by hand,
 # and the refusals (exit status 1, a message naming the line, no store).
-# Usage: make_error_store_test.sh PATH_TO_make_error_store
-tool=$1
+usage() {
+  cat <<'EOF'
+Usage: make_error_store_test.sh PATH_TO_make_error_store
+
+Tests make_error_store in a temporary folder; prints the number of checks
+passed and failed, and exits with status 1 when one failed.
+EOF
+}
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+esac
+if [ $# -ne 1 ]; then usage >&2; exit 2; fi
+tool=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")  # the test runs in its own folder
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed=0

@@ -9,10 +9,14 @@ data/samples/EXPECTED.md.  STAFFIDs given with 12 characters get their check
 digit here (weights 1,3,7,9 repeated over characters 1 to 12, "X" counting 0;
 r = sum mod 10; the digit is 0 when r = 0, else 10 - r).
 
-Usage: make_samples.py [SAMPLES_DIR]   (default: data/samples beside tools/)
+Usage: make_samples.py SAMPLES_DIR | --in-place   (--in-place: data/samples/
+of the source tree; --help: the usage text)
 """
 import os
 import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ beside the script in the source tree
+from output_folder import output_folder  # noqa: E402
 
 CONTRACT_FIELDS = [
     ('RECID', 5), ('INSTID', 4), ('CAMPID', 1), ('STAFFID', 13), ('CONTID', 20),
@@ -189,8 +193,9 @@ def write_pair(folder, stem, fields, rows):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, '..', 'data', 'samples')
+    folder = output_folder('Writes the sample files contract_sample.csv, contract_sample.txt, '
+                           'person_sample.csv and person_sample.txt.', os.path.join('data', 'samples'),
+                           'SAMPLES_DIR')
     os.makedirs(folder, exist_ok=True)
     write_pair(folder, 'contract_sample', CONTRACT_FIELDS,
                build(CONTRACT_FIELDS, CONTRACT_BASE, CONTRACT_LINES))

@@ -1,10 +1,29 @@
 #!/usr/bin/env bash
 # Runs a validator on a bundled sample in a scratch working folder laid out as
 # a user has it: the program with its data files beside it.
-#   run_sample.sh BUILD_DIR contract|person|database
 set -u
-build=${1:-build}
-mode=${2:-contract}
+usage() {
+  cat <<'EOF'
+Usage: run_sample.sh BUILD_DIR contract|person|database
+
+Runs a validator of BUILD_DIR on a bundled sample in the scratch folder
+out/sample-MODE/ (emptied first), with the data files beside it, and shows
+the console output and the files the run wrote:
+  contract   ./71040 contract_sample.csv -x
+  person     ./71030 person_sample.csv -x
+  database   ./71040 contract_sample.csv -f42 -ocontract.db
+EOF
+}
+case ${1:-} in
+  -h|--help) usage; exit 0 ;;
+esac
+if [ $# -ne 2 ]; then usage >&2; exit 2; fi
+build=$1
+mode=$2
+case $mode in
+  contract|person|database) ;;
+  *) echo "unknown sample: $mode (contract, person or database)" >&2; exit 2 ;;
+esac
 work=out/sample-$mode
 rm -rf "$work"
 mkdir -p "$work"
@@ -36,10 +55,6 @@ case $mode in
       cat "$f"
       echo
     done
-    ;;
-  *)
-    echo "unknown sample: $mode (contract, person or database)"
-    exit 2
     ;;
 esac
 exit 0

@@ -56,6 +56,8 @@ static_assert(std::size(contract_fields) == 32);
 
 }  // namespace
 
+extern const char* const contract_field_notes[];  // contract_field_notes.cpp
+
 RecordDefinition record = {
     40,             // record number
     "71040",        // record type code
@@ -80,4 +82,5 @@ RecordDefinition record = {
     "2006-09-29 15:53:16",  // date written
     contract_fields,
     rule_table.data(),
+    contract_field_notes,
 };

@@ -47,6 +47,8 @@ static_assert(std::size(person_fields) == 23);
 
 }  // namespace
 
+extern const char* const person_field_notes[];  // person_field_notes.cpp
+
 RecordDefinition record = {
     30,             // record number
     "71030",        // record type code
@@ -71,4 +73,5 @@ RecordDefinition record = {
     "2007-01-11 12:32:23",  // date written
     person_fields,
     rule_table.data(),
+    person_field_notes,
 };

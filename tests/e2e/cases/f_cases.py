@@ -28,9 +28,22 @@ VA_FIGURES = (5, 33, 0)
 STD_IN = {"71040va.csv": VALID_ENTRIES, "postcode.csv": b"", "subjcode.csv": b""}
 ONLY_RECID_TERMS = "-n -i1 -i6"
 
-# A contract store of no texts (N = 0) and a rule text file of its heading only.
+# A contract store of no texts (N = 0) and a rule text file of its heading
+# only: the files database mode also opens.
 EMPTY_STORE = b"\0\0\0\0"
 RULE_TEXTS_HEADING = b"Rule,Field,Severity,Short,Message\n"
+DB_FILES = {"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING}
+
+
+def std_inputs(data=None, more=None, drop=()):
+    """The input files of a run: the lookup files but those named in drop,
+    data.csv when given, and the files of more."""
+    inp = {name: text for name, text in STD_IN.items() if name not in drop}
+    if data is not None:
+        inp["data.csv"] = data
+    inp.update(more or {})
+    return inp
+
 
 STAFFID = b"0000000000011"
 FIELD_WIDTHS = [5, 4, 1, 13, 20, 1, 1, 1, 5, 1, 2, 1, 2, 5, 2, 3, 7, 1, 2, 2,
@@ -60,16 +73,17 @@ def list_figures(what, figures):
             % (n, what, what, need, realloc))
 
 
+def list_loaded(what, figures=(0, 0, 0)):
+    return b"Loading %s\n" % what + list_figures(what, figures)
+
+
 def loader(post=(0, 0, 0), subj=(0, 0, 0), va=VA_FIGURES):
-    return (b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", post) +
-            b"Loading SUBJCODEs\n" + list_figures(b"SUBJCODEs", subj) +
-            b"Loading Valid Entries\n" + list_figures(b"Valid Entries", va))
+    return (list_loaded(b"POSTCODEs", post) + list_loaded(b"SUBJCODEs", subj) +
+            list_loaded(b"Valid Entries", va))
 
 
-def progress(marks, quiet=False):
+def progress(marks):
     """Progress line: a heading before lines 1, 51, 101 ..., then one mark each."""
-    if quiet:
-        return b""
     out = b""
     for i, m in enumerate(marks):
         if i % 50 == 0:
@@ -82,6 +96,13 @@ def totals(lines, name, errors, warnings=0):
     return (b"\n\nComplete. %d lines from %s were processed \n" % (lines, name) +
             b"0 seconds elapsed. %d records/second.\n" % lines +
             b"%d Errors in 71040.err\n%d Warnings in 71040.err\n" % (errors, warnings))
+
+
+def run_stdout(marks, errors, lists=None, name=b"data.csv"):
+    """Standard output of a run that reaches its totals: one progress mark a
+    line, no warning; lists is the loader's text when not the usual one."""
+    return (processing(name) + (lists or loader()) + progress(marks) +
+            totals(len(marks), name, errors))
 
 
 def internal(code):
@@ -114,6 +135,12 @@ def recid_bad(line, data, ident=STAFFID):
 
 def terms_bad(line, data, ident=STAFFID):
     return l1(line, ident, 6, b"TERMS", 29027, data)
+
+
+def db_line(line, ident, fno, fname, rule, data, sev=99, batch=7):
+    """Database mode's report line of a broken rule on standard error."""
+    return (b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n"
+            % (batch, line, ident, fno, fname, rule, sev, data))
 
 
 def ds_report(name, line, message):
@@ -181,6 +208,14 @@ def opening_keys(status, database=False):
     status.set(b"Main", b"RulesVersion", RULES_VERSION)
     status.set(b"Main", b"DateWritten", DATE_WRITTEN)
     return status
+
+
+def internal_status(name, opened=True):
+    """The status file of a database-mode run ended by an internal error:
+    the opening keys, when the run got as far as writing them, and
+    Flags/InternalError."""
+    status = opening_keys(Keyed(), database=True) if opened else Keyed()
+    return status.set(b"Flags", b"InternalError", name).text()
 
 
 def closing_keys(status, argv, lines, errors, warnings, checksum, database=False):
@@ -269,22 +304,6 @@ def write_case(name, cmd, inputs=None, parent=None, setup=None, check=None,
 def argv_of(cmd):
     import shlex
     return [w.encode() for w in shlex.split(cmd)]
-
-
-def clean_run(name, cmd, data, inputs=None, stdout_loader=None, **kw):
-    """A normal run over a file in which no rule is broken; inputs, when
-    given, are the whole set of input files besides the data file."""
-    seen = read_lines(data)
-    inp = dict(STD_IN if inputs is None else inputs)
-    inp["data.csv"] = data
-    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), len(seen), 0, 0,
-                          checksum_of(seen))
-    write_case(name, cmd, inputs=inp, stderr=banner(),
-               stdout=(processing(b"data.csv") + (stdout_loader or loader()) +
-                       progress([b"."] * len(seen)) +
-                       totals(len(seen), b"data.csv", 0)),
-               status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()},
-               **kw)
 
 
 # ---------------------------------------------------------------- cases
@@ -381,28 +400,26 @@ done <<'ROWS'
 ROWS
 exit $fail
 '''
-    inp = dict(STD_IN)
-    inp["data.csv"] = cline() + b"\n"
-    write_case("f_command_line_refused", "71040 data.csv -k", inputs=inp, check=check,
+    write_case("f_command_line_refused", "71040 data.csv -k", inputs=std_inputs(cline() + b"\n"),
+               check=check,
                stderr=(unknown % "-k").replace("\\n", "\n").encode(), status=255,
                absent=("71040.INF", "71040.err"))
 
     # 64 rules to ignore are still accepted (the 65th is refused above).
     cmd = "71040 data.csv " + ONLY_RECID_TERMS + " " + j64
-    clean_run("f_command_line_64_ignored_rules", cmd, cline() + b"\n")
+    finished_run("f_command_line_64_ignored_rules", cmd, cline() + b"\n")
 
     # An empty argument names no file: the later name is the data file and is
     # not a second one.
     cmd = '71040 "" data.csv ' + ONLY_RECID_TERMS
-    clean_run("f_empty_argument_before_file", cmd, cline() + b"\n" + cline(terms=b"2") + b"\n")
+    finished_run("f_empty_argument_before_file", cmd, cline() + b"\n" + cline(terms=b"2") + b"\n")
 
 
 def cases_data_file():
     old_status = crlf(b"[Main]\nNumberOfErrors=7\n\n")
     # Missing data file, normal run: the old status file stays as it was, no
     # error file is made.
-    inp = dict(STD_IN)
-    inp["71040.INF"] = old_status
+    inp = std_inputs(more={"71040.INF": old_status})
     write_case("f_data_file_missing", "71040 nosuch.csv",
                inputs=inp, stdout=processing(b"nosuch.csv"),
                stderr=banner() + b"Can't open: nosuch.csv\n" + internal(4), status=255,
@@ -412,7 +429,7 @@ def cases_data_file():
     # in Flags/InternalError of the batch's status file.
     write_case("f_db_data_file_missing", "71040 nosuch.csv -f7 -oout.txt",
                inputs=inp, stderr=filler_internal(0, 4), status=4,
-               files={"00000007.INF": Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text(),
+               files={"00000007.INF": internal_status(b"IERR_FINPUT", opened=False),
                       "71040.INF": old_status},
                absent=("out.txt", "00000007.ERRORS"))
 
@@ -427,44 +444,74 @@ def cases_data_file():
 
     # The same in database mode: no message; the filler line names line 1,
     # the line whose read failed.
-    db_in = dict(STD_IN)
-    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
-    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FINPUT")
     write_case("f_db_data_file_is_directory", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
-               inputs=db_in, setup="mkdir data.csv\n",
+               inputs=std_inputs(more=DB_FILES), setup="mkdir data.csv\n",
                stderr=filler_internal(1, 4), status=4,
-               files={"00000007.INF": status.text()})
+               files={"00000007.INF": internal_status(b"IERR_FINPUT")})
 
     # An empty data file: 0 lines, no progress line, exit status 1.
-    clean_run("f_data_file_empty", "71040 data.csv " + ONLY_RECID_TERMS, b"")
+    finished_run("f_data_file_empty", "71040 data.csv " + ONLY_RECID_TERMS, b"")
 
     # The error file cannot be opened (a directory has its name): code 5, and
     # the old status file is untouched because it is deleted only later.
-    inp = dict(STD_IN)
-    inp["data.csv"] = cline() + b"\n"
-    inp["71040.INF"] = old_status
     write_case("f_error_file_is_directory", "71040 data.csv",
-               inputs=inp, setup="mkdir 71040.err\n",
+               inputs=std_inputs(cline() + b"\n", {"71040.INF": old_status}), setup="mkdir 71040.err\n",
                stdout=processing(b"data.csv"),
                stderr=banner() + b"Can't open: 71040.err\n" + internal(5), status=255,
                files={"71040.INF": old_status})
 
 
-def structure_stop(name, cmd, data, line_no, message, done_marks, report_lines=b"",
+def structure_items(status, items):
+    """The error file text and the standard error notices of a run's data
+    structure errors and error lines, in file order: an item is a pair (line,
+    message) for a data structure error, or the bytes of an error line.  Each
+    data structure error is also set in the status file, on one line."""
+    report, notices = b"", b""
+    for item in items:
+        if isinstance(item, tuple):
+            line_no, message = item
+            report += ds_report(b"data.csv", line_no, message)
+            notices += ds_notice(b"data.csv", line_no)
+            status.set(b"Flags", b"DataStructureError", one_line(message))
+        else:
+            report += item
+    return report, notices
+
+
+def structure_stop(name, cmd, data, line_no, message, done_marks, report_lines=(),
                    inputs=None):
     """A normal run ended by a data structure error (no -y): exit status 0,
-    the report line in the error file, the notice on standard error, and the
-    message on one line in the status file after the opening keys."""
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    inp.update(inputs or {})
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(message))
-    write_case(name, cmd, inputs=inp,
+    the report line in the error file after the error lines of the lines
+    before, the notice on standard error, and the message on one line in the
+    status file after the opening keys."""
+    status = opening_keys(Keyed())
+    report, notices = structure_items(status, list(report_lines) + [(line_no, message)])
+    write_case(name, cmd, inputs=std_inputs(data, inputs),
                stdout=processing(b"data.csv") + loader() + progress(done_marks),
-               stderr=banner() + ds_notice(b"data.csv", line_no), status=0,
-               files={"71040.err": crlf(HEADER + report_lines +
-                                        ds_report(b"data.csv", line_no, message)),
-                      "71040.INF": status.text()})
+               stderr=banner() + notices, status=0,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+
+
+def finished_run(name, cmd, data, items=(), marks=None, lists=None, inputs=None, **kw):
+    """A normal run that reads data (data.csv) to its end.  Its error file
+    holds items, as for structure_items (none: a clean run; under -y data
+    structure errors are reported and the run goes on), every error line
+    being one error; one progress mark a line (by default "." for each); exit
+    status 0 when there is an error, else 1; the status file with its
+    closing keys.  lists is the loader's text when not the usual one, inputs
+    the whole set of input files when not std_inputs(data); further
+    keywords go to write_case."""
+    seen = read_lines(data)
+    marks = [b"."] * len(seen) if marks is None else marks
+    assert len(marks) == len(seen)
+    status = opening_keys(Keyed())
+    report, notices = structure_items(status, items)
+    errors = sum(1 for item in items if not isinstance(item, tuple))
+    closing_keys(status, argv_of(cmd), len(seen), errors, 0, checksum_of(seen))
+    write_case(name, cmd, inputs=std_inputs(data) if inputs is None else inputs,
+               stdout=run_stdout(marks, errors, lists),
+               stderr=banner() + notices, status=0 if errors else 1,
+               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()}, **kw)
 
 
 def cases_structure():
@@ -476,7 +523,7 @@ def cases_structure():
     pos = line2.index(b"\xa3") + 1
     structure_stop("f_illegal_character_stops", cmd,
                    cline(terms=b"4") + b"\n" + line2 + b"\n" + cline() + b"\n",
-                   2, illegal(b"\xa3", 2, pos), [b"X"], report_lines=terms_bad(1, b"4"))
+                   2, illegal(b"\xa3", 2, pos), [b"X"], report_lines=[terms_bad(1, b"4")])
 
     # A NUL byte is illegal like every byte below 32; the message holds it.
     line1 = cline(contid=b"C\x00D")
@@ -503,123 +550,48 @@ def cases_structure():
     structure_stop("f_few_fields_fixed_stops", "71040 data.csv -tf " + ONLY_RECID_TERMS,
                    fixed + b"\n", 1, b"Only 8 full field(s) in Line 00000001\n", [])
 
+    ycmd = cmd + " -y"
     # Three illegal characters under -y: three reports, the last message in
     # the status file, then the line is validated (its TERMS is bad).
     line1 = cline(terms=b"4", contid=b"\x01C\xffD\x7f", rest=25) + b",\x1b"
     bad = [(i + 1, line1[i:i + 1]) for i in range(len(line1)) if line1[i] < 32 or line1[i] > 127]
     assert len(bad) == 3
-    seen = read_lines(line1 + b"\n")
-    messages = [illegal(ch, 1, p) for p, ch in bad]
-    status = opening_keys(Keyed())
-    for m in messages:
-        status.set(b"Flags", b"DataStructureError", one_line(m))
-    ycmd = cmd + " -y"
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_three_illegal_characters_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 3, status=0,
-               files={"71040.err": crlf(HEADER + b"".join(ds_report(b"data.csv", 1, m) for m in messages)
-                                        + terms_bad(1, b"4")),
-                      "71040.INF": status.text()})
+    finished_run("f_three_illegal_characters_y", ycmd, line1 + b"\n",
+                 [(1, illegal(ch, 1, p)) for p, ch in bad] + [terms_bad(1, b"4")], [b"X"])
 
     # Under -y: a NUL ends the line's text, so the fields after it (TERMS
     # among them) read as empty, and the line has too few fields.
     line1 = cline(contid=b"C\x00D")
-    seen = read_lines(line1 + b"\n")
-    m1 = illegal(b"\x00", 1, line1.index(b"\x00") + 1)
-    m2 = b"Only 5 fields in Line 00000001\n"
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", one_line(m1))
-    status.set(b"Flags", b"DataStructureError", one_line(m2))
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_nul_byte_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
-                      "71040.INF": status.text()})
+    finished_run("f_nul_byte_y", ycmd, line1 + b"\n",
+                 [(1, illegal(b"\x00", 1, line1.index(b"\x00") + 1)),
+                  (1, b"Only 5 fields in Line 00000001\n"), terms_bad(1, b"")], [b"X"])
 
     # A tab under -y: reported, and (being white space) not in the checksum.
     line1 = cline(contid=b"C\tD")
-    seen = read_lines(line1 + b"\n")
-    m1 = illegal(b"\t", 1, line1.index(b"\t") + 1)
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
-    closing_keys(status, argv_of(ycmd), 1, 0, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_tab_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"."]) +
-               totals(1, b"data.csv", 0),
-               stderr=banner() + ds_notice(b"data.csv", 1), status=1,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1)),
-                      "71040.INF": status.text()})
+    finished_run("f_tab_y", ycmd, line1 + b"\n",
+                 [(1, illegal(b"\t", 1, line1.index(b"\t") + 1))], [b"."])
 
     # A stray quote under -y: -1, then "Only -1 fields" (the first-field copy
     # is 71040); the fields after the quote read as empty, so TERMS breaks.
-    line1 = cline(contid=b'C"1"x')
-    seen = read_lines(line1 + b"\n")
-    m1 = b'Illegal character (") in Data File\n'
-    m2 = b"Only -1 fields in Line 00000001\n"
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", one_line(m1))
-    status.set(b"Flags", b"DataStructureError", one_line(m2))
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_stray_quote_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) +
-               totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 2, status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        ds_report(b"data.csv", 1, m2) + terms_bad(1, b"")),
-                      "71040.INF": status.text()})
+    finished_run("f_stray_quote_y", ycmd, cline(contid=b'C"1"x') + b"\n",
+                 [(1, b'Illegal character (") in Data File\n'),
+                  (1, b"Only -1 fields in Line 00000001\n"), terms_bad(1, b"")], [b"X"])
 
     # Too few fields under -y: line 1 (10 fields, record type 71040) is
     # reported; line 2 (3 fields, 71940: third character "9") is not, and
     # its unreached TERMS reads as empty.
-    data = cline(rest=4) + b"\n" + b"71940,0001,1\n"
-    seen = read_lines(data)
-    m1 = b"Only 10 fields in Line 00000001\n"
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", one_line(m1))
-    closing_keys(status, argv_of(ycmd), 2, 2, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_few_fields_comma_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b".", b"X"]) +
-               totals(2, b"data.csv", 2),
-               stderr=banner() + ds_notice(b"data.csv", 1), status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 1, m1) +
-                                        recid_bad(2, b"71940", b"") + terms_bad(2, b"", b"")),
-                      "71040.INF": status.text()})
+    finished_run("f_few_fields_comma_y", ycmd, cline(rest=4) + b"\n" + b"71940,0001,1\n",
+                 [(1, b"Only 10 fields in Line 00000001\n"),
+                  recid_bad(2, b"71940", b""), terms_bad(2, b"", b"")], [b".", b"X"])
 
     # Zero length lines under -y: a bare LF and a CR LF; both are reported and
     # both are validated with every field empty.
-    data = cline() + b"\n\n\r\n" + cline() + b"\n"
-    seen = read_lines(data)
-    m2 = b"Zero length line(ln= 00000002) in Data File."
-    m3 = b"Zero length line(ln= 00000003) in Data File."
-    status = opening_keys(Keyed())
-    status.set(b"Flags", b"DataStructureError", m2)
-    status.set(b"Flags", b"DataStructureError", m3)
-    closing_keys(status, argv_of(ycmd), 4, 4, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_zero_length_lines_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b".", b"X", b"X", b"."]) +
-               totals(4, b"data.csv", 4),
-               stderr=banner() + ds_notice(b"data.csv", 2) + ds_notice(b"data.csv", 3), status=0,
-               files={"71040.err": crlf(HEADER +
-                                        ds_report(b"data.csv", 2, m2) +
-                                        recid_bad(2, b"", b"") + terms_bad(2, b"", b"") +
-                                        ds_report(b"data.csv", 3, m3) +
-                                        recid_bad(3, b"", b"") + terms_bad(3, b"", b"")),
-                      "71040.INF": status.text()})
+    finished_run("f_zero_length_lines_y", ycmd, cline() + b"\n\n\r\n" + cline() + b"\n",
+                 [(2, b"Zero length line(ln= 00000002) in Data File."),
+                  recid_bad(2, b"", b""), terms_bad(2, b"", b""),
+                  (3, b"Zero length line(ln= 00000003) in Data File."),
+                  recid_bad(3, b"", b""), terms_bad(3, b"", b"")],
+                 [b".", b"X", b"X", b"."])
 
     # Binary garbage under -y: bytes 1 to 255 without LF, CR, Ctrl-Z, the
     # double quote, the comma and "0" (so no line splits or counts fields);
@@ -637,19 +609,10 @@ def cases_structure():
     data = bytes(garbage) + b"\x1a" + bytes(garbage[:100]) + b"\n"
     seen = read_lines(data)
     assert len(seen) == 6
-    report, notices = b"", b""
-    status = opening_keys(Keyed())
+    items = []
     for ln, line in enumerate(seen, 1):
-        for p, b in enumerate(line, 1):
-            if b < 32 or b > 127:
-                m = illegal(bytes([b]), ln, p)
-                report += ds_report(b"data.csv", ln, m)
-                notices += ds_notice(b"data.csv", ln)
-                status.set(b"Flags", b"DataStructureError", one_line(m))
-        report += recid_bad(ln, line, b"") + terms_bad(ln, b"", b"")
-    closing_keys(status, argv_of(ycmd), 6, 12, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
+        items += [(ln, illegal(bytes([b]), ln, p)) for p, b in enumerate(line, 1) if b < 32 or b > 127]
+        items += [recid_bad(ln, line, b""), terms_bad(ln, b"", b"")]
     # The check runs garbage of every byte value but Ctrl-Z through every
     # rule function of both programs, in all three input types: each run must
     # end normally (status 0 or 1, no signal), tell only data structure
@@ -661,8 +624,6 @@ def cases_structure():
         if b != 0x1A:
             full.append(b)
     full = bytes(full) + b"\n"
-    inp["full.bin"] = full + b"\x1a" + full
-    inp["71030va.csv"] = b""
     records = len(read_lines(full))
     check = r'''fail=0
 for prog in 71040 71030; do
@@ -680,11 +641,9 @@ for prog in 71040 71030; do
 done
 exit $fail
 ''' % (records, records)
-    write_case("f_binary_garbage_y", ycmd, inputs=inp, check=check,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"] * 6) +
-               totals(6, b"data.csv", 12),
-               stderr=banner() + notices, status=0,
-               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+    finished_run("f_binary_garbage_y", ycmd, data, items, [b"X"] * 6,
+                 inputs=std_inputs(data, {"full.bin": full + b"\x1a" + full, "71030va.csv": b""}),
+                 check=check)
 
 
 def cases_line_ends():
@@ -693,12 +652,12 @@ def cases_line_ends():
     # line of 126 characters is still complete (CCPROP3 ends at 126).
     fixed = (b"71040" b"0001" b"1" + STAFFID + b"C1".ljust(20) + b"1").ljust(121) + b"0000Z"
     assert len(fixed) == 126
-    clean_run("f_last_line_without_line_feed", "71040 data.csv -tf " + ONLY_RECID_TERMS,
-              fixed + b"\n" + fixed)
+    finished_run("f_last_line_without_line_feed", "71040 data.csv -tf " + ONLY_RECID_TERMS,
+                 fixed + b"\n" + fixed)
 
     # CR LF line ends read as LF; a CR before the CR LF goes as well.
-    clean_run("f_cr_lf_line_ends", cmd,
-              cline() + b"\r\n" + cline(terms=b"2") + b"\r\r\n" + cline(terms=b"3", recid=b"71140") + b"\r\n")
+    finished_run("f_cr_lf_line_ends", cmd,
+                 cline() + b"\r\n" + cline(terms=b"2") + b"\r\r\n" + cline(terms=b"3", recid=b"71140") + b"\r\n")
 
     # A line of 100,000 characters is read in pieces of 4094 characters: the
     # first piece is a whole contract line, the 24 others are lines of their
@@ -708,17 +667,14 @@ def cases_line_ends():
     long_line = first + b"X" * (100000 - len(first))
     seen = read_lines(long_line + b"\n")
     assert len(seen) == 25 and len(seen[1]) == 4094 and len(seen[24]) == 100000 - 24 * 4094
-    report = b""
+    items = []
     for ln in range(2, 26):
-        report += recid_bad(ln, b"X" * 127, b"") + terms_bad(ln, b"", b"")
-    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 25, 48, 0, checksum_of(seen))
+        items += [recid_bad(ln, b"X" * 127, b""), terms_bad(ln, b"", b"")]
+    # data.csv is made by the setup script, so that the repository stays small
     setup = ("{ printf '%%s' '%s'; head -c %d /dev/zero | tr '\\0' X; printf '\\n'; } > data.csv\n"
              % (first.decode(), 100000 - len(first)))
-    write_case("f_line_of_100000_characters", cmd, inputs=STD_IN, setup=setup,
-               stdout=processing(b"data.csv") + loader() + progress([b"."] + [b"X"] * 24) +
-               totals(25, b"data.csv", 48),
-               stderr=banner(), status=0,
-               files={"71040.err": crlf(HEADER + report), "71040.INF": status.text()})
+    finished_run("f_line_of_100000_characters", cmd, long_line + b"\n", items, [b"."] + [b"X"] * 24,
+                 inputs=STD_IN, setup=setup)
 
 
 def cases_progress_and_limits():
@@ -727,17 +683,11 @@ def cases_progress_and_limits():
     lines = [cline()] * 50 + [cline(terms=b"4")] + [cline()] * 50
     data = b"".join(l + b"\n" for l in lines)
     seen = read_lines(data)
-    marks = [b"."] * 50 + [b"X"] + [b"."] * 50
-    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 101, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_progress_headings", cmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress(marks) + totals(101, b"data.csv", 1),
-               stderr=banner(), status=0,
-               files={"71040.err": crlf(HEADER + terms_bad(51, b"4")), "71040.INF": status.text()})
+    finished_run("f_progress_headings", cmd, data, [terms_bad(51, b"4")],
+                 [b"."] * 50 + [b"X"] + [b"."] * 50)
     qcmd = cmd + " -q"
     status = closing_keys(opening_keys(Keyed()), argv_of(qcmd), 101, 1, 0, checksum_of(seen))
-    write_case("f_progress_quiet", qcmd, inputs=inp,
+    write_case("f_progress_quiet", qcmd, inputs=std_inputs(data),
                stdout=processing(b"data.csv") + loader() + totals(101, b"data.csv", 1),
                stderr=banner(), status=0,
                files={"71040.err": crlf(HEADER + terms_bad(51, b"4")), "71040.INF": status.text()})
@@ -746,15 +696,13 @@ def cases_progress_and_limits():
     data = (cline(terms=b"4") + b"\n" + cline(recid=b"71041", terms=b"4") + b"\n" +
             cline() + b"\n")
     seen = read_lines(data)
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
+    inp = std_inputs(data)
     # -e1: the count reaches 1 on line 1 (not beyond: no notice); line 2 is
     # read but not processed.
     ecmd = cmd + " -e1"
     status = closing_keys(opening_keys(Keyed()), argv_of(ecmd), 1, 1, 0, checksum_of(seen[:1]))
     write_case("f_max_errors_e1", ecmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) + totals(1, b"data.csv", 1),
-               stderr=banner(), status=0,
+               stdout=run_stdout([b"X"], 1), stderr=banner(), status=0,
                files={"71040.err": crlf(HEADER + terms_bad(1, b"4")), "71040.INF": status.text()})
     # -e2: line 2 takes the count from 1 to 3, beyond 2: the notice follows
     # its mark, and line 3 is not processed.
@@ -771,17 +719,13 @@ def cases_progress_and_limits():
 
     # -z: lines are read, checked and counted, no rule function runs.
     zcmd = "71040 data.csv -z"
-    clean_run("f_validate_no_field_z", zcmd, data)
+    finished_run("f_validate_no_field_z", zcmd, data)
 
 
 def cases_database():
-    db_in = dict(STD_IN)
-    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
     cmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
     data = cline() + b"\n" + cline(terms=b"3", recid=b"71140") + b"\n"
     seen = read_lines(data)
-    inp = dict(db_in)
-    inp["data.csv"] = data
     status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 2, 0, 0,
                           checksum_of(seen), database=True)
 
@@ -789,7 +733,7 @@ def cases_database():
         vals = line.split(b",")
         return b"0000007%06d" % n + b"".join(v[:w].ljust(w) for v, w in zip(vals, FIELD_WIDTHS)) + b"\n"
 
-    write_case("f_db_clean", cmd, inputs=inp, status=1,
+    write_case("f_db_clean", cmd, inputs=std_inputs(data, DB_FILES), status=1,
                files={"00000007.INF": status.text(),
                       "out.txt": crlf(out_line(1, seen[0]) + out_line(2, seen[1])),
                       "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
@@ -801,12 +745,10 @@ def cases_database():
     # on standard error, the message in .ERRORS and .SUMMARY, ExitCode 0.
     line1 = cline(contid=b"C\xa3")
     m = illegal(b"\xa3", 1, line1.index(b"\xa3") + 1)
-    inp = dict(db_in)
-    inp["data.csv"] = line1 + b"\n"
     status = opening_keys(Keyed(), database=True)
     status.set(b"Flags", b"DataStructureError", one_line(m))
     status.set(b"Main", b"ExitCode", b"0")
-    write_case("f_db_illegal_character", cmd, inputs=inp,
+    write_case("f_db_illegal_character", cmd, inputs=std_inputs(line1 + b"\n", DB_FILES),
                stderr=filler_structure(1), status=0,
                files={"00000007.INF": status.text(),
                       "00000007.ERRORS": crlf(DB_HEADER + b"\n" + m + b"\n"),
@@ -817,12 +759,9 @@ def cases_database():
     rl = (RULE_TEXTS_HEADING + b"29027\n29027,a\n29027,a,b,c\n\nx\n"
           b"29027,TERMS,99,Short,\"Long text, with a comma\"\n"
           b"29027,TERMS,99,Short,\"Second text\"\n")
-    inp = dict(db_in)
-    inp["71040rl.csv"] = rl
-    inp["data.csv"] = cline(terms=b"4") + b"\n"
-    write_case("f_db_rule_texts_short_lines", cmd, inputs=inp,
-               stderr=b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n" % (7, 1, STAFFID, 6, b"TERMS", 29027, 99, b"4"),
-               status=0,
+    write_case("f_db_rule_texts_short_lines", cmd,
+               inputs=std_inputs(cline(terms=b"4") + b"\n", {**DB_FILES, "71040rl.csv": rl}),
+               stderr=db_line(1, STAFFID, 6, b"TERMS", 29027, b"4"), status=0,
                files={"00000007.SUMMARY": crlf(b"\n\nField : 006 TERMS\n====================\n"
                                                b"\nRule 29027 ( Error ) : Count of Records = 1"
                                                b"\nLong text, with a comma\n"),
@@ -831,37 +770,28 @@ def cases_database():
 
 def cases_more_faults():
     cmd = "71040 data.csv " + ONLY_RECID_TERMS
-    db_in = dict(STD_IN)
-    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
     dbcmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
 
     # Write failures are checked in the order the files are closed: the
     # database output file before .ERRORS, so both failing names out.txt.
-    inp = dict(db_in)
-    inp["data.csv"] = cline() + b"\n"
-    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FOUTPUT")
-    write_case("f_db_output_files_full", dbcmd, inputs=inp,
+    write_case("f_db_output_files_full", dbcmd, inputs=std_inputs(cline() + b"\n", DB_FILES),
                setup="ln -s /dev/full out.txt\nln -s /dev/full 00000007.ERRORS\n",
                stderr=b"Can't write: out.txt\n" + filler_internal(1, 5), status=5,
-               files={"00000007.INF": status.text()})
+               files={"00000007.INF": internal_status(b"IERR_FOUTPUT")})
 
     # The rule text file is a directory: it opens, and its first read (for
     # the rules summary of the broken TERMS rule) fails.
-    inp = dict(db_in)
-    del inp["71040rl.csv"]
-    inp["data.csv"] = cline(terms=b"4") + b"\n"
-    write_case("f_db_rule_texts_directory", dbcmd, inputs=inp, setup="mkdir 71040rl.csv\n",
-               stderr=(b"%011d%011d%-16s%03d%-8s%06d%04d%-40s\n" % (7, 1, STAFFID, 6, b"TERMS", 29027, 99, b"4") +
+    write_case("f_db_rule_texts_directory", dbcmd,
+               inputs=std_inputs(cline(terms=b"4") + b"\n", {"71040.bin": EMPTY_STORE}),
+               setup="mkdir 71040rl.csv\n",
+               stderr=(db_line(1, STAFFID, 6, b"TERMS", 29027, b"4") +
                        b"Can't read: 71040rl.csv\n" + filler_internal(1, 4)),
-               status=4, files={"00000007.INF": status_db_internal(b"IERR_FINPUT")})
+               status=4, files={"00000007.INF": internal_status(b"IERR_FINPUT")})
 
     # The valid-entries file is a directory.
-    inp = dict(STD_IN)
-    del inp["71040va.csv"]
-    inp["data.csv"] = cline() + b"\n"
-    write_case("f_valid_entries_is_directory", cmd, inputs=inp, setup="mkdir 71040va.csv\n",
-               stdout=(processing(b"data.csv") + b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", (0, 0, 0)) +
-                       b"Loading SUBJCODEs\n" + list_figures(b"SUBJCODEs", (0, 0, 0)) +
+    write_case("f_valid_entries_is_directory", cmd,
+               inputs=std_inputs(cline() + b"\n", drop=("71040va.csv",)), setup="mkdir 71040va.csv\n",
+               stdout=(processing(b"data.csv") + list_loaded(b"POSTCODEs") + list_loaded(b"SUBJCODEs") +
                        b"Loading Valid Entries\n"),
                stderr=banner() + b"Can't read: 71040va.csv\n" + internal(4), status=255,
                files={"71040.err": b""}, absent=("71040.INF",))
@@ -873,22 +803,12 @@ def cases_more_faults():
         head = cline() + b","
         return head + b"X" * (n - len(head))
     data = padded(4093) + b"\n" + padded(4094) + b"\n" + padded(4095) + b"\n"
-    seen = read_lines(data)
-    assert [len(l) for l in seen] == [4093, 4094, 0, 4094, 1]
-    m3 = b"Zero length line(ln= 00000003) in Data File."
-    ycmd = cmd + " -y"
-    status = opening_keys(Keyed()).set(b"Flags", b"DataStructureError", m3)
-    closing_keys(status, argv_of(ycmd), 5, 4, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    write_case("f_line_piece_boundaries_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b".", b".", b"X", b".", b"X"]) +
-               totals(5, b"data.csv", 4),
-               stderr=banner() + ds_notice(b"data.csv", 3), status=0,
-               files={"71040.err": crlf(HEADER + ds_report(b"data.csv", 3, m3) +
-                                        recid_bad(3, b"", b"") + terms_bad(3, b"", b"") +
-                                        recid_bad(5, b"X", b"") + terms_bad(5, b"", b"")),
-                      "71040.INF": status.text()})
+    assert [len(l) for l in read_lines(data)] == [4093, 4094, 0, 4094, 1]
+    finished_run("f_line_piece_boundaries_y", cmd + " -y", data,
+                 [(3, b"Zero length line(ln= 00000003) in Data File."),
+                  recid_bad(3, b"", b""), terms_bad(3, b"", b""),
+                  recid_bad(5, b"X", b""), terms_bad(5, b"", b"")],
+                 [b".", b".", b"X", b".", b"X"])
 
 
 def cases_robustness():
@@ -899,44 +819,33 @@ def cases_robustness():
     cmd = "71040 %s -n -i1 -i6 -p%s/" % (name.decode(), deep)
     data = cline() + b"\n"
     seen = read_lines(data)
-    inp = dict(STD_IN)
-    del inp["postcode.csv"]
     setup = ("mkdir -p %s\nprintf '%s\\n' > %s/data.csv\nprintf 'P,A1,x\\n' > %s/postcode.csv\n"
              % (deep, data[:-1].decode(), deep, deep))
     status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 1, 0, 0, checksum_of(seen))
-    write_case("f_long_names", cmd, inputs=inp, setup=setup, stderr=banner(),
-               stdout=(processing(name) + loader(post=(1, 6, 0)) + progress([b"."]) +
-                       totals(1, name, 0)),
+    write_case("f_long_names", cmd, inputs=std_inputs(drop=("postcode.csv",)), setup=setup,
+               stderr=banner(), stdout=run_stdout([b"."], 0, loader(post=(1, 6, 0)), name),
                status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()})
 
     # The status file's name is taken by a folder that is not empty: it can
     # be neither deleted nor written, and the run still ends normally.
-    inp = dict(STD_IN)
-    inp["data.csv"] = cline() + b"\n"
-    inp["71040.INF/keep"] = b"x"
-    write_case("f_status_file_is_directory", "71040 data.csv " + ONLY_RECID_TERMS, inputs=inp,
-               stderr=banner(),
-               stdout=processing(b"data.csv") + loader() + progress([b"."]) + totals(1, b"data.csv", 0),
+    write_case("f_status_file_is_directory", "71040 data.csv " + ONLY_RECID_TERMS,
+               inputs=std_inputs(cline() + b"\n", {"71040.INF/keep": b"x"}),
+               stderr=banner(), stdout=run_stdout([b"."], 0),
                status=1, files={"71040.err": crlf(HEADER)},
                check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n')
 
     # An empty folder of that name is no status file either: it is not deleted
     # (it used to be, and the keys then went into a new file of that name).
-    inp = dict(STD_IN)
-    inp["data.csv"] = cline() + b"\n"
-    write_case("f_status_file_is_empty_directory", "71040 data.csv " + ONLY_RECID_TERMS, inputs=inp,
-               setup="mkdir 71040.INF\n",
-               stderr=banner(),
-               stdout=processing(b"data.csv") + loader() + progress([b"."]) + totals(1, b"data.csv", 0),
+    write_case("f_status_file_is_empty_directory", "71040 data.csv " + ONLY_RECID_TERMS,
+               inputs=std_inputs(cline() + b"\n"), setup="mkdir 71040.INF\n",
+               stderr=banner(), stdout=run_stdout([b"."], 0),
                status=1, files={"71040.err": crlf(HEADER)},
                check='[ -d 71040.INF ] && [ -z "$(ls 71040.INF)" ] || { echo "71040.INF changed"; exit 1; }\n')
 
 
 def cases_opening():
-    db_in = dict(STD_IN)
-    db_in.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING,
-                  "data.csv": cline() + b"\n"})
-    batch_internal = Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text()
+    db_in = std_inputs(cline() + b"\n", DB_FILES)
+    batch_internal = internal_status(b"IERR_FINPUT", opened=False)
 
     # An empty argument alone: no data file name, so the open of "" fails.
     write_case("f_no_data_file_name", '71040 ""', inputs=STD_IN,
@@ -950,10 +859,9 @@ def cases_opening():
 
     # Database mode: the error text store missing is told even there; so is
     # a .ERRORS file that cannot be opened (a folder has its name).
-    inp = dict(db_in)
-    del inp["71040.bin"]
     write_case("f_db_error_store_missing", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
-               inputs=inp, stderr=b"Can't open: 71040.bin\n" + filler_internal(0, 4), status=4,
+               inputs=std_inputs(cline() + b"\n", {"71040rl.csv": RULE_TEXTS_HEADING}),
+               stderr=b"Can't open: 71040.bin\n" + filler_internal(0, 4), status=4,
                files={"00000007.INF": batch_internal})
     write_case("f_db_errors_file_is_directory", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
                inputs=db_in, setup="mkdir 00000007.ERRORS\n",
@@ -963,15 +871,12 @@ def cases_opening():
 
 
 def cases_late():
-    cmd = "71040 data.csv " + ONLY_RECID_TERMS
     # .SUMMARY is closed (and checked) before .ERRORS.
-    inp = dict(STD_IN)
-    inp.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING, "data.csv": cline() + b"\n"})
-    status = opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", b"IERR_FOUTPUT")
     write_case("f_db_summary_and_errors_full", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
-               inputs=inp, setup="ln -s /dev/full 00000007.ERRORS\nln -s /dev/full 00000007.SUMMARY\n",
+               inputs=std_inputs(cline() + b"\n", DB_FILES),
+               setup="ln -s /dev/full 00000007.ERRORS\nln -s /dev/full 00000007.SUMMARY\n",
                stderr=b"Can't write: 00000007.SUMMARY\n" + filler_internal(1, 5), status=5,
-               files={"00000007.INF": status.text()})
+               files={"00000007.INF": internal_status(b"IERR_FOUTPUT")})
 
     # Tab-separated input is read only under -y, one data structure error
     # per tab; tabs after the one that starts field 32 are data of field 32.
@@ -979,26 +884,8 @@ def cases_late():
     line1 = b"\t".join(fields) + b"\tmore\tdata"
     tabs = [i + 1 for i in range(len(line1)) if line1[i] == 9]
     assert len(tabs) == 33
-    ycmd = "71040 data.csv -tt -y " + ONLY_RECID_TERMS
-    seen = read_lines(line1 + b"\n")
-    status = opening_keys(Keyed())
-    report = b""
-    for p in tabs:
-        m = illegal(b"\t", 1, p)
-        status.set(b"Flags", b"DataStructureError", one_line(m))
-        report += ds_report(b"data.csv", 1, m)
-    closing_keys(status, argv_of(ycmd), 1, 1, 0, checksum_of(seen))
-    inp = dict(STD_IN)
-    inp["data.csv"] = line1 + b"\n"
-    write_case("f_tab_separated_y", ycmd, inputs=inp,
-               stdout=processing(b"data.csv") + loader() + progress([b"X"]) + totals(1, b"data.csv", 1),
-               stderr=banner() + ds_notice(b"data.csv", 1) * 33, status=0,
-               files={"71040.err": crlf(HEADER + report + terms_bad(1, b"4")),
-                      "71040.INF": status.text()})
-
-
-def status_db_internal(name):
-    return opening_keys(Keyed(), database=True).set(b"Flags", b"InternalError", name).text()
+    finished_run("f_tab_separated_y", "71040 data.csv -tt -y " + ONLY_RECID_TERMS, line1 + b"\n",
+                 [(1, illegal(b"\t", 1, p)) for p in tabs] + [terms_bad(1, b"4")], [b"X"])
 
 
 def cases_lookup_files():
@@ -1006,54 +893,41 @@ def cases_lookup_files():
     data = cline() + b"\n"
 
     # postcode.csv only in the parent folder: found through "../".
-    inp = dict(STD_IN)
-    del inp["postcode.csv"]
-    clean_run("f_lookup_in_parent_folder", cmd, data, inputs=inp,
-              parent={"postcode.csv": b"P,AB1 2CD,x\nP,EF3 4GH,y\n"},
-              stdout_loader=loader(post=(2, (7 + 4) * 2, 0)))
+    finished_run("f_lookup_in_parent_folder", cmd, data, lists=loader(post=(2, (7 + 4) * 2, 0)),
+                 inputs=std_inputs(data, drop=("postcode.csv",)),
+                 parent={"postcode.csv": b"P,AB1 2CD,x\nP,EF3 4GH,y\n"})
 
     # -pcodes: the prefix is put in front without a separator, so
     # codespostcode.csv is read, not codes/postcode.csv.
-    inp = dict(STD_IN)
-    del inp["postcode.csv"]
-    inp["codespostcode.csv"] = b"P,A1,x\n"
-    inp["codes/postcode.csv"] = b"P,A1,x\nP,B2,x\nP,C3,x\n"
-    pcmd = cmd + " -pcodes"
-    clean_run("f_lookup_prefix_without_separator", pcmd, data, inputs=inp,
-              stdout_loader=loader(post=(1, 6, 0)))
+    finished_run("f_lookup_prefix_without_separator", cmd + " -pcodes", data,
+                 lists=loader(post=(1, 6, 0)),
+                 inputs=std_inputs(data, {"codespostcode.csv": b"P,A1,x\n",
+                                          "codes/postcode.csv": b"P,A1,x\nP,B2,x\nP,C3,x\n"},
+                                   drop=("postcode.csv",)))
 
     # Missing everywhere: "Can't open" with the bare name, code 4; the old
     # status file is already deleted and the error file has no header yet.
-    inp = dict(STD_IN)
-    del inp["subjcode.csv"]
-    inp["data.csv"] = data
-    inp["71040.INF"] = crlf(b"[Main]\nNumberOfErrors=7\n\n")
+    inp = std_inputs(data, {"71040.INF": crlf(b"[Main]\nNumberOfErrors=7\n\n")}, drop=("subjcode.csv",))
     write_case("f_lookup_missing", cmd, inputs=inp,
-               stdout=processing(b"data.csv") + b"Loading POSTCODEs\n" + list_figures(b"POSTCODEs", (0, 0, 0)),
+               stdout=processing(b"data.csv") + list_loaded(b"POSTCODEs"),
                stderr=banner() + b"Can't open: subjcode.csv\n" + internal(4), status=255,
                files={"71040.err": b""}, absent=("71040.INF",))
 
     # The same in database mode: no message, code 4 in the batch status file.
-    inp.update({"71040.bin": EMPTY_STORE, "71040rl.csv": RULE_TEXTS_HEADING})
     write_case("f_db_lookup_missing", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
-               inputs=inp, stderr=filler_internal(0, 4), status=4,
-               files={"00000007.INF": Keyed().set(b"Flags", b"InternalError", b"IERR_FINPUT").text()})
+               inputs={**inp, **DB_FILES}, stderr=filler_internal(0, 4), status=4,
+               files={"00000007.INF": internal_status(b"IERR_FINPUT", opened=False)})
 
     # subjcode.csv is a directory: it opens but cannot be read.
-    inp = dict(STD_IN)
-    del inp["subjcode.csv"]
-    inp["data.csv"] = data
-    write_case("f_lookup_is_directory", cmd, inputs=inp, setup="mkdir subjcode.csv\n",
-               stdout=processing(b"data.csv") + b"Loading POSTCODEs\n" +
-               list_figures(b"POSTCODEs", (0, 0, 0)) + b"Loading SUBJCODEs\n",
+    write_case("f_lookup_is_directory", cmd, inputs=std_inputs(data, drop=("subjcode.csv",)),
+               setup="mkdir subjcode.csv\n",
+               stdout=processing(b"data.csv") + list_loaded(b"POSTCODEs") + b"Loading SUBJCODEs\n",
                stderr=banner() + b"Can't read: subjcode.csv\n" + internal(4), status=255,
                files={"71040.err": b""}, absent=("71040.INF",))
 
     # Lookup lines without any comma add nothing.
-    inp = dict(STD_IN)
-    inp["subjcode.csv"] = b"no comma here\nX\n\n"
-    clean_run("f_lookup_lines_without_commas", cmd, data, inputs=inp,
-              stdout_loader=loader(subj=(0, 0, 0)))
+    finished_run("f_lookup_lines_without_commas", cmd, data,
+                 inputs=std_inputs(data, {"subjcode.csv": b"no comma here\nX\n\n"}))
 
     # Lines of 10,000 characters are read in pieces of 4094: a piece without
     # a comma adds nothing; a piece that starts inside a long Code column
@@ -1061,10 +935,9 @@ def cases_lookup_files():
     # column counts too.  Entries "C1", 4092 "c", "x".
     long1 = b"P,C1," + b"d" * 9995
     long2 = b"P," + b"c" * 5000 + b",x,y"
-    inp = dict(STD_IN)
-    inp["postcode.csv"] = long1 + b"\n" + long2 + b"\n"
-    clean_run("f_lookup_long_lines", cmd, data, inputs=inp,
-              stdout_loader=loader(post=(3, (2 + 4) + (4092 + 4) + (1 + 4), 0)))
+    finished_run("f_lookup_long_lines", cmd, data,
+                 lists=loader(post=(3, (2 + 4) + (4092 + 4) + (1 + 4), 0)),
+                 inputs=std_inputs(data, {"postcode.csv": long1 + b"\n" + long2 + b"\n"}))
 
     # A binary subjcode.csv: garbage lines (no NUL, CR, Ctrl-Z, quote) with
     # two commas give their middle column; lines without commas give nothing;
@@ -1089,33 +962,28 @@ def cases_lookup_files():
             codes.append(code)
             lines.append(junk(3) + b"," + code + b"," + junk(10))
     binary = b"".join(l + b"\n" for l in lines) + b"\x1aP,AFTER,END\n"
-    inp = dict(STD_IN)
-    inp["subjcode.csv"] = binary
-    clean_run("f_lookup_binary", cmd, data, inputs=inp,
-              stdout_loader=loader(subj=(len(codes), sum(len(c) + 4 for c in codes), 0)))
+    finished_run("f_lookup_binary", cmd, data,
+                 lists=loader(subj=(len(codes), sum(len(c) + 4 for c in codes), 0)),
+                 inputs=std_inputs(data, {"subjcode.csv": binary}))
 
     # The loader's figures: 129 POSTCODEs need one reallocation, 300
     # SUBJCODEs two (allocation step 128).
     post = b"".join(b"P,PC%03d,x\n" % i for i in range(129))
     subj = b"".join(b"S,S%d,x\n" % i for i in range(300))
     subj_bytes = sum(len(b"S%d" % i) + 4 for i in range(300))
-    inp = dict(STD_IN)
-    inp.update({"postcode.csv": post, "subjcode.csv": subj})
-    clean_run("f_loader_figures", cmd, data, inputs=inp,
-              stdout_loader=loader(post=(129, 129 * 9, 1), subj=(300, subj_bytes, 2)))
+    inp = std_inputs(data, {"postcode.csv": post, "subjcode.csv": subj})
+    finished_run("f_loader_figures", cmd, data, inputs=inp,
+                 lists=loader(post=(129, 129 * 9, 1), subj=(300, subj_bytes, 2)))
     # -a1 changes only the figures: every entry is longer than a pool block;
     # 129 entries grow 128 times, 300 grow 299 times, the TERMS list (3
     # entries) twice and RECID (2) once.
-    clean_run("f_loader_figures_a1", cmd + " -a1", data, inputs=inp,
-              stdout_loader=loader(post=(129, 129 * 9, 128), subj=(300, subj_bytes, 299),
-                                   va=(5, 33, 3)))
+    finished_run("f_loader_figures_a1", cmd + " -a1", data, inputs=inp,
+                 lists=loader(post=(129, 129 * 9, 128), subj=(300, subj_bytes, 299), va=(5, 33, 3)))
 
     # An error text store whose count is 0xFFFFFFFF but that holds nothing
     # more: damaged, "Can't read" with its name, code 4, nothing allocated.
-    inp = dict(STD_IN)
-    inp["data.csv"] = data
-    inp["71040.bin"] = b"\xff\xff\xff\xff"
-    write_case("f_error_store_huge_count", cmd + " -x", inputs=inp,
+    write_case("f_error_store_huge_count", cmd + " -x",
+               inputs=std_inputs(data, {"71040.bin": b"\xff\xff\xff\xff"}),
                stdout=processing(b"data.csv") + b"Loading 4294967295 Error Strings...",
                stderr=banner() + b"Can't read: 71040.bin\n" + internal(4), status=255,
                files={"71040.err": b""}, absent=("71040.INF",), check=SMALL_MEMORY_CHECK)

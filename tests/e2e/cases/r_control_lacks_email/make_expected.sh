@@ -4,25 +4,18 @@
 # pending Email action brings the note heading, but a missing Email alone
 # asks for no action line.  Seven set_key calls
 # leave sections and keys in reverse order.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
-line 71040 1234 0012340000001 C1 1 XXX XXXXXXX >in/data.csv
+control_case 1234
 complete_file | sed 's/^Email=.*/Email=/' | crlf >in/1234_040.ctl
-echo '71040 data.csv -c -q -n -i1 -i6' >cmd
-echo 1 >expected/status
-banner >expected/stderr
 sum=$(checksum in/data.csv)
 {
-  run_output '' 1 0 0 71040.err
   updating csv "$sum"
   echo_key Email
   note
-} >expected/stdout
+} >>expected/stdout
 {
   section Contact 'Fax=01234 567891' 'Telephone=01234 567890' Email= 'Name=Pat Smith'
   section Control Submitted=2006-10-01 Transaction=Amend AutoControl=True "Checksum=$sum" NumberOfRecords=1

@@ -8,20 +8,21 @@
 # commas passed over, the not-found text), the database output file with its
 # batch/line prefix and "$" masks, and the status file with ExitCode and no
 # Version.  Nothing goes to standard output.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
+new_case '71040 data.csv -f7 -oout.txt -n -i1 -i6 -i17' 0
+two_text_store_setup >setup
+# The lines' fields; "$" masks in the output file: RECID (1), TERMS (6).
+line2=(71999 1234 0012340000002 C2 2 XXX XXXXXXX)    # 29016
+line3=(71040 1234 0012340000003 C3 3 XXX XXXXXXX)    # 29018
+line4=(71140 1234 0012340000004 C4 1 XXX XXXXXXX)    # 29028
+line5=(71040 1234 0012340000005 C5 99 XXX XXXXXXX)   # 29027
+line6=(71999 1234 0012340000006 C6 4 XXX XXXXXXX)    # 29016 and 29027
 {
-  line 71040 1234 0012340000001 C1 1 XXX 0000999   # SALREF 29100, a warning
-  line 71999 1234 0012340000002 C2 2 XXX XXXXXXX   # 29016
-  line 71040 1234 0012340000003 C3 3 XXX XXXXXXX   # 29018
-  line 71140 1234 0012340000004 C4 1 XXX XXXXXXX   # 29028
-  line 71040 1234 0012340000005 C5 99 XXX XXXXXXX  # 29027
-  line 71999 1234 0012340000006 C6 4 XXX XXXXXXX   # 29016 and 29027
+  line "${warning[@]}"
+  line "${line2[@]}"; line "${line3[@]}"; line "${line4[@]}"; line "${line5[@]}"; line "${line6[@]}"
 } >in/data.csv
 rule_texts \
   '29016,1,RECID,99,"RECID must hold a listed record type code, such as 71040."' \
@@ -29,11 +30,9 @@ rule_texts \
   '29028,TERMS must be 3' \
   '29018,1,RECID,99,"If TERMS is 3, RECID must be 71140, the hourly contract."' \
   '29100,17,SALREF,9,"SALREF below 0001000: is it the annual, full-time salary?"' >in/71040rl.csv
-echo '71040 data.csv -f7 -oout.txt -n -i1 -i6 -i17' >cmd
-echo 0 >expected/status
 
 {
-  db_line 7 1 0012340000001 17 SALREF 29100 9 0000999
+  warning_db_line 7
   db_line 7 2 0012340000002 1 RECID 29016 99 71999
   db_line 7 3 0012340000003 1 RECID 29018 99 71040
   db_line 7 4 0012340000004 6 TERMS 29028 99 1
@@ -42,20 +41,16 @@ echo 0 >expected/status
   db_line 7 6 0012340000006 6 TERMS 29027 99 4
 } >expected/stderr
 
-listed='Record type code is not listed'
 {
   head_db
-  l1 2 0012340000002 1 RECID 29016 99 "$listed" 71999
-  l1 3 0012340000003 1 RECID 29018 99 'TERMS 3 needs record type 71140.' 71040
+  l1 2 0012340000002 1 RECID 29016 99 "$text_29016" 71999
+  l1 3 0012340000003 1 RECID 29018 99 "$text_29018" 71040
   l1 4 0012340000004 6 TERMS 29028 99 '' 1
   l1 5 0012340000005 6 TERMS 29027 99 '' 99
-  l1 6 0012340000006 1 RECID 29016 99 "$listed" 71999
+  l1 6 0012340000006 1 RECID 29016 99 "$text_29016" 71999
   l1 6 0012340000006 6 TERMS 29027 99 '' 4
 } | crlf >expected/files/00000007.ERRORS
-{
-  head_db
-  l1 1 0012340000001 17 SALREF 29100 9 '' 0000999
-} | crlf >expected/files/00000007.WARNINGS
+{ head_db; warning_l1; } | crlf >expected/files/00000007.WARNINGS
 {
   summary_field 1 RECID
   summary_rule 29016 ' ( Error ) : ' 2 'RECID must hold a listed record type code, such as 71040.'
@@ -67,16 +62,15 @@ listed='Record type code is not listed'
   summary_rule 29100 ' (Warning) : ' 1 'SALREF below 0001000: is it the annual, full-time salary?'
 } | crlf >expected/files/00000007.SUMMARY
 {
-  printf '%07lu%06lu' 7 1; db_fields 71040 1234 0012340000001 C1 1 XXX 0000999; echo
-  printf '%07lu%06lu' 7 2; db_fields 71999 1234 0012340000002 C2 2 XXX XXXXXXX 1; echo
-  printf '%07lu%06lu' 7 3; db_fields 71040 1234 0012340000003 C3 3 XXX XXXXXXX 1; echo
-  printf '%07lu%06lu' 7 4; db_fields 71140 1234 0012340000004 C4 1 XXX XXXXXXX 6; echo
-  printf '%07lu%06lu' 7 5; db_fields 71040 1234 0012340000005 C5 99 XXX XXXXXXX 6; echo
-  printf '%07lu%06lu' 7 6; db_fields 71999 1234 0012340000006 C6 4 XXX XXXXXXX 1 6; echo
+  db_record 7 1 "${warning[@]}"
+  db_record 7 2 "${line2[@]}" 1
+  db_record 7 3 "${line3[@]}" 1
+  db_record 7 4 "${line4[@]}" 6
+  db_record 7 5 "${line5[@]}" 6
+  db_record 7 6 "${line6[@]}" 1 6
 } | crlf >expected/files/out.txt
 # Status file: 2 opening keys (no Version), 4 Main, 2 Time, Arg000 to Arg007,
-# nArgs, then ExitCode; each set_key reverses sections and keys and puts a new
-# one first.
+# nArgs, then ExitCode.
 sum=$(checksum in/data.csv)
 {
   section Main ExitCode=0 "Checksum=$sum" NumberOfErrors=6 "DateWritten=$date_written" \

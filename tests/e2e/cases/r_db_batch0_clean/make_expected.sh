@@ -4,30 +4,21 @@
 # "No errors in data " alone in the .SUMMARY file, the .ERRORS and .WARNINGS
 # headers followed by "No errors in data" and "No Warnings in data" (no line
 # breaks after them), ExitCode 1, nothing on standard output or error.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
-{
-  line 71040 1234 0012340000001 C1 1 XXX XXXXXXX
-  line 71140 4321 0012340000002 CONTRACT-2 3 I10 0012345
-} >in/data.csv
+new_case '71040 data.csv -f0 -oout.txt -n -i1 -i6' 1
+two_text_store_setup >setup
+second=(71140 4321 0012340000002 CONTRACT-2 3 I10 0012345)
+{ line "${clean[@]}"; line "${second[@]}"; } >in/data.csv
 rule_texts >in/71040rl.csv
-echo '71040 data.csv -f0 -oout.txt -n -i1 -i6' >cmd
-echo 1 >expected/status
-{ head_db; printf 'No errors in data'; } | crlf >expected/files/00000000.ERRORS
+db_no_errors | crlf >expected/files/00000000.ERRORS
 { head_db; printf 'No Warnings in data'; } | crlf >expected/files/00000000.WARNINGS
 printf 'No errors in data ' >expected/files/00000000.SUMMARY
-{
-  db_fields 71040 1234 0012340000001 C1 1 XXX XXXXXXX; echo
-  db_fields 71140 4321 0012340000002 CONTRACT-2 3 I10 0012345; echo
-} | crlf >expected/files/out.txt
+{ db_record 0 1 "${clean[@]}"; db_record 0 2 "${second[@]}"; } | crlf >expected/files/out.txt
 # Status file: 2 opening keys (no Version), 4 Main, 2 Time, Arg000 to Arg006,
-# nArgs, then ExitCode; each set_key reverses sections and keys and puts a new
-# one first.
+# nArgs, then ExitCode.
 sum=$(checksum in/data.csv)
 {
   section Args Arg006=-i6 Arg004=-n Arg002=-f0 Arg000=71040 Arg001=data.csv \

@@ -4,31 +4,28 @@
 # notice "No of Warnings has reached 2" follows once, at the next broken rule
 # (here an error, whose line goes to .ERRORS), and later warnings are only
 # counted.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
+new_case '71040 data.csv -f2 -oout.txt -e2 -n -i1 -i17' 0
+two_text_store_setup >setup
 {
-  line 71040 1234 0012340000001 C1 1 XXX 0000999   # SALREF 29100
+  line "${warning[@]}"                             # SALREF 29100
   line 71040 1234 0012340000002 C2 1 XXX 0000998   # SALREF 29100
   line 71999 1234 0012340000003 C3 1 XXX XXXXXXX   # RECID 29016
   line 71040 1234 0012340000004 C4 1 XXX 0000997   # SALREF 29100
 } >in/data.csv
 rule_texts >in/71040rl.csv
-echo '71040 data.csv -f2 -oout.txt -e2 -n -i1 -i17' >cmd
-echo 0 >expected/status
 {
-  db_line 2 1 0012340000001 17 SALREF 29100 9 0000999
+  warning_db_line 2
   db_line 2 2 0012340000002 17 SALREF 29100 9 0000998
   db_line 2 3 0012340000003 1 RECID 29016 99 71999
   db_line 2 4 0012340000004 17 SALREF 29100 9 0000997
 } >expected/stderr
 {
   head_db
-  l1 1 0012340000001 17 SALREF 29100 9 '' 0000999
+  warning_l1
   l1 2 0012340000002 17 SALREF 29100 9 '' 0000998
   printf '\nNo of Warnings has reached %u\n ' 2
 } | crlf >expected/files/00000002.WARNINGS

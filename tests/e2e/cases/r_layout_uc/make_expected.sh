@@ -2,18 +2,12 @@
 # Writes in/ and expected/ of this case: comma-separated English-text
 # lines (-uc).  -x on the same line is switched off, so no error text store is
 # given and none is loaded.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
-five_lines >in/data.csv
-echo '71040 data.csv -x -uc -n -i1 -i6' >cmd
-echo 0 >expected/status
-banner >expected/stderr
-run_output .XXXX 5 4 0 71040.err >expected/stdout
+new_case '71040 data.csv -x -uc -n -i1 -i6' 0
+five_lines_run
 UC='%08lu,"%-s",%03u,%-s,%06u,%04u,"%-s","%-s"\n'
 {
   printf '%-s,%-s,%-s,%-s,%-s,%-s,%-s,%-s\n' Record ID Fld Abbrev Error Sev. Data 'English Text of Rule'

@@ -1,24 +1,17 @@
 #!/usr/bin/env bash
 # Writes in/ and expected/ of this case: the status file 71040.INF of a
-# run without errors.  Every set_key reads the file, reversing its sections
-# and keys, and puts a new section or key first; the layout below follows that
-# through the 3 opening keys, the 4 Main and 2 Time keys, Arg000 to Arg004 and
-# nArgs.
-# Every expected line is printed with the report's own format.
+# run without errors.  The layout below follows the set_key rewrites through
+# the 3 opening keys, the 4 Main and 2 Time keys, Arg000 to Arg004 and nArgs.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
+new_case '71040 data.csv -n -i1 -i6' 1
 {
-  line 71040 1234 0012340000001 C1 1 XXX XXXXXXX
+  line "${clean[@]}"
   line 71140 1234 0012340000002 C2 3 XXX XXXXXXX
 } >in/data.csv
-echo '71040 data.csv -n -i1 -i6' >cmd
-echo 1 >expected/status
-banner >expected/stderr
-run_output .. 2 0 0 71040.err >expected/stdout
+expect_console .. 2 0 0 71040.err
 head_std | crlf >expected/files/71040.err
 sum=$(checksum in/data.csv)
 {

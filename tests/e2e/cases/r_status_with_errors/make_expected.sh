@@ -1,21 +1,15 @@
 #!/usr/bin/env bash
 # Writes in/ and expected/ of this case: the status file 71040.INF of a
-# run with errors (quiet, so no progress line).  Every set_key reads the file,
-# reversing its sections and keys, and puts a new section or key first; the
-# layout below follows that through the 3 opening keys, the 4 Main and 2 Time
-# keys, Arg000 to Arg005 and nArgs.
-# Every expected line is printed with the report's own format.
+# run with errors (quiet, so no progress line).  The layout below follows the
+# set_key rewrites through the 3 opening keys, the 4 Main and 2 Time keys,
+# Arg000 to Arg005 and nArgs.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
+new_case '71040 data.csv -q -n -i1 -i6' 0
 five_lines >in/data.csv
-echo '71040 data.csv -q -n -i1 -i6' >cmd
-echo 0 >expected/status
-banner >expected/stderr
-run_output '' 5 4 0 71040.err >expected/stdout
+expect_console '' 5 4 0 71040.err
 sum=$(checksum in/data.csv)
 {
   section Args nArgs=6 Arg004=-i1 Arg002=-q Arg000=71040 Arg001=data.csv Arg003=-n Arg005=-i6

@@ -4,14 +4,15 @@
 # "Can't read: 71040.bin" and IERR_FINPUT.  Database mode, where the loader
 # prints nothing else: the filler line of a start-up error has line number
 # 0, and the status file holds only the Flags key.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
-line 71040 1234 0012340000001 C1 1 XXX XXXXXXX >in/data.csv
-rule_texts >in/71040rl.csv
-echo '71040 data.csv -f7 -oout.txt' >cmd
 store_unreadable
+cat >setup <<SETUP
+# Error text store 71040.bin with a count of 3 and three rule numbers but the
+# text slots of only two (big-endian integers, 32-byte slots).
+perl -e 'print pack("N", 3), pack("NNN", 29016, 29018, 29027),
+               pack("a32", "$text_29016"),
+               pack("a32", "$text_29018")' >71040.bin
+SETUP

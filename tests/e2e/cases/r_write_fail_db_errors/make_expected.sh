@@ -4,17 +4,17 @@
 # of internal error 5 with the line number of the one line read, exit status
 # 5 and Flags/InternalError in the status file beside the opening keys (no
 # totals, no ExitCode).
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
-line 71040 1234 0012340000001 C1 1 XXX XXXXXXX >in/data.csv
+new_case '71040 data.csv -f7 -oout.txt -n -i1 -i6' 5
+{
+  two_text_store_setup
+  printf '%s\n' '# The .ERRORS file goes to a full device.' 'ln -s /dev/full 00000007.ERRORS'
+} >setup
+line "${clean[@]}" >in/data.csv
 rule_texts >in/71040rl.csv
-echo '71040 data.csv -f7 -oout.txt -n -i1 -i6' >cmd
-echo 5 >expected/status
 {
   printf "Can't write: %s\n" 00000007.ERRORS
   filler 1 5

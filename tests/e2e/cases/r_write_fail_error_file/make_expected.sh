@@ -4,16 +4,16 @@
 # exit status -1, and no totals (the failure is found before the end of run
 # reports).  Quiet, so standard output holds only what comes before the
 # header.
-# Every expected line is printed with the report's own format.
 set -eu
 cd "$(dirname "$0")"
 . ../../lib/expected.sh
-rm -rf in expected && mkdir -p in expected/files
 
-lookup_files
+new_case '71040 data.csv -q -n -i1 -i6' 255
+cat >setup <<'SETUP'
+# The error file goes to a full device.
+ln -s /dev/full 71040.err
+SETUP
 five_lines >in/data.csv
-echo '71040 data.csv -q -n -i1 -i6' >cmd
-echo 255 >expected/status
 {
   banner
   printf "Can't write: %s\n" 71040.err
