@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "bits.h"
 #include "settings.h"
 #include "simd.h"
 
@@ -88,15 +89,6 @@ inline int next_comma_or_quote(const char* line, int p, int end) {
     }
     while (p < end && line[p] != ',' && line[p] != '"') ++p;
     return p;
-}
-
-// Bytes of the word that equal c, as the high bit of each such byte (exact:
-// no false marks above a match).
-inline uint64_t bytes_equal(uint64_t w, char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-    const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
 // Cuts a line of `end` bytes that holds no double quote at its first

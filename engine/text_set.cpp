@@ -21,7 +21,6 @@
 
 using text_set_detail::is_short;
 using text_set_detail::pack_short;
-using text_set_detail::short_contains;
 using text_set_detail::short_hash;
 #include "driver.h"
 #include "fatal.h"

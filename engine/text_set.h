@@ -62,11 +62,6 @@ inline int short_contains_word(const TextSet& set, uint64_t w) {
     }
 }
 
-inline int short_contains(const TextSet& set, std::string_view text) {
-    if (text.empty()) return set.has_empty;
-    return short_contains_word(set, pack_short(text));
-}
-
 }  // namespace text_set_detail
 
 // Asks the system to back the whole 2 MiB pages within [p, p + bytes) with
@@ -78,6 +73,10 @@ int text_set_contains_long(const TextSet* set, std::string_view text);
 
 inline int text_set_contains(const TextSet* set, std::string_view text) {
     if (set == nullptr) return 0;
-    if (text_set_detail::is_short(text)) return text_set_detail::short_contains(*set, text);
+    if (text.empty()) return set->has_empty;
+    // A text of 1 to 8 bytes without NUL packs into a word; any other goes
+    // to the general table.
+    const uint64_t w = text_set_detail::pack_short(text);
+    if (w != 0) return text_set_detail::short_contains_word(*set, w);
     return text_set_contains_long(set, text);
 }

@@ -1,5 +1,6 @@
-// Logic that both records share: the five STAFFID tests and the institution
-// code table (every current or historic institution identifier plus 1000).
+// The STAFFID rules that both records apply to their STAFFID field, and the
+// institution code table (every current or historic institution identifier
+// plus 1000) that one of them consults.
 #pragma once
 
 #include "engine/checks.h"
@@ -14,12 +15,8 @@ struct StaffIdRules {
 };
 
 // Tests the current field as a STAFFID in the order above and reports the
-// first broken rule that is not ignored (severity 99), or returns 0.
+// first broken rule that is not ignored, or returns 0.
 unsigned staff_id_rules(const StaffIdRules& rules);
 
 // "1001" twice, 1002 to 1208 without 1005, 1093, 1130 and 1166, then "3001".
 extern const CodeTable institution_code_table;
-
-// The same answer as in_code_table(code, institution_code_table), read from a
-// bitmap when the code is four digits.
-int is_institution_code(std::string_view code);

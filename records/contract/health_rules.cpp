@@ -6,21 +6,8 @@ namespace contract {
 
 namespace {
 
-// NHSCON is "1", "2" or "3": is_numeric_in_range(NHSCON, 1, 3) on a field of
-// width 1 asks for one digit from 1 to 3.
-bool nhscon_1_to_3() {
-    const std::string_view v = field_value_view(NHSCON);
-    return v.size() == 1 && v[0] >= '1' && v[0] <= '3';
-}
-
-// HSPEC is "01" to "13" or "21": is_numeric_in_range(HSPEC, 1, 13) on a field
-// of width 2 asks for two digits whose number is 1 to 13.
-bool hspec_1_to_13_or_21() {
-    const std::string_view v = field_value_view(HSPEC);
-    if (v.size() != 2 || !(v[0] >= '0' && v[0] <= '9') || !(v[1] >= '0' && v[1] <= '9')) return false;
-    const int n = (v[0] - '0') * 10 + (v[1] - '0');
-    return (n >= 1 && n <= 13) || n == 21;
-}
+// NHSCON is a number from 1 to 3.
+bool nhscon_1_to_3() { return is_numeric_in_range(NHSCON, 1, 3); }
 
 }  // namespace
 
@@ -47,7 +34,8 @@ unsigned rule_nhscongr() {
         if (const unsigned r = broken(rule(29055))) return r;
     const LineFacts& line = line_facts();
     // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() && hspec_1_to_13_or_21())
+    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() &&
+        (is_numeric_in_range(HSPEC, 1, 13) || value_is(HSPEC, "21")))
         if (const unsigned r = broken(rule(29056))) return r;
     return 0;
 }

@@ -38,18 +38,15 @@ unsigned rule_instid() {
 unsigned rule_campid() {
     const int f = CAMPID;
     run.current_severity = 0;
-    const std::string_view v = field_value_view(f);
     // 29020: empty.
-    if (v.empty())
+    if (is_empty(f))
         if (const unsigned r = broken(rule(29020))) return r;
-    // One character A-Z or 1-9 (the common case): printable, and character 1
-    // is the value itself, so 29412 holds.
-    if (v.size() == 1 && ((v[0] >= 'A' && v[0] <= 'Z') || (v[0] >= '1' && v[0] <= '9'))) return 0;
-    // 29412: not one printable character, or character 1 neither A-Z nor 1-9.
+    // 29412: not one printable character, or character 1 neither A-Z nor 1-9
+    // in text order.
     const std::string_view c = field_part_view(f, 0, 1);
     const bool letter = !text_before(c, "A") && !text_after(c, "Z");
     const bool digit = !text_before(c, "1") && !text_after(c, "9");
-    if ((!is_printable_length(f, 1, 1) || (!letter && !digit)))
+    if (!is_printable_length(f, 1, 1) || (!letter && !digit))
         if (const unsigned r = broken(rule(29412))) return r;
     return 0;
 }
@@ -66,7 +63,7 @@ unsigned rule_contid() {
     if (!is_printable_length(f, 1, 20))
         if (const unsigned r = broken(rule(29026))) return r;
     // 29096: RECID is "71940" and the value is not "1".
-    if (line_facts().recid_71940 && field_value_view(f) != "1")
+    if (line_facts().recid_71940 && !value_is(f, "1"))
         if (const unsigned r = broken(rule(29096))) return r;
     return 0;
 }

@@ -147,7 +147,7 @@ unsigned rule_sobs() {
 unsigned rule_pscag() {
     const int f = PSCAG;
     run.current_severity = 0;
-    const bool blank_x = view_is(field_value_view(f), "XXXXX");
+    const bool blank_x = value_is(f, "XXXXX");
     // The value read as nnn.n (is_decimal_in_range's reading): "100.0" is the
     // one value that reads as 1000 tenths.
     const int32_t tenths = field_tenths(f);
@@ -158,7 +158,7 @@ unsigned rule_pscag() {
     if (!(tenths >= 0 && tenths <= 1000) && !blank_x)
         if (const unsigned r = broken(rule(29044))) return r;
     // 29045: SOBS is "01", and SSOBS is not "01" or the value is not "100.0".
-    if (sobs_01 && (!full || !view_is(field_value_view(SSOBS), "01")))
+    if (sobs_01 && (!full || !value_is(SSOBS, "01")))
         if (const unsigned r = broken(rule(29045))) return r;
     // 29046: SOBS is not "01" and the value is "100.0".
     if (!sobs_01 && full)

@@ -5,18 +5,16 @@ namespace person {
 
 unsigned rule_recid() {
     run.current_severity = 0;
-    const int f = RECID;
     // 29002: the value is not "71030".
-    if (field_value_view(f) != "71030")
+    if (!value_is(RECID, "71030"))
         if (const unsigned r = broken(rule(29002))) return r;
     return 0;
 }
 
 unsigned rule_instid() {
     run.current_severity = 0;
-    const int f = INSTID;
     // 29003: the value is not one of INSTID's valid entries.
-    if (!is_listed(f))
+    if (!is_valid_entry(INSTID))
         if (const unsigned r = broken(rule(29003))) return r;
     return 0;
 }

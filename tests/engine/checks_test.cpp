@@ -116,6 +116,40 @@ TEST_F(Checks, ValidEntriesOfEveryLength) {
     }
 }
 
+// A list emptied and filled again, by the appender or by hand (no index: the
+// first look-up builds it), is searched as it stands now.
+TEST_F(Checks, ValidEntriesFollowARefilledList) {
+    ValueList& list = record.field_table[kTerms].valid_entries;
+    append_to_list(list, "1");
+    append_to_list(list, "2");
+    put_field(kTerms, "1");
+    EXPECT_TRUE(is_valid_entry(kTerms));
+    // The same count and the same last text, other entries.
+    reset_value_list(list);
+    append_to_list(list, "3");
+    append_to_list(list, "2");
+    EXPECT_FALSE(is_valid_entry(kTerms));
+    append_to_list(list, "1");
+    EXPECT_TRUE(is_valid_entry(kTerms));
+    // A list filled without the appender (no index) is indexed by its first
+    // look-up.
+    const char* texts[] = {"7", "1"};
+    const ValueList kept = list;
+    auto fill_by_hand = [&] {
+        if (list.index != kept.index) text_set_free(list.index);  // built by the last look-up
+        list = ValueList{};
+        list.entries = texts;
+        list.count = 2;
+    };
+    fill_by_hand();
+    EXPECT_TRUE(is_valid_entry(kTerms));
+    texts[1] = "8";
+    fill_by_hand();
+    EXPECT_FALSE(is_valid_entry(kTerms));
+    text_set_free(list.index);
+    list = kept;
+}
+
 TEST_F(Checks, CodeTables) {
     EXPECT_EQ(in_code_table("1001", institution_code_table), 1);
     EXPECT_EQ(in_code_table("1005", institution_code_table), 0);
@@ -260,23 +294,39 @@ TEST_F(Checks, RealNumbers) {
     }
 }
 
-TEST_F(Checks, RealNumberPrefix) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"  -12.5e3xyz", "  -12.5e3"},
-        {"+7", "+7"},
-        {"1.5E-2", "1.5E-2"},
-        {"1e", "1"},
-        {"1e-x", "1"},
-        {"0x10", "0"},
-        {"abc", ""},
-        {"-", ""},
-        {" .", ""},
-        {"", ""},
-        {"\xB2" "1", ""},  // a byte above 127 is no digit
+TEST_F(Checks, WrittenNumbers) {
+    struct Case {
+        std::string_view text;
+        std::string_view number;  // as written, empty: no number in front
+        bool negative;
+        std::string_view whole;
+        std::string_view fraction;
+        int exponent;
     };
-    for (const auto& [text, prefix] : cases) {
-        SCOPED_TRACE(std::string(text));
-        EXPECT_EQ(real_number_prefix(text), prefix);
+    const Case cases[] = {
+        {"  -12.5e3xyz", "  -12.5e3", true, "12", "5", 3},
+        {"+7", "+7", false, "7", "", 0},
+        {"1.5E-2", "1.5E-2", false, "1", "5", -2},
+        {".25", ".25", false, "", "25", 0},
+        {"3.", "3.", false, "3", "", 0},
+        {"1e", "1", false, "1", "", 0},
+        {"1e-x", "1", false, "1", "", 0},
+        {"0x10", "0", false, "0", "", 0},
+        {"1e999999999", "1e999999999", false, "1", "", 999999},  // held at six digits
+        {"abc", "", false, "", "", 0},
+        {"-", "", false, "", "", 0},
+        {" .", "", false, "", "", 0},
+        {"", "", false, "", "", 0},
+        {"\xB2" "1", "", false, "", "", 0},  // a byte above 127 is no digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const WrittenNumber n = read_written_number(c.text);
+        EXPECT_EQ(n.text, c.number);
+        EXPECT_EQ(n.negative, c.negative);
+        EXPECT_EQ(n.whole, c.whole);
+        EXPECT_EQ(n.fraction, c.fraction);
+        EXPECT_EQ(n.exponent, c.exponent);
     }
 }
 

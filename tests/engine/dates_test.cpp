@@ -183,9 +183,27 @@ TEST_F(Dates, CompareDateTexts) {
     }
 }
 
-// field_day_number counts a field's date as compare_date_texts counts its
-// canonical text, for the first and last days of every month of the years.
-TEST_F(Dates, FieldDayNumbersFollowTheTexts) {
+// field_date_key orders a field's date against the dates the rules compare
+// with as compare_date_texts orders its canonical text, for the first and
+// last days of every month of the years, the special date and no date.
+TEST_F(Dates, FieldDateKeysOrderAsTheTexts) {
+    struct Reference {
+        const char* text;
+        int32_t key;
+    };
+    const Reference references[] = {{"01/01/1901", date_key(1901, 1, 1)},   {"31/07/1915", date_key(1915, 7, 31)},
+                                    {"01/08/1990", date_key(1990, 8, 1)},   {"31/07/2004", date_key(2004, 7, 31)},
+                                    {"31/07/2006", date_key(2006, 7, 31)},  {"01/08/2006", date_key(2006, 8, 1)},
+                                    {"31/12/9999", kOpenDateKey}};
+    const auto sign = [](int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    const auto expect_order = [&](const char* text) {
+        const int32_t key = field_date_key(kStartcon);
+        for (const Reference& r : references) {
+            SCOPED_TRACE(r.text);
+            // (An empty text compares as earlier than every date.)
+            ASSERT_EQ(sign(key - int64_t{r.key}), sign(compare_date_texts(text, r.text)));
+        }
+    };
     constexpr unsigned kLast[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     char compact[9];
     char slashes[11];
@@ -197,15 +215,22 @@ TEST_F(Dates, FieldDayNumbersFollowTheTexts) {
                 std::snprintf(slashes, sizeof slashes, "%02u/%02u/%04u", day, month, year);
                 SCOPED_TRACE(compact);
                 put_field(kStartcon, compact);
-                ASSERT_EQ(field_day_number(kStartcon), compare_date_texts(slashes, "01/01/1900"));
-                ASSERT_EQ(field_day_number(kStartcon), day_number(year, month, day));
+                expect_order(slashes);
             }
         }
     }
-    put_field(kStartcon, "99999999");
-    EXPECT_EQ(field_day_number(kStartcon), kOpenDay);
-    put_field(kStartcon, "20060229");
-    EXPECT_EQ(field_day_number(kStartcon), -1);
+    for (const char* special : {"99999999", "99/99/9999", "31/12/9999"}) {
+        SCOPED_TRACE(special);
+        put_field(kStartcon, special);
+        EXPECT_EQ(field_date_key(kStartcon), kOpenDateKey);
+        expect_order("99/99/9999");
+    }
+    for (const char* no_date : {"20060229", "", "31-12/9999"}) {
+        SCOPED_TRACE(no_date);
+        put_field(kStartcon, no_date);
+        EXPECT_EQ(field_date_key(kStartcon), -1);
+        expect_order("");
+    }
 }
 
 TEST_F(Dates, FieldNumber) {
