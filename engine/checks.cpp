@@ -83,41 +83,6 @@ void index_code_table(const CodeTable& table) {
 }
 
 
-WrittenNumber read_written_number(std::string_view text) {
-    WrittenNumber number;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && is_white(byte_at(text, i))) ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
-    const size_t whole = i;
-    while (i < n && is_digit(byte_at(text, i))) ++i;
-    number.whole = text.substr(whole, i - whole);
-    if (i < n && text[i] == '.') {
-        size_t after = i + 1;
-        while (after < n && is_digit(byte_at(text, after))) ++after;
-        // A point belongs to the number when a digit stands on either side.
-        if (!number.whole.empty() || after > i + 1) {
-            number.fraction = text.substr(i + 1, after - i - 1);
-            i = after;
-        }
-    }
-    if (number.whole.empty() && number.fraction.empty()) return WrittenNumber{};
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t e = i + 1;
-        const bool negative = e < n && text[e] == '-';
-        if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
-        if (e < n && is_digit(byte_at(text, e))) {
-            int exponent = 0;
-            for (; e < n && is_digit(byte_at(text, e)); ++e)
-                if (exponent < 100000) exponent = exponent * 10 + (text[e] - '0');
-            number.exponent = negative ? -exponent : exponent;
-            i = e;
-        }
-    }
-    number.text = text.substr(0, i);
-    return number;
-}
-
 double field_real_number(int field) {
     const std::string_view number = read_written_number(field_text_view(field)).text;
     if (number.empty()) return 0.0;
@@ -181,42 +146,6 @@ int chars_in_class(int field, int position, int length, std::string_view class_n
     for (size_t i = 0; i < stretch.size(); ++i)
         if (!in_class(cls, entries, byte_at(stretch, i))) return 0;
     return 1;
-}
-
-int has_valid_check_digit(int field) {
-    const std::string_view text = field_text_view(field);
-    if (text.empty() || text.size() != static_cast<size_t>(record.field_table[field].width)) return 0;
-    // Every character but the last must be a digit, except that characters 1
-    // and 2 may be "X", which counts nothing, as "0" does.  They are read
-    // eight at a time, the places past them as "0"; eight characters take
-    // the weights 1, 3, 7, 9 twice, so the digits at the same place of every
-    // word share a weight, and the digits at even and at odd places are
-    // gathered in the 16-bit lanes of two words (no lane passes 9 * 128).
-    constexpr uint64_t kZeros = 0x3030303030303030ull;
-    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
-    const char* const p = text.data();
-    const size_t weighted = text.size() - 1;
-    uint64_t w = padded_word(p, weighted < 8 ? weighted : 8, kZeros);
-    w ^= ((bytes_equal(w, 'X') & 0x8080) >> 7) * ('X' ^ '0');  // an "X" in place 1 or 2 becomes "0"
-    uint64_t even = 0, odd = 0;
-    for (size_t i = 8;; i += 8) {
-        if (!is_eight_digits(w)) return 0;
-        const uint64_t digits = w & 0x0F0F0F0F0F0F0F0Full;
-        even += digits & kLanes;
-        odd += (digits >> 8) & kLanes;
-        if (i >= weighted) break;
-        w = padded_word(p + i, weighted - i < 8 ? weighted - i : 8, kZeros);
-    }
-    // One multiplication each gathers the lanes' weighted sum in the top lane,
-    // where lane k meets the multiplier's lane 3 - k, which holds lane k's
-    // weight (1, 7, 1, 7 at the even places, 3, 9, 3, 9 at the odd ones); no
-    // sum reaches 2^16.
-    constexpr uint64_t kEvenWeights = 7 | (uint64_t{1} << 16) | (uint64_t{7} << 32) | (uint64_t{1} << 48);
-    constexpr uint64_t kOddWeights = 9 | (uint64_t{3} << 16) | (uint64_t{9} << 32) | (uint64_t{3} << 48);
-    const unsigned sum = static_cast<unsigned>(((even * kEvenWeights) >> 48) + ((odd * kOddWeights) >> 48));
-    const unsigned r = sum % 10;
-    const char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
-    return text.back() == expected;
 }
 
 int field_applies(int field) {

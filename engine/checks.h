@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ascii.h"
 #include "bits.h"
 #include "code_lists.h"
 #include "field_access.h"
@@ -104,7 +105,40 @@ struct WrittenNumber {
     std::string_view fraction;  // the digits after it
     int exponent = 0;           // the exponent (one of more than six digits counts as its first six)
 };
-WrittenNumber read_written_number(std::string_view text);
+inline WrittenNumber read_written_number(std::string_view text) {
+    WrittenNumber number;
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && ascii::is_white(static_cast<unsigned char>(text[i]))) ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
+    const size_t whole = i;
+    while (i < n && ascii::is_digit(static_cast<unsigned char>(text[i]))) ++i;
+    number.whole = text.substr(whole, i - whole);
+    if (i < n && text[i] == '.') {
+        size_t after = i + 1;
+        while (after < n && ascii::is_digit(static_cast<unsigned char>(text[after]))) ++after;
+        // A point belongs to the number when a digit stands on either side.
+        if (!number.whole.empty() || after > i + 1) {
+            number.fraction = text.substr(i + 1, after - i - 1);
+            i = after;
+        }
+    }
+    if (number.whole.empty() && number.fraction.empty()) return WrittenNumber{};
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t e = i + 1;
+        const bool negative = e < n && text[e] == '-';
+        if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
+        if (e < n && ascii::is_digit(static_cast<unsigned char>(text[e]))) {
+            int exponent = 0;
+            for (; e < n && ascii::is_digit(static_cast<unsigned char>(text[e])); ++e)
+                if (exponent < 100000) exponent = exponent * 10 + (text[e] - '0');
+            number.exponent = negative ? -exponent : exponent;
+            i = e;
+        }
+    }
+    number.text = text.substr(0, i);
+    return number;
+}
 // The field's text read as a decimal number (read_written_number); 0.0 when
 // no number stands in front.
 double field_real_number(int field);
@@ -141,7 +175,41 @@ int field_matches_pattern(int field, std::string_view pattern);
 int chars_in_class(int field, int position, int length, std::string_view class_name);
 // The text is the field's width of digits (characters 1 and 2 may be "X")
 // whose last is the check digit of the others (STAFFID).
-int has_valid_check_digit(int field);
+inline int has_valid_check_digit(int field) {
+    const std::string_view text = field_text_view(field);
+    if (text.empty() || text.size() != static_cast<size_t>(record.field_table[field].width)) return 0;
+    // Every character but the last must be a digit, except that characters 1
+    // and 2 may be "X", which counts nothing, as "0" does.  They are read
+    // eight at a time, the places past them as "0"; eight characters take
+    // the weights 1, 3, 7, 9 twice, so the digits at the same place of every
+    // word share a weight, and the digits at even and at odd places are
+    // gathered in the 16-bit lanes of two words (no lane passes 9 * 128).
+    constexpr uint64_t kZeros = 0x3030303030303030ull;
+    constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
+    const char* const p = text.data();
+    const size_t weighted = text.size() - 1;
+    uint64_t w = padded_word(p, weighted < 8 ? weighted : 8, kZeros);
+    w ^= ((bytes_equal(w, 'X') & 0x8080) >> 7) * ('X' ^ '0');  // an "X" in place 1 or 2 becomes "0"
+    uint64_t even = 0, odd = 0;
+    for (size_t i = 8;; i += 8) {
+        if (!is_eight_digits(w)) return 0;
+        const uint64_t digits = w & 0x0F0F0F0F0F0F0F0Full;
+        even += digits & kLanes;
+        odd += (digits >> 8) & kLanes;
+        if (i >= weighted) break;
+        w = padded_word(p + i, weighted - i < 8 ? weighted - i : 8, kZeros);
+    }
+    // One multiplication each gathers the lanes' weighted sum in the top lane,
+    // where lane k meets the multiplier's lane 3 - k, which holds lane k's
+    // weight (1, 7, 1, 7 at the even places, 3, 9, 3, 9 at the odd ones); no
+    // sum reaches 2^16.
+    constexpr uint64_t kEvenWeights = 7 | (uint64_t{1} << 16) | (uint64_t{7} << 32) | (uint64_t{1} << 48);
+    constexpr uint64_t kOddWeights = 9 | (uint64_t{3} << 16) | (uint64_t{9} << 32) | (uint64_t{3} << 48);
+    const unsigned sum = static_cast<unsigned>(((even * kEvenWeights) >> 48) + ((odd * kOddWeights) >> 48));
+    const unsigned r = sum % 10;
+    const char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
+    return text.back() == expected;
+}
 int field_applies(int field);
 
 // Dates ----------------------------------------------------------------------
@@ -152,39 +220,28 @@ struct Date {
     unsigned day = 0;
 };
 
-// What the date checks answer for a field of the current line, worked out on
-// the first question in the line (dates.cpp): the rule functions ask for the
-// same dates several times.
-namespace line_answers {
-struct DateAnswer {
-    uint32_t line;      // the line it belongs to (field_cache::line_epoch)
-    int form;           // 0: no written form; 1: a form but no valid date; 2: a valid date
-    bool eight_digits;  // the value is eight digits (the compact form)
-    Date date;          // the date read (form 1 or 2)
-    int32_t key;        // field_date_key's answer
-};
-extern DateAnswer dates[field_cache::kCachedFields];
+// The date checks' answer for a field of the current line, worked out on the
+// first question in the line (dates.cpp).
 const DateAnswer& work_out_date(int field);
-inline const DateAnswer& date_of(int field) {
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
-        dates[field].line == field_cache::line_epoch)
-        return dates[field];
+inline const DateAnswer& date_answer(int field) {
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields) &&
+        current_line.dates[field].line == current_line.number)
+        return current_line.dates[field];
     return work_out_date(field);
 }
-}  // namespace line_answers
 
 // 1 if the field's value is a valid date in one of the accepted written forms;
 // the date is stored in *date when given (the forms and date rules are in
 // dates.cpp); a value in no form leaves *date as it is.
 inline int field_date(int field, Date* date) {
-    const line_answers::DateAnswer& a = line_answers::date_of(field);
+    const DateAnswer& a = date_answer(field);
     if (a.form == 0) return 0;
-    if (date != nullptr) *date = a.date;
+    if (date != nullptr) *date = Date{a.year, a.month, a.day};
     return a.form == 2;
 }
 // 1 if the field's value is eight digits and a valid date.
 inline int field_is_date8(int field) {
-    const line_answers::DateAnswer& a = line_answers::date_of(field);
+    const DateAnswer& a = date_answer(field);
     return a.eight_digits && a.form == 2;
 }
 // The canonical text dd/mm/yyyy of the field's date, "99/99/9999" for the
@@ -234,24 +291,16 @@ constexpr int32_t kOpenDateKey = date_key(9999, 12, 31);
 // field's date text: the special date 99/99/9999 counts as 31/12/9999, and a
 // value that is no valid date gives -1, before every date and equal to none.
 // (Compare it with the keys of valid dates only.)
-inline int32_t field_date_key(int field) { return line_answers::date_of(field).key; }
+inline int32_t field_date_key(int field) { return date_answer(field).key; }
 
-// field_number's answer for a field of the current line, worked out on the
-// first question in the line (dates.cpp).
-namespace line_answers {
-struct NumberAnswer {
-    uint32_t line;   // the line it belongs to (field_cache::line_epoch)
-    int32_t number;
-};
-extern NumberAnswer numbers[field_cache::kCachedFields];
+// The field's text read as a signed decimal integer (white space, sign,
+// digits), worked out on the first question in the line (dates.cpp).
 int32_t work_out_number(int field);
-}  // namespace line_answers
-// The field's text read as a signed decimal integer (white space, sign, digits).
 inline int32_t field_number(int field) {
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) &&
-        line_answers::numbers[field].line == field_cache::line_epoch)
-        return line_answers::numbers[field].number;
-    return line_answers::work_out_number(field);
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields) &&
+        current_line.numbers[field].line == current_line.number)
+        return current_line.numbers[field].number;
+    return work_out_number(field);
 }
 // The field's text (date text for a date field) left-justified and padded with
 // blanks to the field's width.

@@ -82,34 +82,33 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-line_answers::DateAnswer uncached_date;
+DateAnswer uncached_date;
 
 }  // namespace
 
-namespace line_answers {
-DateAnswer dates[field_cache::kCachedFields];
-NumberAnswer numbers[field_cache::kCachedFields];
-
 const DateAnswer& work_out_date(int field) {
-    DateAnswer& a = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields) ? dates[field]
-                                                                                                     : uncached_date;
-    a.line = field_cache::line_epoch;
-    a.form = 0;
-    a.eight_digits = false;
-    a.key = -1;
+    const bool viewed = static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields);
+    DateAnswer& a = viewed ? current_line.dates[field] : uncached_date;
+    a = DateAnswer{current_line.number, 0, false, 0, 0, 0, -1};
+    const FieldView& v = view_of(field);
     unsigned year = 0, month = 0, day = 0;
-    const int form = match_date_form(field_value_view(field), &year, &month, &day);
+    const int form = match_date_form(std::string_view(v.data, v.value_length), &year, &month, &day);
     if (form == 0) return a;
-    a.eight_digits = form == 2;
     a.form = 1;
-    a.date = Date{};
+    a.eight_digits = form == 2;
+    // yyyymmdd: for eight digits also the field's number, as field_number
+    // reads it from the field's text when that is the value: noted for it.
+    const int32_t digits = date_key(year, month, day);
+    if (a.eight_digits && viewed && v.text_length == v.value_length)
+        current_line.numbers[field] = {current_line.number, digits};
     if (!date_is_valid(year, month, day)) return a;
     a.form = 2;
-    a.date = Date{year, month, day};
-    a.key = month == kSpecialMonth ? kOpenDateKey : date_key(year, month, day);
+    a.year = year;
+    a.month = month;
+    a.day = day;
+    a.key = month == kSpecialMonth ? kOpenDateKey : digits;
     return a;
 }
-}  // namespace line_answers
 
 const char* field_date_text(int field) {
     date_text_buffer[0] = '\0';
@@ -158,10 +157,10 @@ int32_t number_of_text(std::string_view text) {
 
 }  // namespace
 
-int32_t line_answers::work_out_number(int field) {
+int32_t work_out_number(int field) {
     const int32_t n = number_of_text(field_text_view(field));
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
-        numbers[field] = {field_cache::line_epoch, n};
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields))
+        current_line.numbers[field] = {current_line.number, n};
     return n;
 }
 

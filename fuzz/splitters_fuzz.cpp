@@ -154,7 +154,7 @@ int plain_cut(std::string_view line) {
     std::memset(run.line_buffer, 0, sizeof run.line_buffer);
     std::memcpy(run.line_buffer, line.data(), line.size());
     run.line_length = static_cast<int32_t>(line.size());
-    field_views_changed();
+    start_line();
     return count_full_plain_fields(run.line_buffer);
 }
 

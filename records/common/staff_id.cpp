@@ -39,20 +39,25 @@ unsigned staff_id_rules(const StaffIdRules& rules) {
         return static_cast<size_t>(i) < v.size() ? v.substr(static_cast<size_t>(i), 1) : field_part_view(f, i, 1);
     };
     using ascii::is_digit_text;
+    // A text that passes the check-digit test is the field's width of digits
+    // (characters 1 and 2 may be "X"): for a field of 12 characters or more
+    // the tests of characters 5 to 12 below need not look at them.
+    const bool check_digit = has_valid_check_digit(f) != 0;
+    const bool digits_3_to_12 = check_digit && record.field_table[f].width >= 12;
     // Characters 1 and 2 both digits, or both "X".
     if (!((is_digit_text(ch(0)) && is_digit_text(ch(1))) || (ch(0) == "X" && ch(1) == "X")))
         if (const unsigned r = broken(rules.digits_1_2)) return r;
     // Characters 3 to 6 an institution code, or "00" and two digits.
     const std::string_view code = v.size() >= 6 ? v.substr(2, 4) : field_part_view(f, 2, 4);
     if (!(in_code_table(code, institution_code_table) ||
-          (ch(2) == "0" && ch(3) == "0" && is_digit_text(ch(4)) && is_digit_text(ch(5)))))
+          (ch(2) == "0" && ch(3) == "0" && (digits_3_to_12 || (is_digit_text(ch(4)) && is_digit_text(ch(5)))))))
         if (const unsigned r = broken(rules.institution)) return r;
     // Characters 7 to 12 digits, each tested on its own.
     bool digits_7_12 = true;
-    for (int i = 6; i < 12; ++i) digits_7_12 = digits_7_12 && is_digit_text(ch(i));
+    for (int i = 6; i < 12 && !digits_3_to_12; ++i) digits_7_12 = digits_7_12 && is_digit_text(ch(i));
     if (!digits_7_12)
         if (const unsigned r = broken(rules.digits_7_12)) return r;
-    if (!has_valid_check_digit(f))
+    if (!check_digit)
         if (const unsigned r = broken(rules.check_digit)) return r;
     if (v == "0000000000000")
         if (const unsigned r = broken(rules.all_zeros)) return r;

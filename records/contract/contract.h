@@ -161,43 +161,30 @@ inline bool all_acts_listed() {
            in_code_table(field_value_view(ACT3), listed_act_codes);
 }
 
-// Tests of other fields that several rule functions ask, worked out once per
-// line on first use (work_out_line_facts in line_facts.cpp).  Each is the
-// plain test named in its comment, on the field's value.
-struct LineFacts {
-    uint32_t epoch = 0;         // the line they belong to
-    bool terms_3 = false;       // TERMS is "3"
-    bool recid_71040 = false;   // RECID is "71040"
-    bool recid_71140 = false;   // RECID is "71140"
-    bool recid_71940 = false;   // RECID is "71940"
-    bool any_2a = false;        // ACT1, ACT2 or ACT3 is "2A"
-    // ACTn and CCENTREn are "XX", at index n - 1 for groups 2 and 3 (group 1
-    // has no rule that asks, and its entries stay false).
-    bool act_xx[3] = {};
-    bool centre_xx[3] = {};
-    bool sobs_01 = false;       // SOBS is "01"
-    bool startcon_open = false; // STARTCON is "99991231"
-    bool endcon_open = false;   // ENDCON is "99991231"
+// Tests of other fields that several rule functions ask, one bit each, worked
+// out together on the first question in a line (work_out_facts in
+// line_facts.cpp): the record's facts of the current line.  Each is the plain
+// test of its comment, on the field's value.
+enum Fact : uint64_t {
+    kTermsIs3 = 1u << 0,        // TERMS is "3"
+    kRecidIs71040 = 1u << 1,    // RECID is "71040"
+    kRecidIs71140 = 1u << 2,    // RECID is "71140"
+    kRecidIs71940 = 1u << 3,    // RECID is "71940"
+    kSomeActIs2A = 1u << 4,     // ACT1, ACT2 or ACT3 is "2A"
+    kAct2IsXX = 1u << 5,        // ACT2 is "XX"
+    kAct3IsXX = 1u << 6,        // ACT3 is "XX"
+    kCcentre2IsXX = 1u << 7,    // CCENTRE2 is "XX"
+    kCcentre3IsXX = 1u << 8,    // CCENTRE3 is "XX"
+    kSobsIs01 = 1u << 9,        // SOBS is "01"
+    kStartconIsOpen = 1u << 10, // STARTCON is "99991231"
+    kEndconIsOpen = 1u << 11,   // ENDCON is "99991231"
 };
-inline LineFacts line_facts_store;
-
-void work_out_line_facts(LineFacts& facts);
-
-inline const LineFacts& line_facts() {
-    LineFacts& f = line_facts_store;
-    if (f.epoch != field_cache::line_epoch) work_out_line_facts(f);
-    return f;
-}
-
-// TERMS is "3": a contract of the third kind, which most rules exempt.
-inline bool terms_is_3() { return line_facts().terms_3; }
-
-// ACT1, ACT2 or ACT3 is "2A".
-inline bool any_act_is_2a() { return line_facts().any_2a; }
+uint64_t work_out_facts();
+inline bool fact(Fact f) { return (record_facts(work_out_facts) & f) != 0; }
 
 // Qualifying 2A: for some n, ACTn is "2A" and CCENTREn is "01" to "09" or "29".
 inline bool qualifying_2a() {
-    if (!any_act_is_2a()) return false;  // no ACTn is "2A": none qualifies
+    if (!fact(kSomeActIs2A)) return false;  // no ACTn is "2A": none qualifies
     constexpr int acts[3] = {ACT1, ACT2, ACT3};
     constexpr int centres[3] = {CCENTRE1, CCENTRE2, CCENTRE3};
     for (int n = 0; n < 3; ++n) {

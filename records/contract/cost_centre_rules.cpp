@@ -134,7 +134,7 @@ bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 
 struct CentreRules {
     int field;                     // index of CCENTREn
-    int group;                     // n - 1
+    Fact act_is_xx;                // ACTn is "XX"
     const RuleEntry& not_valid;    // not a valid entry
     const RuleEntry& act_xx;       // ACTn is "XX" and the value is not "XX"
     const RuleEntry& act_not_xx;   // ACTn is not "XX" and the value is "XX"
@@ -146,7 +146,7 @@ struct CentreRules {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
-    const bool act_xx = line_facts().act_xx[rules.group];
+    const bool act_xx = fact(rules.act_is_xx);
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rules.not_valid)) return r;
     if (act_xx && !xx)
@@ -158,7 +158,7 @@ struct CentreRules {
 
 struct ProportionRules {
     int field;                       // index of CCPROPn
-    int group;                       // n - 1
+    Fact centre_is_xx;               // CCENTREn is "XX"
     const RuleEntry& form;           // not nnn.n from 000.1 to 100.0, and not "XXXXX"
     const RuleEntry& centre_xx;      // CCENTREn is "XX" and the value is not "XXXXX"
     const RuleEntry& centre_not_xx;  // CCENTREn is not "XX" and the value is "XXXXX"
@@ -169,7 +169,7 @@ struct ProportionRules {
     const int f = rules.field;
     run.current_severity = 0;
     const bool none = value_is(f, "XXXXX");
-    const bool centre_xx = line_facts().centre_xx[rules.group];
+    const bool centre_xx = fact(rules.centre_is_xx);
     if (!none && !proportion_form(f))
         if (const unsigned r = broken(rules.form)) return r;
     if (centre_xx && !none)
@@ -209,18 +209,18 @@ unsigned rule_ccprop1() {
 unsigned rule_act2() { return act_rules(ACT2, rule(29068)); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
-unsigned rule_ccentre2() { return centre_rules({CCENTRE2, 1, rule(29069), rule(29071), rule(29072)}); }
+unsigned rule_ccentre2() { return centre_rules({CCENTRE2, kAct2IsXX, rule(29069), rule(29071), rule(29072)}); }
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
-unsigned rule_ccprop2() { return proportion_rules({CCPROP2, 1, rule(29073), rule(29074), rule(29075)}); }
+unsigned rule_ccprop2() { return proportion_rules({CCPROP2, kCcentre2IsXX, rule(29073), rule(29074), rule(29075)}); }
 
 // 29076: not a valid entry, or character 1 is a space.
 unsigned rule_act3() { return act_rules(ACT3, rule(29076)); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
-unsigned rule_ccentre3() { return centre_rules({CCENTRE3, 2, rule(29077), rule(29079), rule(29080)}); }
+unsigned rule_ccentre3() { return centre_rules({CCENTRE3, kAct3IsXX, rule(29077), rule(29079), rule(29080)}); }
 
 // 29081 form or "XXXXX"; 29082 CCENTRE3 "XX" needs "XXXXX"; 29083 other CCENTRE3 forbids it.
-unsigned rule_ccprop3() { return proportion_rules({CCPROP3, 2, rule(29081), rule(29082), rule(29083)}); }
+unsigned rule_ccprop3() { return proportion_rules({CCPROP3, kCcentre3IsXX, rule(29081), rule(29082), rule(29083)}); }
 
 }  // namespace contract

@@ -24,12 +24,11 @@ unsigned rule_startcon() {
     // 29061: not 31/12/9999, and after 31/07/2006.
     if (!open && date > kCensusDay)
         if (const unsigned r = broken(rule(29061))) return r;
-    const LineFacts& line = line_facts();
     // 29097: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.startcon_open)
+    if (fact(kRecidIs71940) && !fact(kStartconIsOpen))
         if (const unsigned r = broken(rule(29097))) return r;
     // 29101: RECID is "71040" and the value is "99991231".
-    if (line.recid_71040 && line.startcon_open)
+    if (fact(kRecidIs71040) && fact(kStartconIsOpen))
         if (const unsigned r = broken(rule(29101))) return r;
     return 0;
 }
@@ -45,13 +44,12 @@ unsigned rule_endcon() {
     // 29063: not 31/12/9999, and after 31/07/2006.
     if (!open && date > kCensusDay)
         if (const unsigned r = broken(rule(29063))) return r;
-    const LineFacts& line = line_facts();
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
-    if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
+    if (!fact(kEndconIsOpen) && !fact(kStartconIsOpen) && !fact(kTermsIs3) &&
         unsigned_number(f) < unsigned_number(STARTCON))
         if (const unsigned r = broken(rule(29089))) return r;
     // 29098: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.endcon_open)
+    if (fact(kRecidIs71940) && !fact(kEndconIsOpen))
         if (const unsigned r = broken(rule(29098))) return r;
     return 0;
 }

@@ -18,9 +18,8 @@ unsigned rule_nhscon() {
     // 29053: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29053))) return r;
-    const LineFacts& line = line_facts();
     // 29054: a qualifying 2A, TERMS is not "3", and the value is "X".
-    if (v == "X" && !line.terms_3 && qualifying_2a())
+    if (v == "X" && !fact(kTermsIs3) && qualifying_2a())
         if (const unsigned r = broken(rule(29054))) return r;
     return 0;
 }
@@ -32,9 +31,8 @@ unsigned rule_nhscongr() {
     // 29055: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29055))) return r;
-    const LineFacts& line = line_facts();
     // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() &&
+    if (v == "XX" && !fact(kTermsIs3) && nhscon_1_to_3() &&
         (is_numeric_in_range(HSPEC, 1, 13) || value_is(HSPEC, "21")))
         if (const unsigned r = broken(rule(29056))) return r;
     return 0;
@@ -47,9 +45,8 @@ unsigned rule_hspec() {
     // 29057: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29057))) return r;
-    const LineFacts& line = line_facts();
     // 29058: NHSCON 1-3, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3())
+    if (v == "XX" && !fact(kTermsIs3) && nhscon_1_to_3())
         if (const unsigned r = broken(rule(29058))) return r;
     return 0;
 }

@@ -9,19 +9,17 @@ unsigned rule_recid() {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // The value's tests against "71940" and "71140" are line facts.
-    const LineFacts& line = line_facts();
-    const bool r71940 = line.recid_71940;
     // 29016: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29016))) return r;
     // 29017: "71940" and England not selected.
-    if (r71940 && !country_selected(kEngland))
+    if (fact(kRecidIs71940) && !country_selected(kEngland))
         if (const unsigned r = broken(rule(29017))) return r;
     // 29018: TERMS is "3" and the value is not "71140".
-    if (line.terms_3 && !line.recid_71140)
+    if (fact(kTermsIs3) && !fact(kRecidIs71140))
         if (const unsigned r = broken(rule(29018))) return r;
     // 29094: "71940".
-    if (r71940)
+    if (fact(kRecidIs71940))
         if (const unsigned r = broken(rule(29094))) return r;
     return 0;
 }
@@ -63,7 +61,7 @@ unsigned rule_contid() {
     if (!is_printable_length(f, 1, 20))
         if (const unsigned r = broken(rule(29026))) return r;
     // 29096: RECID is "71940" and the value is not "1".
-    if (line_facts().recid_71940 && !value_is(f, "1"))
+    if (fact(kRecidIs71940) && !value_is(f, "1"))
         if (const unsigned r = broken(rule(29096))) return r;
     return 0;
 }

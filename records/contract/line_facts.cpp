@@ -13,21 +13,25 @@ constexpr char kListedActSlots[][6] = {"1", "2B", "3A", "3B", "3C", "4A", "4B", 
 
 const CodeTable listed_act_codes{kListedActSlots};
 
-void work_out_line_facts(LineFacts& facts) {
+uint64_t work_out_facts() {
     const std::string_view recid = field_value_view(RECID);
-    facts.terms_3 = value_is(TERMS, "3");
-    facts.recid_71040 = recid == "71040";
-    facts.recid_71140 = recid == "71140";
-    facts.recid_71940 = recid == "71940";
-    facts.any_2a = value_is(ACT1, "2A") || value_is(ACT2, "2A") || value_is(ACT3, "2A");
-    facts.act_xx[1] = value_is(ACT2, "XX");
-    facts.act_xx[2] = value_is(ACT3, "XX");
-    facts.centre_xx[1] = value_is(CCENTRE2, "XX");
-    facts.centre_xx[2] = value_is(CCENTRE3, "XX");
-    facts.sobs_01 = value_is(SOBS, "01");
-    facts.startcon_open = value_is(STARTCON, "99991231");
-    facts.endcon_open = value_is(ENDCON, "99991231");
-    facts.epoch = field_cache::line_epoch;
+    uint64_t facts = 0;
+    const auto set = [&](Fact f, bool holds) {
+        if (holds) facts |= f;
+    };
+    set(kTermsIs3, value_is(TERMS, "3"));
+    set(kRecidIs71040, recid == "71040");
+    set(kRecidIs71140, recid == "71140");
+    set(kRecidIs71940, recid == "71940");
+    set(kSomeActIs2A, value_is(ACT1, "2A") || value_is(ACT2, "2A") || value_is(ACT3, "2A"));
+    set(kAct2IsXX, value_is(ACT2, "XX"));
+    set(kAct3IsXX, value_is(ACT3, "XX"));
+    set(kCcentre2IsXX, value_is(CCENTRE2, "XX"));
+    set(kCcentre3IsXX, value_is(CCENTRE3, "XX"));
+    set(kSobsIs01, value_is(SOBS, "01"));
+    set(kStartconIsOpen, value_is(STARTCON, "99991231"));
+    set(kEndconIsOpen, value_is(ENDCON, "99991231"));
+    return facts;
 }
 
 }  // namespace contract

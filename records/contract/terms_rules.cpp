@@ -12,7 +12,7 @@ unsigned rule_terms() {
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29027))) return r;
     // 29028: RECID is "71140" and the value is not "3".
-    if (line_facts().recid_71140 && v != "3")
+    if (fact(kRecidIs71140) && v != "3")
         if (const unsigned r = broken(rule(29028))) return r;
     return 0;
 }
@@ -24,7 +24,7 @@ unsigned rule_moemp() {
     if (!is_valid_entry(f))
         if (const unsigned r = broken(rule(29029))) return r;
     // 29030: TERMS is "3" and the value is not 3, 4 or 5.
-    if (terms_is_3() && !is_numeric_in_range(f, 3, 5))
+    if (fact(kTermsIs3) && !is_numeric_in_range(f, 3, 5))
         if (const unsigned r = broken(rule(29030))) return r;
     return 0;
 }
@@ -37,9 +37,8 @@ unsigned rule_acempfun() {
     // 29031: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29031))) return r;
-    const LineFacts& line = line_facts();
     // 29032: some ACTn is "2A", TERMS is not "3", and the value is "X".
-    if (x && line.any_2a && !line.terms_3)
+    if (x && fact(kSomeActIs2A) && !fact(kTermsIs3))
         if (const unsigned r = broken(rule(29032))) return r;
     // 29090: every ACTn a listed ACT code, and the value is not "X".
     if (!x && all_acts_listed())
@@ -50,7 +49,7 @@ unsigned rule_acempfun() {
 unsigned rule_confte() {
     const int f = CONFTE;
     run.current_severity = 0;
-    const bool open_ended = line_facts().endcon_open;
+    const bool open_ended = fact(kEndconIsOpen);
     // The value read as nnn.n (is_decimal_in_range's reading): "000.0" is the
     // one value that reads as 0 tenths.
     const int32_t tenths = field_tenths(f);
@@ -80,9 +79,8 @@ unsigned rule_tchwlh() {
     // 29037: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29037))) return r;
-    const LineFacts& line = line_facts();
     // 29038: some ACTn is "2A", TERMS is not "3", Wales selected, and the value is "X".
-    if (x && line.any_2a && !line.terms_3 && country_selected(kWales))
+    if (x && fact(kSomeActIs2A) && !fact(kTermsIs3) && country_selected(kWales))
         if (const unsigned r = broken(rule(29038))) return r;
     // 29039: England, Scotland or Northern Ireland selected, and the value is not "X".
     if (!x &&
@@ -103,9 +101,8 @@ unsigned rule_grade() {
     // 29040: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29040))) return r;
-    const LineFacts& line = line_facts();
     // 29041: some ACTn is "2A", TERMS is not "3", and the value is "XX".
-    if (xx && line.any_2a && !line.terms_3)
+    if (xx && fact(kSomeActIs2A) && !fact(kTermsIs3))
         if (const unsigned r = broken(rule(29041))) return r;
     // 29084: every ACTn a listed ACT code, and the value is not "XX".
     if (!xx && all_acts_listed())
@@ -121,7 +118,7 @@ unsigned rule_smph() {
     // 29042: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29042))) return r;
-    const bool terms_3 = terms_is_3();
+    const bool terms_3 = fact(kTermsIs3);
     // 29085: TERMS is not "3" and the value is "X".
     if (!terms_3 && x)
         if (const unsigned r = broken(rule(29085))) return r;
@@ -139,7 +136,7 @@ unsigned rule_sobs() {
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29043))) return r;
     // 29086: TERMS is not "3" and the value is "XX".
-    if (v == "XX" && !terms_is_3())
+    if (v == "XX" && !fact(kTermsIs3))
         if (const unsigned r = broken(rule(29086))) return r;
     return 0;
 }
@@ -152,8 +149,7 @@ unsigned rule_pscag() {
     // one value that reads as 1000 tenths.
     const int32_t tenths = field_tenths(f);
     const bool full = tenths == 1000;
-    const LineFacts& line = line_facts();
-    const bool sobs_01 = line.sobs_01;
+    const bool sobs_01 = fact(kSobsIs01);
     // 29044: not nnn.n from 000.0 to 100.0, and not "XXXXX".
     if (!(tenths >= 0 && tenths <= 1000) && !blank_x)
         if (const unsigned r = broken(rule(29044))) return r;
@@ -164,7 +160,7 @@ unsigned rule_pscag() {
     if (!sobs_01 && full)
         if (const unsigned r = broken(rule(29046))) return r;
     // 29087: TERMS is not "3" and the value is "XXXXX".
-    if (blank_x && !line.terms_3)
+    if (blank_x && !fact(kTermsIs3))
         if (const unsigned r = broken(rule(29087))) return r;
     return 0;
 }
@@ -176,12 +172,11 @@ unsigned rule_ssobs() {
     // 29047: not a valid entry.
     if (!is_valid_entry_value(f, v))
         if (const unsigned r = broken(rule(29047))) return r;
-    const LineFacts& line = line_facts();
     // 29048: SOBS is "01" and the value is not "01".
-    if (line.sobs_01 && v != "01")
+    if (fact(kSobsIs01) && v != "01")
         if (const unsigned r = broken(rule(29048))) return r;
     // 29088: TERMS is not "3" and the value is "XX".
-    if (v == "XX" && !line.terms_3)
+    if (v == "XX" && !fact(kTermsIs3))
         if (const unsigned r = broken(rule(29088))) return r;
     return 0;
 }

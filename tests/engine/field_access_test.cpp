@@ -170,7 +170,7 @@ TEST(Fixed, PlainLinesOneAfterAnother) {
         std::memset(run.line_buffer, 0, sizeof run.line_buffer);
         std::memcpy(run.line_buffer, line.data(), line.size());
         run.line_length = static_cast<int32_t>(line.size());
-        field_views_changed();
+        start_line();
         ASSERT_EQ(count_full_plain_fields(run.line_buffer), record.field_count);
         for (int i = 0; i < record.field_count; ++i) {
             EXPECT_EQ(field_value_view(i), expected[static_cast<size_t>(i)]) << i;
