@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver.h"
 #include "error_texts.h"
 #include "fatal.h"
 #include "field_access.h"
@@ -136,7 +137,7 @@ void append_unindexed(ValueList& list, std::string_view text) {
         text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
     const int first_array = count_new_entry(list, text.size());
     if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
-    list.entries[list.count++] = stralloc(text);
+    list.entries[list.count++] = stralloc(text, diagnostic_print);
     set_char_bits(list, text);
 }
 
@@ -147,7 +148,7 @@ void append_unindexed(ValueList& list, std::string_view text) {
 inline void append_code(ValueList& list, std::string_view text, bool padded = false) {
     count_new_entry(list, text.size());
     // stralloc's diagnostic line for each entry, at level 9.
-    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text)
+    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text, diagnostic_print)
                                  : padded                       ? pool_store_padded(text)
                                                                 : pool_store(text);
 }

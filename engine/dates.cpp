@@ -2,11 +2,12 @@
 // with its nine written forms, field_is_date8, the canonical date text
 // dd/mm/yyyy, day numbers and the order of two date texts, field_number and
 // field_display_text.
+#include "dates.h"
+
 #include <cstring>
 
 #include "ascii.h"
 #include "bits.h"
-#include "checks.h"
 #include "digits.h"
 #include "field_access.h"
 

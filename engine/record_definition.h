@@ -16,7 +16,7 @@ using RuleFunction = unsigned (*)();
 // A field's applicability function: 1 when the field applies for the flag.
 using ApplicabilityFunction = int (*)(int flag);
 
-struct TextSet;  // hash index of a value list (code_lists.h)
+struct TextSet;  // hash index of a value list (text_set.h)
 
 // A list of texts in load order: a field's valid entries, the SUBJCODE list or
 // the POSTCODE list.  Filled once at start by the list loader; searched by the

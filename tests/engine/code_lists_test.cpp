@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver.h"
 #include "engine/output.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
@@ -358,11 +359,11 @@ TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
     std::mt19937 random(7);
     for (int i = 0; i < 3000; ++i) {  // several pool blocks' worth
         std::string text(random() % 2000, static_cast<char>('a' + i % 26));
-        kept.emplace_back(stralloc(text), text);
+        kept.emplace_back(stralloc(text, diagnostic_print), text);
     }
     std::string huge(3u << 20, 'Z');  // longer than any pool block
-    kept.emplace_back(stralloc(huge), huge);
-    kept.emplace_back(stralloc(""), "");
+    kept.emplace_back(stralloc(huge, diagnostic_print), huge);
+    kept.emplace_back(stralloc("", diagnostic_print), "");
     for (const auto& [copy, text] : kept) ASSERT_EQ(std::string(copy), text);
 
     for (uint32_t level : {8u, 9u}) {
@@ -371,7 +372,7 @@ TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
         out_flush(out_stdout);
         std::fflush(stdout);
         ::testing::internal::CaptureStdout();
-        stralloc("AB1 0AA");
+        stralloc("AB1 0AA", diagnostic_print);
         out_flush(out_stdout);
         std::fflush(stdout);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), level == 9 ? "stralloc: AB1 0AA\n" : "");
@@ -393,7 +394,7 @@ TEST(TextSetTest, AnswersAsALinearSearch) {
     std::vector<const char*> copies;
     for (int i = 0; i < 6000; ++i) {
         added.push_back(random_text());
-        copies.push_back(stralloc(added.back()));
+        copies.push_back(stralloc(added.back(), diagnostic_print));
     }
     // A text that lives outside the pool (a compiled-in code) is found too.
     static const char compiled[] = "ZZ9";
@@ -437,7 +438,8 @@ TEST(TextSetTest, OneAndTwoByteTexts) {
     for (const Case& c : cases) {
         TextSet* set = text_set_new();
         ASSERT_NE(set, nullptr);
-        for (const std::string& text : c.added) text_set_add(set, stralloc(text), static_cast<uint32_t>(text.size()));
+        for (const std::string& text : c.added)
+            text_set_add(set, stralloc(text, diagnostic_print), static_cast<uint32_t>(text.size()));
         for (const auto& [query, expected] : c.queries) EXPECT_EQ(text_set_contains(set, query), expected) << query;
         text_set_free(set);
     }
