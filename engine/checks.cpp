@@ -74,10 +74,11 @@ int rule_ignored(unsigned rule_number) {
 
 
 void index_code_table(const CodeTable& table) {
-    // The codes up to the first empty slot.  (Without memory for the index
-    // the table stays unindexed and holds no code.)
+    // The codes up to the first empty slot.  (A table without codes, or
+    // without memory for the index, stays unindexed and holds no code.)
+    if (table.slots == nullptr || table.slots[0][0] == '\0') return;
     table.index = text_set_new();
-    if (table.index == nullptr || table.slots == nullptr) return;
+    if (table.index == nullptr) return;
     for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot)
         text_set_add(table.index, *slot, code_length(*slot));
 }

@@ -161,9 +161,9 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
                "\"GRADE\",\"A1\",\"Grade A1\"\r\n"  // quoted columns
                "no comma at all\r\n"              // adds nothing, not counted
                "\r\n"
-               "\"MOEMP,4\"\r\n"                  // a comma inside quotes still counts; no Code column
-               "SMPH,\xE9,byte above 127\r\n"
-               "SMPH,5,last line without line end");
+               "\"CONTID,4\"\r\n"                 // a comma inside quotes still counts; no Code column
+               "CAMPID,\xE9,byte above 127\r\n"
+               "CAMPID,5,last line without line end");
     std::string out = load();
     // Entries "1", "2\n", "3", "A1", "", "\xE9", "5":
     // (1+4)+(2+4)+(1+4)+(2+4)+(0+4)+(1+4)+(1+4) = 36 bytes.
@@ -174,8 +174,8 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
     EXPECT_EQ(value_list_contains(field_list("TERMS"), "2"), 0);
     EXPECT_EQ(entries_of(field_list("RECID")), (std::vector<std::string>{"3", ""}));
     EXPECT_EQ(entries_of(field_list("GRADE")), (std::vector<std::string>{"A1"}));
-    EXPECT_EQ(entries_of(field_list("SMPH")), (std::vector<std::string>{"\xE9", "5"}));
-    EXPECT_EQ(field_list("MOEMP").count, 0u);
+    EXPECT_EQ(entries_of(field_list("CAMPID")), (std::vector<std::string>{"\xE9", "5"}));
+    EXPECT_EQ(field_list("CONTID").count, 0u);
 
     // The character set of a list: every byte of every entry.
     auto has = [](const char* field, unsigned char c) {
@@ -186,8 +186,8 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
     EXPECT_EQ(has("TERMS", '3'), 0u);
     EXPECT_EQ(has("GRADE", 'A'), 1u);
     EXPECT_EQ(has("GRADE", 'a'), 0u);
-    EXPECT_EQ(has("SMPH", 0xE9), 1u);
-    EXPECT_EQ(has("SMPH", 0xE9 - 64), 0u);
+    EXPECT_EQ(has("CAMPID", 0xE9), 1u);
+    EXPECT_EQ(has("CAMPID", 0xE9 - 64), 0u);
 }
 
 TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
