@@ -503,6 +503,7 @@ TEST_F(Checks, CheckDigit) {
         const char* name;
         const char* value;
         int expected;
+        int field = STAFFID;
     };
     const Case cases[] = {
         {"r29024_sum_242", "1234567890128", 1},
@@ -521,11 +522,23 @@ TEST_F(Checks, CheckDigit) {
         {"r29024_blank", "1234567890 28", 0},
         // The text is cut to the field's width of 13.
         {"r29024_text_cut_to_width", "12345678901289", 1},
+        // Other widths, the weights 1, 3, 7, 9 running on: 19 characters
+        // weigh 440, without the 2 of place 2 (weight 3) 434.
+        {"width_20_sum_440", "12345678901234567890", 1, CONTID},
+        {"width_20_sum_440_wrong_digit", "12345678901234567891", 0, CONTID},
+        {"width_20_x_in_position_2", "1X345678901234567896", 1, CONTID},
+        {"width_20_x_in_position_9", "12345678X01234567890", 0, CONTID},
+        {"width_2_x_then_0", "X0", 1, GRADE},
+        {"width_2_sum_1", "19", 1, GRADE},
+        {"width_2_sum_1_wrong_digit", "18", 0, GRADE},
+        {"width_1_needs_0", "0", 1, TERMS},
+        {"width_1_other_digit", "7", 0, TERMS},
+        {"width_1_x", "X", 0, TERMS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(STAFFID, c.value);
-        EXPECT_EQ(has_valid_check_digit(STAFFID), c.expected);
+        put_field(c.field, c.value);
+        EXPECT_EQ(has_valid_check_digit(c.field), c.expected);
     }
 }
 
