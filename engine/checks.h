@@ -10,11 +10,11 @@
 #include <cstdint>
 #include <string_view>
 
-#include "ascii.h"
 #include "bits.h"
 #include "code_lists.h"
 #include "dates.h"
 #include "field_access.h"
+#include "numbers.h"
 #include "record_definition.h"
 
 // A compiled-in table of codes of at most five characters in six-byte slots,
@@ -97,50 +97,6 @@ inline int is_decimal_in_range(int field, uint32_t low, uint32_t high) {
     return tenths >= 0 && static_cast<uint32_t>(tenths) >= low && static_cast<uint32_t>(tenths) <= high;
 }
 
-// A decimal number as it is written at the front of a text: white space, an
-// optional sign, digits with an optional point (a digit on at least one side
-// of it), then an optional exponent ("e" or "E", an optional sign, digits).
-struct WrittenNumber {
-    std::string_view text;      // the whole number as written; empty: no number in front
-    bool negative = false;
-    std::string_view whole;     // the digits before the point
-    std::string_view fraction;  // the digits after it
-    int exponent = 0;           // the exponent (one of more than six digits counts as its first six)
-};
-inline WrittenNumber read_written_number(std::string_view text) {
-    WrittenNumber number;
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && ascii::is_white(static_cast<unsigned char>(text[i]))) ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) number.negative = text[i++] == '-';
-    const size_t whole = i;
-    while (i < n && ascii::is_digit(static_cast<unsigned char>(text[i]))) ++i;
-    number.whole = text.substr(whole, i - whole);
-    if (i < n && text[i] == '.') {
-        size_t after = i + 1;
-        while (after < n && ascii::is_digit(static_cast<unsigned char>(text[after]))) ++after;
-        // A point belongs to the number when a digit stands on either side.
-        if (!number.whole.empty() || after > i + 1) {
-            number.fraction = text.substr(i + 1, after - i - 1);
-            i = after;
-        }
-    }
-    if (number.whole.empty() && number.fraction.empty()) return WrittenNumber{};
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t e = i + 1;
-        const bool negative = e < n && text[e] == '-';
-        if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
-        if (e < n && ascii::is_digit(static_cast<unsigned char>(text[e]))) {
-            int exponent = 0;
-            for (; e < n && ascii::is_digit(static_cast<unsigned char>(text[e])); ++e)
-                if (exponent < 100000) exponent = exponent * 10 + (text[e] - '0');
-            number.exponent = negative ? -exponent : exponent;
-            i = e;
-        }
-    }
-    number.text = text.substr(0, i);
-    return number;
-}
 // The field's text read as a decimal number (read_written_number); 0.0 when
 // no number stands in front.
 double field_real_number(int field);

@@ -10,11 +10,11 @@
 #include "bits.h"
 #include "digits.h"
 #include "field_access.h"
+#include "numbers.h"
 
 namespace {
 
 using ascii::is_digit;
-using ascii::is_white;
 
 // The accepted written forms of a date, as patterns, in the order they are
 // tried: "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn",
@@ -133,33 +133,8 @@ int compare_date_texts(const char* first, const char* second) {
     return a - b;
 }
 
-namespace {
-
-// The text read as a signed decimal integer: white space skipped, an
-// optional sign, then the digits up to the first other character (no digits:
-// 0).  Wraps modulo 2^32, like the unsigned arithmetic it is done in.  The
-// text must be a field's view: eight digits (a compact date) are read as one
-// word.
-int32_t number_of_text(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    uint32_t n = 0;
-    if (text.size() - i >= 8 && is_eight_digits(word_at(text.data() + i))) {
-        n = eight_digit_number(word_at(text.data() + i));
-        i += 8;
-    }
-    while (i < text.size() && is_digit(static_cast<unsigned char>(text[i])))
-        n = n * 10u + static_cast<uint32_t>(text[i++] - '0');
-    if (negative) n = 0u - n;
-    return static_cast<int32_t>(n);
-}
-
-}  // namespace
-
 int32_t work_out_number(int field) {
-    const int32_t n = number_of_text(field_text_view(field));
+    const int32_t n = read_integer(field_text_view(field));
     if (static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields))
         current_line.numbers[field] = {current_line.number, n};
     return n;

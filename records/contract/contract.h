@@ -147,7 +147,6 @@ static_assert(std::size(kRuleTable) == 84);
 // The row of rule `number`; a number without a row does not compile.
 consteval const RuleEntry& rule(int number) { return row_of(kRuleTable, number); }
 
-
 // The field's number as an unsigned 32-bit value: a negative number counts as
 // greater than any constant.
 inline uint32_t unsigned_number(int field) { return static_cast<uint32_t>(field_number(field)); }

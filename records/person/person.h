@@ -12,9 +12,9 @@
 namespace person {
 
 // The fields, by their 0-based index (field number less one), in field
-// order.  The engine runs each rule function for its own field
-// (run.current_field_index is that field's index), so a rule function names
-// its field by its constant here.
+// order.  A rule function names its own field by its index: the driver runs a
+// field's rule function with that field current, and a constant index lets
+// the getters skip their range test.
 enum Field : int {
     RECID, INSTID, STAFFID, BIRTHDTE, GENDER, NATION, ETHNIC, NATID1, NATID2, DISABLED,
     DATEFHEI, PREVEMP, PREVHEI, HQHELD, ACCDIS1, ACCDIS2, REGBODY, ABLWELSH, DATELEFT, LEDEST,
@@ -100,7 +100,6 @@ static_assert(std::size(kRuleTable) == 48);
 
 // The row of rule `number`; a number without a row does not compile.
 consteval const RuleEntry& rule(int number) { return row_of(kRuleTable, number); }
-
 
 // The rule functions, one per field.
 unsigned rule_recid();
