@@ -141,7 +141,8 @@ inline int has_valid_check_digit(int field) {
     // eight at a time, the places past them as "0"; eight characters take
     // the weights 1, 3, 7, 9 twice, so the digits at the same place of every
     // word share a weight, and the digits at even and at odd places are
-    // gathered in the 16-bit lanes of two words (no lane passes 9 * 128).
+    // gathered in the 16-bit lanes of two words (a text holds at most 1024
+    // characters, so no lane passes 9 * 128).
     constexpr uint64_t kZeros = 0x3030303030303030ull;
     constexpr uint64_t kLanes = 0x00FF00FF00FF00FFull;
     const char* const p = text.data();

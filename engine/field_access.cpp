@@ -32,12 +32,6 @@ inline size_t bounded_length(const char* p, size_t max) {
     return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : max;
 }
 
-}  // namespace
-
-LineState current_line;
-
-namespace {
-
 // The views, for a writer other than the plain fixed-length cut (which then
 // has to put back every view, not only those of the fields it trimmed).
 FieldView* writable_views() {
@@ -59,10 +53,6 @@ std::string_view copy_into(char* buffer, std::string_view v) {
     buffer[v.size()] = '\0';
     return v;
 }
-
-}  // namespace
-
-namespace {
 
 // Position of the first comma or double quote at or after p (end if none),
 // eight bytes at a time.
