@@ -90,24 +90,23 @@ DateAnswer uncached_date;
 const DateAnswer& work_out_date(int field) {
     const bool viewed = static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields);
     DateAnswer& a = viewed ? current_line.dates[field] : uncached_date;
-    a = DateAnswer{current_line.number, 0, false, 0, 0, 0, -1};
     const FieldView& v = view_of(field);
     unsigned year = 0, month = 0, day = 0;
     const int form = match_date_form(std::string_view(v.data, v.value_length), &year, &month, &day);
-    if (form == 0) return a;
-    a.form = 1;
-    a.eight_digits = form == 2;
+    if (form == 0) {
+        a = DateAnswer{current_line.number, 0, false, 0, 0, 0, -1};
+        return a;
+    }
     // yyyymmdd: for eight digits also the field's number, as field_number
     // reads it from the field's text when that is the value: noted for it.
     const int32_t digits = date_key(year, month, day);
-    if (a.eight_digits && viewed && v.text_length == v.value_length)
+    if (form == 2 && viewed && v.text_length == v.value_length)
         current_line.numbers[field] = {current_line.number, digits};
-    if (!date_is_valid(year, month, day)) return a;
-    a.form = 2;
-    a.year = year;
-    a.month = month;
-    a.day = day;
-    a.key = month == kSpecialMonth ? kOpenDateKey : digits;
+    if (!date_is_valid(year, month, day))
+        a = DateAnswer{current_line.number, 1, form == 2, 0, 0, 0, -1};
+    else
+        a = DateAnswer{current_line.number, 2, form == 2, year, month, day,
+                       month == kSpecialMonth ? kOpenDateKey : digits};
     return a;
 }
 
