@@ -57,9 +57,6 @@ bool in_class(CharClass cls, const ValueList& entries, unsigned char c) {
 // Longest text chars_in_class examines.
 constexpr size_t kMaxClassText = 40;
 
-// The check-digit weights of STAFFID characters 1 to 12, repeating.
-constexpr unsigned kCheckWeights[4] = {1, 3, 7, 9};
-
 // Length of a code in its six-byte slot (the code, then zero bytes).
 uint32_t code_length(const char* slot) {
     uint32_t n = 0;
@@ -76,100 +73,34 @@ int rule_ignored(unsigned rule_number) {
 }
 
 
-int in_value_list(const ValueList& list, std::string_view text) {
-    return value_list_contains(list, text);
+void index_code_table(const CodeTable& table) {
+    // The codes up to the first empty slot.  (A table without codes, or
+    // without memory for the index, stays unindexed and holds no code.)
+    if (table.slots == nullptr || table.slots[0][0] == '\0') return;
+    table.index = text_set_new();
+    if (table.index == nullptr) return;
+    for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot)
+        text_set_add(table.index, *slot, code_length(*slot));
 }
 
-int field_is_subjcode(int field) { return is_subjcode(field_value_view(field)); }
-
-int in_code_table(std::string_view text, const CodeTable& table) {
-    if (table.slots == nullptr || table.slots[0][0] == '\0') return 0;
-    if (table.index == nullptr) {
-        // Index the codes up to the first empty slot, once.
-        table.index = text_set_new();
-        for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot)
-            text_set_add(table.index, *slot, code_length(*slot));
-    }
-    return text_set_contains(table.index, text);
-}
-
-int is_numeric_in_range(int field, uint32_t low, uint32_t high) {
-    std::string_view value = field_value_view(field);
-    if (value.empty() || value.size() != static_cast<size_t>(record.field_table[field].width))
-        return 0;
-    // Saturates above 32 bits: such a number lies above every upper bound.
-    uint64_t number = 0;
-    for (size_t i = 0; i < value.size(); ++i) {
-        unsigned char c = byte_at(value, i);
-        if (!is_digit(c)) return 0;
-        if (number <= UINT32_MAX) number = number * 10 + (c - '0');
-    }
-    return number >= low && number <= high;
-}
-
-namespace check_cache {
-NumberEntry tenths[field_cache::kCachedFields];
-}  // namespace check_cache
-
-std::string_view real_number_prefix(std::string_view text) {
-    size_t i = 0;
-    const size_t n = text.size();
-    while (i < n && is_white(byte_at(text, i))) ++i;
-    if (i < n && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < n && is_digit(byte_at(text, i))) ++i, ++digits;
-    if (i < n && text[i] == '.') {
-        size_t after = i + 1;
-        size_t fraction = 0;
-        while (after < n && is_digit(byte_at(text, after))) ++after, ++fraction;
-        // A point belongs to the number when a digit stands on either side.
-        if (digits + fraction > 0) {
-            i = after;
-            digits += fraction;
-        }
-    }
-    if (digits == 0) return {};
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        size_t e = i + 1;
-        if (e < n && (text[e] == '+' || text[e] == '-')) ++e;
-        if (e < n && is_digit(byte_at(text, e))) {
-            while (e < n && is_digit(byte_at(text, e))) ++e;
-            i = e;
-        }
-    }
-    return text.substr(0, i);
-}
 
 double field_real_number(int field) {
-    std::string_view number = real_number_prefix(field_text_view(field));
+    const std::string_view number = read_written_number(field_text_view(field)).text;
     if (number.empty()) return 0.0;
-    // strtod needs an ended text; the prefix holds nothing it reads otherwise.
+    // strtod needs an ended text; the number holds nothing it reads otherwise.
     char buffer[kMaxFieldValue + 1];
     std::memcpy(buffer, number.data(), number.size());
     buffer[number.size()] = '\0';
     return std::strtod(buffer, nullptr);
 }
 
-int value_equals(int field, std::string_view text, int exact) {
-    if (exact != 0 && exact != 1) return 0;
-    std::string_view value = field_value_view(field);
+int value_equals_ignoring_case(std::string_view value, std::string_view text) {
     if (value.size() != text.size()) return 0;
-    if (exact == 1) return value == text;
     for (size_t i = 0; i < value.size(); ++i)
-        if (to_lower(byte_at(value, i)) != to_lower(byte_at(text, i))) return 0;
+        if (to_lower(value[i]) != to_lower(text[i])) return 0;
     return 1;
 }
 
-int is_empty(int field) { return value_equals(field, "", 0); }
-
-int is_printable_text(std::string_view value) {
-    for (size_t i = 0; i < value.size(); i += 8) {
-        const size_t left = value.size() - i;
-        if (!is_printable_word(left < 8 ? blank_padded_word(value.data() + i, left) : word_at(value.data() + i)))
-            return 0;
-    }
-    return 1;
-}
 
 int matches_pattern(std::string_view text, std::string_view pattern) {
     // Each "?" or backslash with the character after it stands for one text
@@ -216,27 +147,6 @@ int chars_in_class(int field, int position, int length, std::string_view class_n
     for (size_t i = 0; i < stretch.size(); ++i)
         if (!in_class(cls, entries, byte_at(stretch, i))) return 0;
     return 1;
-}
-
-int has_valid_check_digit(int field) {
-    std::string_view text = field_text_view(field);
-    if (text.empty() || text.size() != static_cast<size_t>(record.field_table[field].width))
-        return 0;
-    // Every character a digit (an X allowed in the first two); the weighted
-    // sum of all but the last, an X counting nothing.
-    unsigned sum = 0;
-    const size_t last = text.size() - 1;
-    for (size_t i = 0; i < text.size(); ++i) {
-        unsigned char c = byte_at(text, i);
-        if (is_digit(c)) {
-            if (i < last) sum += kCheckWeights[i % 4] * static_cast<unsigned>(c - '0');
-        } else if (!(i < 2 && c == 'X')) {
-            return 0;
-        }
-    }
-    unsigned r = sum % 10;
-    char expected = static_cast<char>(r == 0 ? '0' : '0' + (10 - r));
-    return text.back() == expected;
 }
 
 int field_applies(int field) {

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "driver.h"
 #include "error_texts.h"
 #include "fatal.h"
 #include "field_access.h"
@@ -136,7 +137,7 @@ void append_unindexed(ValueList& list, std::string_view text) {
         text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
     const int first_array = count_new_entry(list, text.size());
     if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
-    list.entries[list.count++] = stralloc(text);
+    list.entries[list.count++] = stralloc(text, diagnostic_print);
     set_char_bits(list, text);
 }
 
@@ -147,7 +148,7 @@ void append_unindexed(ValueList& list, std::string_view text) {
 inline void append_code(ValueList& list, std::string_view text, bool padded = false) {
     count_new_entry(list, text.size());
     // stralloc's diagnostic line for each entry, at level 9.
-    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text)
+    list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text, diagnostic_print)
                                  : padded                       ? pool_store_padded(text)
                                                                 : pool_store(text);
 }
@@ -160,15 +161,6 @@ void build_index(ValueList& list) {
     if (!text_set_insert_all(list.index, list.entries, list.count)) list_memory_failure(list, 0);
 }
 
-// The Code column of a lookup line of `end` bytes without any double quote,
-// as the comma splitter would cut it: from the first comma to the second, or
-// to the line's end (line feed included).
-std::string_view plain_code_column(const char* line, size_t end, const char* first_comma) {
-    const char* from = first_comma + 1;
-    const char* to = static_cast<const char*>(std::memchr(from, ',', static_cast<size_t>(line + end - from)));
-    return std::string_view(from, static_cast<size_t>((to ? to : line + end) - from));
-}
-
 // One lookup line's entry: to `list` (a code file), or else to the
 // valid-entries list of the field that Abbrev names (an unknown name gives
 // field 0, as field_index answers).
@@ -177,42 +169,20 @@ void add_entry(ValueList* list, std::string_view abbrev, std::string_view code) 
     else append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
 }
 
-// The entry of one lookup line as a line read delivers it (a piece).
+// The entry of one lookup line as a line read delivers it (a piece), cut
+// into its columns by the comma splitter in a copy.
 void add_piece(ValueList* list, std::string_view piece) {
-    std::string_view code;
-    std::string_view abbrev;
-    // Nearly every line holds neither NUL nor double quote: it is cut in
-    // place, in the reader's block.
-    const char* text = piece.data();
-    if (std::memchr(text, '\0', piece.size()) == nullptr && std::memchr(text, '"', piece.size()) == nullptr) {
-        const char* comma = static_cast<const char*>(std::memchr(text, ',', piece.size()));
-        if (comma == nullptr) return;  // no comma: the line adds nothing
-        code = plain_code_column(text, piece.size(), comma);
-        abbrev = std::string_view(text, static_cast<size_t>(comma - text));
-        add_entry(list, abbrev, code);
-        return;
-    }
-    // The other lines are cut in a copy.
     const size_t length = piece.size();
     std::memcpy(lookup_line, piece.data(), length);
     lookup_line[length] = '\0';
-    // The line's text ends at its first NUL.  A line without any comma
-    // (even one in quotes counts) adds nothing.
-    const char* nul = static_cast<const char*>(std::memchr(lookup_line, '\0', length));
-    size_t end = nul ? static_cast<size_t>(nul - lookup_line) : length;
-    const char* comma = static_cast<const char*>(std::memchr(lookup_line, ',', end));
-    if (comma == nullptr) return;
-    if (std::memchr(lookup_line, '"', end) == nullptr) {
-        code = plain_code_column(lookup_line, end, comma);
-        abbrev = std::string_view(lookup_line, static_cast<size_t>(comma - lookup_line));
-    } else {
-        for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
-        split_comma_separated(lookup_columns, 3, lookup_line);
-        // The Code column keeps the line feed of a line that has no third column.
-        code = column_text(kCodeColumn);
-        abbrev = column_text(kAbbrevColumn);
-    }
-    add_entry(list, abbrev, code);
+    // The line's text ends at its first NUL.  A line without any comma (even
+    // one in quotes counts) adds nothing.
+    const size_t end = std::strlen(lookup_line);
+    if (std::memchr(lookup_line, ',', end) == nullptr) return;
+    for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
+    split_comma_separated(lookup_columns, 3, lookup_line, static_cast<int>(end));
+    // The Code column keeps the line feed of a line that has no third column.
+    add_entry(list, column_text(kAbbrevColumn), column_text(kCodeColumn));
 }
 
 // Bit i set: byte p[i] is a line feed, comma, double quote or NUL (p[0] to

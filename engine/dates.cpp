@@ -1,16 +1,17 @@
 // The date checks and the number of a field: field_date with its nine
 // written forms, field_is_date8, the canonical date text dd/mm/yyyy, day
 // numbers and the order of two date texts, and field_number.
-#include <cstring>
+#include "dates.h"
 
-#include "checks.h"
 #include "ascii.h"
+#include "bits.h"
+#include "digits.h"
 #include "field_access.h"
+#include "numbers.h"
 
 namespace {
 
 using ascii::is_digit;
-using ascii::is_white;
 
 // The accepted written forms of a date, as patterns, in the order they are
 // tried: "nn?/nn?/nnnn", "n?/n?/nnnn", "n?/nn?/nnnn", "nn?/n?/nnnn",
@@ -39,18 +40,8 @@ int32_t canonical_day_number(const char* text) {
     return day_number(year, month, day);
 }
 
-// Writes n as `width` decimal digits (leading zeros).
-char* put_digits(char* out, unsigned n, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        out[i] = static_cast<char>('0' + n % 10);
-        n /= 10;
-    }
-    return out + width;
-}
 
 char date_text_buffer[11];
-
-uint64_t eight_bytes(std::string_view v) { return word_at(v.data()); }
 
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
@@ -62,11 +53,12 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     if (n < 8 || n > 10) return 0;
     auto digit = [&](size_t i) { return is_digit(static_cast<unsigned char>(v[i])); };
     auto num = [&](size_t i) { return static_cast<unsigned>(v[i] - '0'); };
-    if (n == 8 && is_eight_digits(eight_bytes(v))) {
-        const CompactDate date = compact_date(eight_bytes(v));
-        *year = date.year;
-        *month = date.month;
-        *day = date.day;
+    if (n == 8 && is_eight_digits(word_at(v.data()))) {
+        // yyyymmdd: the four two-digit numbers of the word.
+        const uint64_t pairs = digit_pairs(word_at(v.data()));
+        *year = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+        *month = static_cast<unsigned>((pairs >> 32) & 0xFF);
+        *day = static_cast<unsigned>(pairs >> 48);
         return 2;
     }
     size_t i = 0;
@@ -86,46 +78,32 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-// Fills the entry with field_date's answer for a field of the current line;
-// a valid date's day number is left to work_out_day.
-void fill_date_entry(int field, check_cache::DateEntry& c) {
-    c = {field_cache::line_epoch, 0, false, Date{}, -1};
-    unsigned year = 0, month = 0, day = 0;
-    const int form = match_date_form(field_value_view(field), &year, &month, &day);
-    if (form == 0) return;
-    c.eight_digits = form == 2;
-    c.form = 1;
-    if (!date_is_valid(year, month, day)) return;
-    c.form = 2;
-    c.date = Date{year, month, day};
-    c.day = check_cache::kDayToWorkOut;
-}
-
-check_cache::DateEntry uncached_date;
+DateAnswer uncached_date;
 
 }  // namespace
 
-namespace check_cache {
-DateEntry dates[field_cache::kCachedFields];
-NumberEntry numbers[field_cache::kCachedFields];
-
-const DateEntry& work_out_date(int field) {
-    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
-                       ? dates[field]
-                       : uncached_date;
-    fill_date_entry(field, c);
-    return c;
+const DateAnswer& work_out_date(int field) {
+    const bool viewed = static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields);
+    DateAnswer& a = viewed ? current_line.dates[field] : uncached_date;
+    const FieldView& v = view_of(field);
+    unsigned year = 0, month = 0, day = 0;
+    const int form = match_date_form(std::string_view(v.data, v.value_length), &year, &month, &day);
+    if (form == 0) {
+        a = DateAnswer{current_line.number, 0, false, 0, 0, 0, -1};
+        return a;
+    }
+    // yyyymmdd: for eight digits also the field's number, as field_number
+    // reads it from the field's text when that is the value: noted for it.
+    const int32_t digits = date_key(year, month, day);
+    if (form == 2 && viewed && v.text_length == v.value_length)
+        current_line.numbers[field] = {current_line.number, digits};
+    if (!date_is_valid(year, month, day))
+        a = DateAnswer{current_line.number, 1, form == 2, 0, 0, 0, -1};
+    else
+        a = DateAnswer{current_line.number, 2, form == 2, year, month, day,
+                       month == kSpecialMonth ? kOpenDateKey : digits};
+    return a;
 }
-
-int32_t work_out_day(int field) {
-    DateEntry& c = static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields)
-                       ? dates[field]
-                       : uncached_date;
-    const Date& d = c.date;
-    c.day = d.month == kSpecialMonth ? kOpenDay : day_number(d.year, d.month, d.day);
-    return c.day;
-}
-}  // namespace check_cache
 
 const char* field_date_text(int field) {
     date_text_buffer[0] = '\0';
@@ -149,28 +127,9 @@ int compare_date_texts(const char* first, const char* second) {
     return a - b;
 }
 
-namespace {
-
-int32_t number_of_text(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && is_white(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // Wraps modulo 2^32, like the unsigned arithmetic it is done in.
-    uint32_t n = 0;
-    while (i < text.size() && is_digit(static_cast<unsigned char>(text[i])))
-        n = n * 10u + static_cast<uint32_t>(text[i++] - '0');
-    if (negative) n = 0u - n;
-    return static_cast<int32_t>(n);
-}
-
-}  // namespace
-
-namespace check_cache {
 int32_t work_out_number(int field) {
-    const int32_t n = number_of_text(field_text_view(field));
-    if (static_cast<unsigned>(field) < static_cast<unsigned>(field_cache::kCachedFields))
-        numbers[field] = {field_cache::line_epoch, n};
+    const int32_t n = read_integer(field_text_view(field));
+    if (static_cast<unsigned>(field) < static_cast<unsigned>(kViewedFields))
+        current_line.numbers[field] = {current_line.number, n};
     return n;
 }
-}  // namespace check_cache

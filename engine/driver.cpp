@@ -227,6 +227,7 @@ void split_and_count(const char* first_field, bool plain) {
     if (run.line_length == 0) {
         data_structure_error(
             format_text("Zero length line(ln= %08lu) in Data File.", run.line_number));
+        view_uncut_line();  // (with -y the fields of the empty line are still validated)
         return;
     }
     switch (settings.input_type) {
@@ -306,7 +307,7 @@ void line_loop() {
         if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
         const uint32_t errors_before = run.error_count;
 
-        field_views_changed();
+        start_line();
         int32_t text_end = take_line_end(line, length);
         const bool plain = check_characters(line, text_end);
         // A NUL byte ends the line's text; what follows it reads as empty.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ascii.h"
+#include "bits.h"
 #include "settings.h"
 #include "simd.h"
 
@@ -31,25 +32,11 @@ inline size_t bounded_length(const char* p, size_t max) {
     return nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : max;
 }
 
-}  // namespace
-
-namespace field_cache {
-uint32_t line_epoch = 1;
-int fresh_count = 0;
-CachedView views[kCachedFields];
-}  // namespace field_cache
-
-namespace {
-
-// Whether the views are the fixed-length layout's whole views but for the
-// fields that the last plain cut trimmed (count_full_plain_fields then puts
-// back only those).  Every other writer of the views takes them through
-// writable_views, which clears it.
-bool views_from_plain_cut = false;
-
-field_cache::CachedView* writable_views() {
-    views_from_plain_cut = false;
-    return field_cache::views;
+// The views, for a writer other than the plain fixed-length cut (which then
+// has to put back every view, not only those of the fields it trimmed).
+FieldView* writable_views() {
+    current_line.fixed.views_from_plain_cut = false;
+    return current_line.views;
 }
 
 // The start of field i in the line buffer, and how many bytes may be read
@@ -66,10 +53,6 @@ std::string_view copy_into(char* buffer, std::string_view v) {
     buffer[v.size()] = '\0';
     return v;
 }
-
-}  // namespace
-
-namespace {
 
 // Position of the first comma or double quote at or after p (end if none),
 // eight bytes at a time.
@@ -88,36 +71,6 @@ inline int next_comma_or_quote(const char* line, int p, int end) {
     }
     while (p < end && line[p] != ',' && line[p] != '"') ++p;
     return p;
-}
-
-// Bytes of the word that equal c, as the high bit of each such byte (exact:
-// no false marks above a match).
-inline uint64_t bytes_equal(uint64_t w, char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-    const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
-
-// Cuts a line of `end` bytes that holds no double quote at its first
-// count - 1 commas, a word at a time: NUL for each comma, the start of the
-// next entry after it and the end of the entry before it in `ends`.  Returns
-// the number of entries found.
-int cut_at_plain_commas(FLD* fields, int count, char* line, int end, int* ends) {
-    fields[0].start_offset = 0;
-    int found = 1;
-    for (int p = 0; p < end && found < count; p += 8) {
-        uint64_t w = 0;
-        if (end - p >= 8) std::memcpy(&w, line + p, 8);
-        else std::memcpy(&w, line + p, static_cast<size_t>(end - p));
-        for (uint64_t commas = bytes_equal(w, ','); commas != 0 && found < count; commas &= commas - 1) {
-            const int cut = p + (__builtin_ctzll(commas) >> 3);
-            line[cut] = '\0';
-            ends[found - 1] = cut;
-            fields[found++].start_offset = cut + 1;
-        }
-    }
-    return found;
 }
 
 // Marks the commas of line[0, end) in `masks`, one 16-bit mask per 16 bytes,
@@ -153,53 +106,44 @@ bool mark_commas(const char* line, int end, uint16_t* masks) {
     return true;
 }
 
-// The same for the record's own table (at most kCachedFields entries) in the
-// line buffer, from the comma masks of mark_commas: the getters' view of each
+// Cuts a line of the line buffer that holds no double quote over the
+// record's own table (at most kViewedFields entries) at its first count - 1
+// commas, from the comma masks of mark_commas: the getters' view of each
 // entry is written as the line is cut, and entries the line does not reach
 // start at its end and read as empty.
 template <bool may_be_long>
 int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
-    field_cache::CachedView* const views = writable_views();
-    auto keep = [&](int i, int start, int stop) {
+    FieldView* view = writable_views();  // the view of `entry`
+    FLD* entry = fields;                 // the entry the next comma ends
+    FLD* const last_entry = fields + count - 1;
+    auto keep = [&](int start, int stop) {
         uint32_t n = static_cast<uint32_t>(stop - start);
         if constexpr (may_be_long) {
             if (n > kMaxFieldValue) n = kMaxFieldValue;
         }
-        const uint32_t width = static_cast<uint32_t>(fields[i].width);
-        views[i] = {n, n < width ? n : width, line + start};
+        const uint32_t width = static_cast<uint32_t>(entry->width);
+        *view++ = {n, n < width ? n : width, line + start};
     };
-    fields[0].start_offset = 0;
+    entry->start_offset = 0;
     int start = 0;
-    int found = 1;
     for (int p = 0; p < end; p += 16) {
-        uint32_t commas = masks[p / 16];
-        if (found + 16 < count) {
-            // This block's commas (at most 16) cannot reach the last entry.
-            for (; commas != 0; commas &= commas - 1) {
-                const int cut = p + __builtin_ctz(commas);
-                line[cut] = '\0';
-                keep(found - 1, start, cut);
-                start = cut + 1;
-                fields[found++].start_offset = start;
-            }
-            continue;
-        }
-        for (; commas != 0; commas &= commas - 1) {
+        for (uint32_t commas = masks[p / 16]; commas != 0; commas &= commas - 1) {
+            if (entry == last_entry) goto last;  // the rest of the line is the last entry's
             const int cut = p + __builtin_ctz(commas);
             line[cut] = '\0';
-            keep(found - 1, start, cut);
+            keep(start, cut);
             start = cut + 1;
-            fields[found++].start_offset = start;
-            if (found == count) goto last;  // the rest of the line is the last entry's
+            (++entry)->start_offset = start;
         }
     }
 last:
-    keep(found - 1, start, end);
-    for (int i = found; i < count; ++i) {
-        fields[i].start_offset = end;
-        keep(i, end, end);
+    keep(start, end);
+    const int found = static_cast<int>(entry - fields) + 1;
+    // Entries the line does not reach start at its end and read as empty.
+    while (entry != last_entry) {
+        (++entry)->start_offset = end;
+        keep(end, end);
     }
-    field_cache::fresh_count = count;
     return found;
 }
 
@@ -211,8 +155,8 @@ int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, cons
 
 // Records the value lengths of the record's fields for the getters.
 void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
-    field_cache::CachedView* const views = writable_views();
-    int n = count < field_cache::kCachedFields ? count : field_cache::kCachedFields;
+    FieldView* const views = writable_views();
+    int n = count < kViewedFields ? count : kViewedFields;
     for (int i = 0; i < n; ++i) {
         int length = i < found ? ends[i] - fields[i].start_offset : 0;
         if (length < 0) length = 0;
@@ -221,13 +165,12 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
         const auto width = static_cast<uint32_t>(fields[i].width);
         views[i] = {value_length, value_length < width ? value_length : width, run.line_buffer + fields[i].start_offset};
     }
-    field_cache::fresh_count = n;
 }
 
 // The view of field i as the line buffer holds it: from the field's start (an
 // offset outside the buffer is set to the empty field) up to the first NUL,
 // at most the width (fixed-length input) or 1024 characters.
-field_cache::CachedView view_from_buffer(int index) {
+FieldView view_from_buffer(int index) {
     FLD& f = record.field_table[index];
     if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
     size_t room;
@@ -240,27 +183,25 @@ field_cache::CachedView view_from_buffer(int index) {
     return {n, n < width ? n : width, p};
 }
 
-// Works out the views of the record's fields from `first` on, and marks every
-// view fresh.
+// Works out the views of the record's fields from `first` on.
 void fill_views(int first) {
-    const int n = record.field_count < field_cache::kCachedFields ? record.field_count : field_cache::kCachedFields;
-    field_cache::CachedView* const views = writable_views();
+    const int n = record.field_count < kViewedFields ? record.field_count : kViewedFields;
+    FieldView* const views = writable_views();
     for (int i = first; i < n; ++i) views[i] = view_from_buffer(i);
-    field_cache::fresh_count = n;
 }
 
-}  // namespace
-
-int split_comma_separated(FLD* fields, int count, char* line, int length) {
+// The comma splitter.  For the record's own table (at most kViewedFields
+// entries) it writes the views of the entries it cuts.  A line that holds no
+// double quote (nearly every data line) is cut at its commas alone, a block
+// at a time; the general walk below it cuts every line.
+int cut_comma_separated(FLD* fields, int count, char* line, int length) {
     if (line[0] == '\0') {
-        field_views_changed();
         if (fields == record.field_table) fill_views(0);
         return 1;
     }
-    field_views_changed();
     const int end = length >= 0 ? length : static_cast<int>(std::strlen(line));
-    const bool own_table = fields == record.field_table && count <= field_cache::kCachedFields;
-    int ends[field_cache::kCachedFields];
+    const bool own_table = fields == record.field_table && count <= kViewedFields;
+    int ends[kViewedFields];
     if (count <= 1) {  // one entry: the whole line is its text
         fields[0].start_offset = 0;
         ends[0] = end;
@@ -271,13 +212,6 @@ int split_comma_separated(FLD* fields, int count, char* line, int length) {
     if (own_table && line == run.line_buffer) {
         uint16_t masks[kLineBufferSize / 16 + 1];
         if (mark_commas(line, end, masks)) return cut_and_cache_plain_commas(fields, count, line, end, masks);
-    } else if (count <= field_cache::kCachedFields && std::memchr(line, '"', static_cast<size_t>(end)) == nullptr) {
-        const int found = cut_at_plain_commas(fields, count, line, end, ends);
-        ends[found - 1] = end;
-        // Entries the line does not reach start at its end and read as empty.
-        for (int i = found; i < count; ++i) fields[i].start_offset = end;
-        if (own_table) cache_lengths(fields, count, ends, found);
-        return found;
     }
     // Entries the line does not reach start at its end and read as empty.
     for (int i = 1; i < count; ++i) fields[i].start_offset = end;
@@ -337,6 +271,19 @@ int split_comma_separated(FLD* fields, int count, char* line, int length) {
     return found;
 }
 
+}  // namespace
+
+int split_comma_separated(FLD* fields, int count, char* line, int length) {
+    if (fields != record.field_table) return cut_comma_separated(fields, count, line, length);
+    start_line();
+    const int found = cut_comma_separated(fields, count, line, length);
+    // The views the cut did not write (a misplaced quote ends it early; a
+    // table of more entries than views, or fewer than the record's fields)
+    // are read from the line buffer.
+    fill_views(found >= 0 && count <= kViewedFields ? count : 0);
+    return found;
+}
+
 int split_tab_separated(char* line) {
     const int count = record.field_count;
     FLD* fields = record.field_table;
@@ -351,23 +298,23 @@ int split_tab_separated(char* line) {
             ++found;
         }
     }
-    field_views_changed();
+    start_line();
     fill_views(0);
     return found;
 }
 
 // Cuts the full fields of a fixed-length line of any content.
 int count_full_fields(char* line) {
-    field_views_changed();
+    start_line();
     // Locals: the stores into the line could otherwise alias every global.
     const FLD* const table = record.field_table;
     const int count = record.field_count;
     const int32_t length = run.line_length;
-    field_cache::CachedView* const views = writable_views();
+    FieldView* const views = writable_views();
     // A full field holds no NUL of its own unless the line does (cleared
     // carriage returns at its end): then its length is worked out after the cut.
     const bool inner_nul = length > 0 && std::memchr(line, 0, static_cast<size_t>(length)) != nullptr;
-    const int cached = inner_nul ? 0 : (count < field_cache::kCachedFields ? count : field_cache::kCachedFields);
+    const int cached = inner_nul ? 0 : (count < kViewedFields ? count : kViewedFields);
     int full = 0;
     for (int i = 0; i < count; ++i) {
         const int start = table[i].start_offset;
@@ -386,34 +333,11 @@ int count_full_fields(char* line) {
     return full;
 }
 
-namespace {
-
-// The fixed-length layout as the line loop uses it, prepared once per run:
-// where each field's last character stands, and each field's view when the
-// field is whole.
-struct FixedLayout {
-    bool ready = false;
-    int count = 0;
-    int32_t line_end = 0;  // a line this long holds every field whole
-    int32_t last[field_cache::kCachedFields];
-    field_cache::CachedView whole[field_cache::kCachedFields];
-    // The same positions as bits, 16 characters a mask, and the field whose
-    // last character stands at each marked position.
-    uint16_t last_marks[kLineBufferSize / 16 + 4];  // (zero past the last field, a word beyond)
-    uint8_t field_ending_at[kLineBufferSize];
-    // The fields the last plain cut trimmed.
-    uint8_t trimmed[field_cache::kCachedFields];
-    int trimmed_count = 0;
-};
-FixedLayout layout;
-
-}  // namespace
-
 void prepare_fixed_layout() {
+    FixedLayout& layout = current_line.fixed;
     layout = FixedLayout{};
-    views_from_plain_cut = false;
     const int count = record.field_count;
-    if (count <= 0 || count > field_cache::kCachedFields) return;
+    if (count <= 0 || count > kViewedFields) return;
     for (int i = 0; i < count; ++i) {
         const FLD& f = record.field_table[i];
         if (f.width <= 0 || f.start_offset < 0 || f.start_offset + f.width > kLinePiece) return;
@@ -435,18 +359,19 @@ void prepare_fixed_layout() {
 }
 
 int count_full_plain_fields(char* line) {
+    FixedLayout& layout = current_line.fixed;
     const int32_t length = run.line_length;
     if (!layout.ready || length < layout.line_end || line != run.line_buffer) return count_full_fields(line);
-    field_views_changed();
+    start_line();
     // A plain line holds no NUL and no white space but the blank, and this
     // one holds every field whole: each field's view is its whole view unless
     // its last character is a blank; such a field loses its trailing blanks.
-    field_cache::CachedView* const views = field_cache::views;
+    FieldView* const views = current_line.views;
     const int count = layout.count;
-    if (views_from_plain_cut) {
+    if (layout.views_from_plain_cut) {
         for (int k = 0; k < layout.trimmed_count; ++k) views[layout.trimmed[k]] = layout.whole[layout.trimmed[k]];
     } else {
-        std::memcpy(views, layout.whole, sizeof(field_cache::CachedView) * static_cast<size_t>(count));
+        std::memcpy(views, layout.whole, sizeof(FieldView) * static_cast<size_t>(count));
     }
     layout.trimmed_count = 0;
     auto trim = [&](int i) {
@@ -499,18 +424,17 @@ int count_full_plain_fields(char* line) {
     for (int i = 0; i < count; ++i)
         if (line[layout.last[i]] == ' ') trim(i);
 #endif
-    field_cache::fresh_count = count;
-    views_from_plain_cut = true;
+    layout.views_from_plain_cut = true;
     return count;
 }
 
-void field_views_changed() {
-    ++field_cache::line_epoch;
-    field_cache::fresh_count = 0;
+void view_uncut_line() {
+    start_line();
+    fill_views(0);
 }
 
-const field_cache::CachedView& field_cache::work_out(int index) {
-    static CachedView worked_out;
+const FieldView& view_beyond_viewed_fields(int index) {
+    static FieldView worked_out;
     worked_out = view_from_buffer(index);
     return worked_out;
 }
@@ -553,7 +477,7 @@ int field_index(std::string_view name) {
 
 int load_current_line(std::string_view text) {
     std::memset(run.line_buffer, 0, sizeof run.line_buffer);
-    field_views_changed();
+    start_line();
     size_t n = text.size() < static_cast<size_t>(kLinePiece) ? text.size() : kLinePiece;
     std::memcpy(run.line_buffer, text.data(), n);
     run.line_length = static_cast<int32_t>(n);

@@ -2,15 +2,17 @@
 //
 // The splitters cut the current line in the line buffer into fields in place
 // (NUL where a field ends) and record where each field starts in its FLD.
-// The getters give the text of a field of the current line.  The *_view forms
-// return views into the line buffer (no copy), valid until the next line is
-// read; the plain forms copy into a buffer of their own that the next call of
-// the same getter overwrites.
+// The getters give the text of a field of the current line from the views
+// the cut wrote (current_line.h).  The *_view forms return views into the
+// line buffer (no copy), valid until the next line is read; the plain forms
+// copy into a buffer of their own that the next call of the same getter
+// overwrites.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 
+#include "current_line.h"
 #include "record_definition.h"
 #include "settings.h"
 
@@ -36,47 +38,33 @@ int count_full_plain_fields(char* line);
 // it again: count_full_plain_fields cuts by the noted positions.)
 void prepare_fixed_layout();
 
-// Tells the getters that the line buffer holds a new line (the splitters
-// call it themselves, and leave the views of every field fresh).
-void field_views_changed();
+// A line that no splitter cuts (the line loop's empty line): the fields read
+// the line buffer from where their start offsets stand.
+void view_uncut_line();
 
 // Maximum length of a field value in separated input.
 constexpr int kMaxFieldValue = 1024;
 
-// The views of the current line's fields, written by the splitters as they
-// cut the line: rule functions ask for the same field many times.  The first
-// `fresh_count` views belong to the current line; any other field's view is
-// worked out from the line buffer when asked.
-namespace field_cache {
-constexpr int kCachedFields = 64;
-struct CachedView {
-    uint32_t value_length;   // field_value's length
-    uint32_t text_length;    // field_text's length (cut to the width)
-    const char* data;        // where the field starts in the line buffer
-};
-extern uint32_t line_epoch;  // counts lines: per-line caches compare with it
-extern int fresh_count;      // views[0, fresh_count) hold the current line's fields
-extern CachedView views[kCachedFields];
-// Works out the view of a field that is not fresh.  The view lasts until the
-// next call.
-const CachedView& work_out(int index);
-
-inline const CachedView& view_of(int index) {
-    if (static_cast<unsigned>(index) < static_cast<unsigned>(fresh_count)) return views[index];
-    return work_out(index);
+// The view of a field of the current line.  Every cut of a line (each
+// splitter, view_uncut_line) writes the views of all the record's fields, so
+// they are the current line's; a field past the viewed ones is worked out
+// from the line buffer (a view that lasts until the next such field is asked).
+const FieldView& view_beyond_viewed_fields(int index);
+inline const FieldView& view_of(int index) {
+    if (static_cast<unsigned>(index) < static_cast<unsigned>(kViewedFields)) return current_line.views[index];
+    return view_beyond_viewed_fields(index);
 }
-}  // namespace field_cache
 
 // The field's whole value: fixed-length input as field_text; separated input
 // up to the NUL that ends the field, at most 1024 characters.
 inline std::string_view field_value_view(int index) {
-    const field_cache::CachedView& v = field_cache::view_of(index);
+    const FieldView& v = view_of(index);
     return std::string_view(v.data, v.value_length);
 }
 
 // The field's text cut to its width.
 inline std::string_view field_text_view(int index) {
-    const field_cache::CachedView& v = field_cache::view_of(index);
+    const FieldView& v = view_of(index);
     return std::string_view(v.data, v.text_length);
 }
 

@@ -10,11 +10,12 @@ const char* const program_version = "2.27";
 
 int applies_for_flag_zero(int flag) { return flag == 0 ? 1 : 0; }
 
-unsigned report_rule(unsigned rule_number, int severity, const char* english_text) {
+unsigned report_rule(const RuleEntry& row) {
+    const char* english_text = row.english_text != nullptr ? row.english_text : "";
     size_t n = std::strlen(english_text);
     if (n >= sizeof run.english_text) n = sizeof run.english_text - 1;
     std::memcpy(run.english_text, english_text, n);
     run.english_text[n] = '\0';
-    run.current_severity = severity;
-    return rule_number;
+    run.current_severity = row.severity;
+    return static_cast<unsigned>(row.rule_number);
 }

@@ -16,7 +16,7 @@ using RuleFunction = unsigned (*)();
 // A field's applicability function: 1 when the field applies for the flag.
 using ApplicabilityFunction = int (*)(int flag);
 
-struct TextSet;  // hash index of a value list (code_lists.h)
+struct TextSet;  // hash index of a value list (text_set.h)
 
 // A list of texts in load order: a field's valid entries, the SUBJCODE list or
 // the POSTCODE list.  Filled once at start by the list loader; searched by the
@@ -51,13 +51,36 @@ struct FLD {
 // The size of an FLD as the program reports it.
 constexpr unsigned kReportedFldSize = 60;
 
-// One rule of the rule table, in the order of the rules summary.
+// One rule of the rule table, in the order of the rules summary.  The row is
+// the one place that gives a rule's number, severity and English text: the
+// rule function that reports the rule reads them from it (broken, checks.h).
 struct RuleEntry {
-    int32_t field_number;  // `number` of the field whose rule function reports it
-    int32_t rule_number;   // five digits
-    int32_t severity;      // as compiled; overwritten by the latest break
-    uint32_t hit_count;    // breaks reported
+    int32_t field_number;      // `number` of the field whose rule function reports it
+    int32_t rule_number;       // five digits
+    int32_t severity;          // as compiled; overwritten by the latest break
+    uint32_t hit_count;        // breaks reported
+    const char* english_text;  // the text a break of the rule reports
 };
+
+// A row of a record's rule table as the record writes it: the field by its
+// 0-based index, the rule number, the severity and the English text.
+constexpr RuleEntry rule_row(int field_index, int32_t rule_number, int32_t severity, const char* english_text) {
+    return {field_index + 1, rule_number, severity, 0, english_text};
+}
+
+// Called while compiling only when a rule number has no row: being no
+// constexpr function, it stops the build there.
+void no_row_has_this_rule_number();
+
+// The row of `rows` with this rule number, looked up while compiling: a
+// number that no row has does not compile.
+template <size_t N>
+consteval const RuleEntry& row_of(const RuleEntry (&rows)[N], int32_t rule_number) {
+    for (const RuleEntry& row : rows)
+        if (row.rule_number == rule_number) return row;
+    no_row_has_this_rule_number();
+    return rows[0];
+}
 
 struct RecordDefinition {
     int32_t record_number;           // 40 for contracts, 30 for persons
@@ -127,7 +150,8 @@ struct RunState {
 
 extern RunState run;
 
-// A rule function reports a broken rule through this: it copies the English
-// text into the English text buffer, sets the current severity and returns the
-// rule number, ready to be returned by the rule function.
-unsigned report_rule(unsigned rule_number, int severity, const char* english_text);
+// Reports the rule of `row` as the current line's broken rule: copies its
+// English text into the English text buffer, sets the current severity to
+// its severity and returns its number (see broken in checks.h, which asks -j
+// first).
+unsigned report_rule(const RuleEntry& row);

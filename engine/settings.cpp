@@ -2,6 +2,7 @@
 #include "settings.h"
 
 #include "ascii.h"
+#include "numbers.h"
 #include "fatal.h"
 #include "output.h"
 #include "record_definition.h"
@@ -10,7 +11,6 @@ Settings settings;
 
 namespace {
 
-using ascii::is_white;
 
 // Writes a command-line error message unless database mode is on.
 template <typename... Args>
@@ -38,14 +38,7 @@ uint32_t form_letter(const char* argument) {
 
 }  // namespace
 
-uint32_t read_switch_number(const char* text) {
-    while (is_white(*text)) ++text;
-    bool negative = false;
-    if (*text == '+' || *text == '-') negative = *text++ == '-';
-    uint32_t value = 0;
-    while (*text >= '0' && *text <= '9') value = value * 10u + static_cast<uint32_t>(*text++ - '0');
-    return negative ? 0u - value : value;
-}
+uint32_t read_switch_number(const char* text) { return static_cast<uint32_t>(read_integer(text)); }
 
 void print_usage() {
     if (!settings.database_mode) {

@@ -8,6 +8,8 @@
 // reference: block number * 2^21 + offset in the block.  A TextSet slot holds
 // a 32-bit hash and such a reference (8 bytes), so that 1.8 million long texts
 // need about 32 MiB of slots at a load factor <= 0.5.
+#include "text_set.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -16,20 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "code_lists.h"
-#include "text_set.h"
-
-using text_set_detail::is_short;
-using text_set_detail::pack_short;
-using text_set_detail::short_contains;
-using text_set_detail::short_hash;
-#include "driver.h"
 #include "fatal.h"
 #include "output.h"
 #include "settings.h"
 
-
-
+using text_set_detail::is_short;
+using text_set_detail::pack_short;
+using text_set_detail::short_hash;
 
 void ask_for_huge_pages(void* p, size_t bytes) {
 #ifdef MADV_HUGEPAGE
@@ -315,13 +310,13 @@ void store(TextSet& set, uint32_t slot, uint32_t hash, const char* text, std::st
 
 }  // namespace
 
-const char* stralloc(std::string_view text) {
+const char* stralloc(std::string_view text, DiagnosticPrint print) {
     uint32_t ref;
     const char* copy = pool_copy(text, &ref);
     if (settings.diagnostic_level >= 9) {
         std::string message = "stralloc: ";
         message += copy;
-        diagnostic_print(message, 9);
+        print(message, 9);
     }
     return copy;
 }

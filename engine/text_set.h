@@ -1,4 +1,5 @@
-// The hash index of texts behind the value lists and code tables.
+// The string pool the code lists' texts are copied into, and TextSet, the hash
+// index of pool texts behind the value lists and code tables.
 //
 // Texts of 1 to 8 bytes without NUL (nearly every code) are kept packed into
 // one word in a table of their own, so that a look-up needs no pool access and
@@ -7,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 struct TextSet {
@@ -62,12 +64,52 @@ inline int short_contains_word(const TextSet& set, uint64_t w) {
     }
 }
 
-inline int short_contains(const TextSet& set, std::string_view text) {
-    if (text.empty()) return set.has_empty;
-    return short_contains_word(set, pack_short(text));
+}  // namespace text_set_detail
+
+// The string pool ---------------------------------------------------------
+
+// A copy of the text in the string pool (never freed).
+const char* pool_store(std::string_view text);
+// The same, with the line "stralloc: " and the copy handed to `print` at
+// level 9 (the caller's diagnostic print, shown under -d9).
+using DiagnosticPrint = void (*)(std::string_view text, unsigned level);
+const char* stralloc(std::string_view text, DiagnosticPrint print);
+
+// The free bytes of the pool block that texts are copied to now.
+struct PoolSpace {
+    char* next = nullptr;
+    char* limit = nullptr;
+};
+extern PoolSpace pool_space;
+
+// As pool_store, for a text followed by at least 16 readable bytes.  A text
+// shorter than 16 bytes is moved as 16 bytes at once when they fit: the bytes
+// after its NUL are free pool bytes that the next copy overwrites.
+inline const char* pool_store_padded(std::string_view text) {
+    const size_t n = text.size();
+    if (n < 16 && pool_space.limit - pool_space.next >= 16) {
+        char* copy = pool_space.next;
+        std::memcpy(copy, text.data(), 16);
+        copy[n] = '\0';
+        pool_space.next += n + 1;
+        return copy;
+    }
+    return pool_store(text);
 }
 
-}  // namespace text_set_detail
+// The hash index ------------------------------------------------------------
+
+// A hash index over pool texts: O(1) membership whatever the number of texts.
+TextSet* text_set_new();
+// Adds the text (a pooled copy that outlives the set) unless it is present.
+void text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
+// As text_set_add, but answers 0 instead of ending the run when memory runs
+// out (the set is then unchanged); 1 otherwise.
+int text_set_insert(TextSet* set, const char* pooled_text, uint32_t length);
+// Adds many pooled texts at once (as text_set_insert each, but faster for
+// big sets).  0 when memory ran out.
+int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count);
+void text_set_free(TextSet* set);
 
 // Asks the system to back the whole 2 MiB pages within [p, p + bytes) with
 // huge pages (fewer page faults for the big start-up tables); a hint only.
@@ -78,6 +120,10 @@ int text_set_contains_long(const TextSet* set, std::string_view text);
 
 inline int text_set_contains(const TextSet* set, std::string_view text) {
     if (set == nullptr) return 0;
-    if (text_set_detail::is_short(text)) return text_set_detail::short_contains(*set, text);
+    if (text.empty()) return set->has_empty;
+    // A text of 1 to 8 bytes without NUL packs into a word; any other goes
+    // to the general table.
+    const uint64_t w = text_set_detail::pack_short(text);
+    if (w != 0) return text_set_detail::short_contains_word(*set, w);
     return text_set_contains_long(set, text);
 }

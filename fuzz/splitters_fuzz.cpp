@@ -9,9 +9,12 @@
 // What must hold: every view lies within the line buffer; field_text is
 // never longer than the field's width and equals its copying form; a line
 // without double quotes splits at its separators exactly (values cut to 1024
-// characters); a fixed-length field holds its columns less trailing white
+// characters); the comma splitter's cut of the record's line (by the commas
+// alone when it holds no quote) agrees with its general walk over a copy of
+// the table; a fixed-length field holds its columns less trailing white
 // space when the line covers it whole, also when a plain line is cut by the
-// prepared layout as the line loop cuts it.
+// prepared layout as the line loop cuts it, and both cuts give the same
+// values.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +30,7 @@
 namespace {
 
 constexpr size_t kMaxInput = 6 + 2 * kLineBufferSize;
+constexpr int kMaxRecordFields = 80;
 
 bool within_buffer(std::string_view v) {
     if (v.empty()) return true;
@@ -142,6 +146,29 @@ void check_own_table(std::string_view text, int count) {
     for (int i = found; i < count; ++i) FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == kept.size());
 }
 
+// The comma splitter's two ways agree: the record's own line, cut in the line
+// buffer (by its commas alone when it holds no double quote), and the same
+// line cut over a copy of the field table in a buffer of its own (the general
+// walk): the same count, the same start offsets, the same values.
+void check_comma_ways_agree(std::string_view text) {
+    static FLD table[kMaxRecordFields];
+    static char line[kLineBufferAllocated];
+    const int count = record.field_count;
+    std::memset(line, 0, sizeof line);
+    std::string_view kept = kept_line(text);
+    std::memcpy(line, kept.data(), kept.size());
+    for (int i = 0; i < count; ++i) table[i] = record.field_table[i];
+    const int general = split_comma_separated(table, count, line);
+    const int own = load_current_line(text);
+    FUZZ_CHECK(own == general);
+    if (own < 0) return;
+    for (int i = 0; i < count; ++i) {
+        FUZZ_CHECK(table[i].start_offset == record.field_table[i].start_offset);
+        const std::string_view value(line + table[i].start_offset);
+        FUZZ_CHECK(field_value_view(i) == cut(value, kMaxFieldValue));
+    }
+}
+
 // Every byte from 32 to 127: a line the line loop cuts by the fixed layout.
 bool is_plain(std::string_view line) {
     for (unsigned char c : line)
@@ -154,7 +181,7 @@ int plain_cut(std::string_view line) {
     std::memset(run.line_buffer, 0, sizeof run.line_buffer);
     std::memcpy(run.line_buffer, line.data(), line.size());
     run.line_length = static_cast<int32_t>(line.size());
-    field_views_changed();
+    start_line();
     return count_full_plain_fields(run.line_buffer);
 }
 
@@ -182,14 +209,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     else
         check_separated(line, form == 0 ? ',' : '\t', found);
     check_getters(part_start, part_length);
+    if (form == 0) {
+        check_comma_ways_agree(text);
+        check_getters(part_start, part_length);
+    }
     // A plain line also through the line loop's cut, right after the plain
     // line of an earlier input (that cut leaves views this one must put back).
     static std::string last_plain;
     if (form == 2 && is_plain(line)) {
         static const bool prepared = (prepare_fixed_layout(), true);
         (void)prepared;
+        // The general cut's views, then the plain cut's: the same.
+        std::vector<std::string_view> general;
+        for (int i = 0; i < record.field_count; ++i) general.push_back(field_value_view(i));
+        std::vector<std::string> general_values(general.begin(), general.end());
         if (!last_plain.empty()) plain_cut(last_plain);
         check_fixed(line, plain_cut(line));
+        for (int i = 0; i < record.field_count; ++i) FUZZ_CHECK(field_value_view(i) == general_values[i]);
         check_getters(part_start, part_length);
         last_plain = std::string(line);
     }

@@ -1,7 +1,8 @@
-// The contract record definition: the RecordDefinition, its field table and
-// its rule table (rows in the order of the rules summary).
+// The contract record definition: the RecordDefinition and its field table;
+// the rule table is kRuleTable of contract.h.
 #include "contract.h"
 
+#include <array>
 #include <iterator>
 
 #include "engine/record_definition.h"
@@ -47,97 +48,11 @@ FLD contract_fields[] = {
     {32, "CCPROP3", 1, 5, 121, 1, rule_ccprop3, applies_for_flag_zero, {}, 0},
 };
 
-// ORDER RULES: one row per rule, grouped by field, in summary order.
-RuleEntry contract_rules[] = {
-    // field number, rule number, severity, hit count
-    {1, 29094, 99, 0},  // RECID
-    {1, 29016, 99, 0},  // RECID
-    {1, 29017, 99, 0},  // RECID
-    {1, 29018, 99, 0},  // RECID
-    {2, 29019, 99, 0},  // INSTID
-    {3, 29412, 99, 0},  // CAMPID
-    {3, 29020, 99, 0},  // CAMPID
-    {4, 29021, 99, 0},  // STAFFID
-    {4, 29022, 99, 0},  // STAFFID
-    {4, 29023, 99, 0},  // STAFFID
-    {4, 29025, 99, 0},  // STAFFID
-    {4, 29024, 99, 0},  // STAFFID
-    {5, 29026, 99, 0},  // CONTID
-    {5, 29096, 99, 0},  // CONTID
-    {6, 29028, 99, 0},  // TERMS
-    {6, 29027, 99, 0},  // TERMS
-    {7, 29029, 99, 0},  // MOEMP
-    {7, 29030, 99, 0},  // MOEMP
-    {8, 29090, 99, 0},  // ACEMPFUN
-    {8, 29032, 99, 0},  // ACEMPFUN
-    {8, 29031, 99, 0},  // ACEMPFUN
-    {9, 29036, 99, 0},  // CONFTE
-    {9, 29035, 99, 0},  // CONFTE
-    {9, 29034, 99, 0},  // CONFTE
-    {9, 29033, 99, 0},  // CONFTE
-    {10, 29039, 99, 0},  // TCHWLH
-    {10, 29037, 99, 0},  // TCHWLH
-    {10, 29038, 99, 0},  // TCHWLH
-    {10, 29091, 99, 0},  // TCHWLH
-    {11, 29041, 99, 0},  // GRADE
-    {11, 29040, 99, 0},  // GRADE
-    {11, 29084, 99, 0},  // GRADE
-    {12, 29042, 99, 0},  // SMPH
-    {12, 29085, 99, 0},  // SMPH
-    {12, 29092, 99, 0},  // SMPH
-    {13, 29043, 99, 0},  // SOBS
-    {13, 29086, 99, 0},  // SOBS
-    {14, 29045, 99, 0},  // PSCAG
-    {14, 29044, 99, 0},  // PSCAG
-    {14, 29046, 99, 0},  // PSCAG
-    {14, 29087, 99, 0},  // PSCAG
-    {15, 29048, 99, 0},  // SSOBS
-    {15, 29047, 99, 0},  // SSOBS
-    {15, 29088, 99, 0},  // SSOBS
-    {16, 29093, 99, 0},  // SPOINT
-    {16, 29049, 99, 0},  // SPOINT
-    {17, 29099, 99, 0},  // SALREF
-    {17, 29100, 9, 0},  // SALREF
-    {17, 29052, 99, 0},  // SALREF
-    {17, 29051, 99, 0},  // SALREF
-    {17, 29050, 99, 0},  // SALREF
-    {18, 29054, 99, 0},  // NHSCON
-    {18, 29053, 99, 0},  // NHSCON
-    {19, 29056, 99, 0},  // NHSCONGR
-    {19, 29055, 99, 0},  // NHSCONGR
-    {20, 29058, 99, 0},  // HSPEC
-    {20, 29057, 99, 0},  // HSPEC
-    {21, 29059, 99, 0},  // HEIJOINT
-    {22, 29101, 99, 0},  // STARTCON
-    {22, 29060, 99, 0},  // STARTCON
-    {22, 29061, 99, 0},  // STARTCON
-    {22, 29097, 99, 0},  // STARTCON
-    {23, 29062, 99, 0},  // ENDCON
-    {23, 29063, 99, 0},  // ENDCON
-    {23, 29089, 99, 0},  // ENDCON
-    {23, 29098, 99, 0},  // ENDCON
-    {24, 29064, 99, 0},  // ACT1
-    {25, 29065, 99, 0},  // CCENTRE1
-    {26, 29095, 99, 0},  // CCPROP1
-    {26, 29067, 99, 0},  // CCPROP1
-    {27, 29068, 99, 0},  // ACT2
-    {28, 29071, 99, 0},  // CCENTRE2
-    {28, 29069, 99, 0},  // CCENTRE2
-    {28, 29072, 99, 0},  // CCENTRE2
-    {29, 29075, 99, 0},  // CCPROP2
-    {29, 29073, 99, 0},  // CCPROP2
-    {29, 29074, 99, 0},  // CCPROP2
-    {30, 29076, 99, 0},  // ACT3
-    {31, 29079, 99, 0},  // CCENTRE3
-    {31, 29080, 99, 0},  // CCENTRE3
-    {31, 29077, 99, 0},  // CCENTRE3
-    {32, 29081, 99, 0},  // CCPROP3
-    {32, 29082, 99, 0},  // CCPROP3
-    {32, 29083, 99, 0},  // CCPROP3
-};
+// The rule table of the run: the rows of kRuleTable (contract.h), with the hit
+// counts and latest severities the run keeps in them.
+auto rule_table = std::to_array(kRuleTable);
 
 static_assert(std::size(contract_fields) == 32);
-static_assert(std::size(contract_rules) == 84);
 
 }  // namespace
 
@@ -166,6 +81,6 @@ RecordDefinition record = {
     "1.3",          // rules version
     "2006-09-29 15:53:16",  // date written
     contract_fields,
-    contract_rules,
+    rule_table.data(),
     contract_field_notes,
 };

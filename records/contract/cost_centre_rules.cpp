@@ -6,14 +6,12 @@ namespace contract {
 
 namespace {
 
-constexpr char kValidCode[] = "This field must contain a valid code.";
-
 // Exact decimal sum --------------------------------------------------------
 //
-// Each CCPROPn adds the number that field_real_number reads from its text.
-// The digits of the three numbers are summed by decimal position in a signed
-// digit array, carried once, and the sum compared with 99.7 and 100.3 without
-// any floating point.  A field text has at most 5 characters, so its digits
+// Each CCPROPn adds the number that field_real_number reads from its text
+// (read_written_number).  The digits of the three numbers are summed by
+// decimal position in a signed digit array, carried once, and the sum
+// compared with 99.7 and 100.3 without any floating point.  A field text has at most 5 characters, so its digits
 // lie between positions -99 ("1e-99") and 999 ("1e999").
 
 constexpr int kLowestPosition = -120;
@@ -41,57 +39,23 @@ void cover(DecimalSum& sum, int from, int to) {
     if (to > sum.high) sum.high = to;
 }
 
-bool is_digit_char(char c) { return c >= '0' && c <= '9'; }
-bool is_space_char(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Adds the number written in `text` (white space, sign, digits, point,
-// digits, exponent) to the sum.
-void add_number(DecimalSum& sum, std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && is_space_char(text[i])) ++i;
-    int sign = 1;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) sign = text[i++] == '-' ? -1 : 1;
-    // The mantissa: digits before and after the point.
-    const size_t mantissa = i;
-    int whole_digits = 0;
-    while (i < text.size() && is_digit_char(text[i])) ++i, ++whole_digits;
-    size_t point = text.size();
-    if (i < text.size() && text[i] == '.') {
-        point = i++;
-        while (i < text.size() && is_digit_char(text[i])) ++i;
-    }
-    const size_t mantissa_end = i;
-    if (mantissa_end == mantissa || (whole_digits == 0 && mantissa_end == point + 1)) return;
-    // The exponent, when "e" or "E" is followed by digits.
-    int exponent = 0;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        int exponent_sign = 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            exponent_sign = text[j++] == '-' ? -1 : 1;
-        if (j < text.size() && is_digit_char(text[j])) {
-            while (j < text.size() && is_digit_char(text[j])) {
-                if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
-                ++j;
-            }
-            exponent *= exponent_sign;
-        }
-    }
-    // The first whole digit stands at 10^(whole_digits - 1 + exponent).
-    const int top = whole_digits - 1 + exponent;
-    const int bottom = top - static_cast<int>(mantissa_end - mantissa) + 1 +
-                       (point < mantissa_end ? 1 : 0);
+// Adds a number as read_written_number reads it to the sum.
+void add_number(DecimalSum& sum, const WrittenNumber& number) {
+    if (number.text.empty()) return;
+    // The digits, whole then fraction; the first whole digit stands at
+    // 10^(whole digits - 1 + exponent).
+    const int digits = static_cast<int>(number.whole.size() + number.fraction.size());
+    const int top = static_cast<int>(number.whole.size()) - 1 + number.exponent;
+    const int bottom = top - digits + 1;
     if (bottom < kLowestPosition || top > kHighestPosition - 2) {
         sum.overflow = true;
         return;
     }
     cover(sum, bottom, top);
+    const int sign = number.negative ? -1 : 1;
     int position = top;
-    for (size_t k = mantissa; k < mantissa_end; ++k) {
-        if (k == point) continue;
-        sum.digit[position - kLowestPosition] += sign * (text[k] - '0');
-        --position;
-    }
+    for (std::string_view part : {number.whole, number.fraction})
+        for (char c : part) sum.digit[position-- - kLowestPosition] += sign * (c - '0');
 }
 
 // 1 when the sum lies from 99.7 to 100.3 inclusive.
@@ -122,77 +86,31 @@ bool sum_in_range(DecimalSum& sum) {
     return tenths < 1003 || !below;
 }
 
-// The common texts read at once in tenths: "nnn.n", or a text with no number
-// in front (blank, "XXXXX"), which reads as 0.  Any other text: false.
-bool simple_tenths(std::string_view text, int* tenths) {
-    auto digit = [&](size_t i) { return text[i] >= '0' && text[i] <= '9'; };
-    if (text.size() == 5 && digit(0) && digit(1) && digit(2) && text[3] == '.' && digit(4)) {
-        *tenths = (text[0] - '0') * 1000 + (text[1] - '0') * 100 + (text[2] - '0') * 10 + (text[4] - '0');
-        return true;
-    }
-    if (text.empty() || text == "XXXXX" || real_number_prefix(text).empty()) {
-        *tenths = 0;
-        return true;
-    }
-    return false;
+// A proportion's number in tenths when its text is nnn.n, or 0 when no
+// number stands in front of it ("XXXXX", blank); -1 for any other number.
+[[gnu::always_inline]] inline int32_t proportion_tenths(int field) {
+    const std::string_view text = field_text_view(field);
+    const int32_t tenths = tenths_of(text);
+    if (tenths >= 0) return tenths;
+    return read_written_number(text).text.empty() ? 0 : -1;
 }
 
-// 1 when CCPROP1 + CCPROP2 + CCPROP3 lies from 99.7 to 100.3 inclusive, the
-// numbers read as field_real_number reads them, summed exactly.
-// A value of the form nnn.n is five characters, so its text (cut to the width
-// of 5) is the value itself and its tenths are field_tenths's; so is
-// "XXXXX", which reads as 0.  Inlined where each call names its field by a
-// constant index.
-[[gnu::always_inline]] inline bool simple_field_tenths(int field, int* tenths) {
-    if (field_value_view(field) == "XXXXX") {
-        *tenths = 0;
-        return true;
-    }
-    const int32_t t = field_tenths(field);
-    if (t >= 0) {
-        *tenths = t;
-        return true;
-    }
-    return simple_tenths(field_text_view(field), tenths);
-}
-
-// The two five-character forms: "XXXXX" (0) or nnn.n (its tenths, from
-// field_tenths, whose answer the CCPROPn rules ask again).  These are the
-// first two cases of simple_field_tenths, with "XXXXX" found as one word;
-// any other value: false.
-[[gnu::always_inline]] inline bool five_character_tenths(int field, int* tenths) {
-    const std::string_view v = field_value_view(field);
-    if (v.size() != 5) return false;
-    if ((word_at(v.data()) & kPackMask[5]) == 0x5858585858ull) {  // "XXXXX"
-        *tenths = 0;
-        return true;
-    }
-    *tenths = field_tenths(field);
-    return *tenths >= 0;
-}
-
-[[gnu::noinline]] bool proportions_in_range_in_general() {
-    int a, b, c;
-    if (simple_field_tenths(CCPROP1, &a) && simple_field_tenths(CCPROP2, &b) &&
-        simple_field_tenths(CCPROP3, &c)) {
-        const int tenths = a + b + c;
-        return tenths >= 997 && tenths <= 1003;
-    }
+[[gnu::noinline]] bool exact_sum_in_range() {
     DecimalSum sum;
-    for (int field : {CCPROP1, CCPROP2, CCPROP3}) add_number(sum, real_number_prefix(field_text_view(field)));
+    for (int field : {CCPROP1, CCPROP2, CCPROP3}) add_number(sum, read_written_number(field_text_view(field)));
     return sum_in_range(sum);
 }
 
+// CCPROP1 + CCPROP2 + CCPROP3 lies from 99.7 to 100.3 inclusive, the numbers
+// read as field_real_number reads them and summed exactly.  The proportions of
+// nearly every line are nnn.n or no number, and their sum in tenths is exact;
+// any other number is summed digit by digit (kept out of line with its array).
 bool proportions_in_range() {
-    int a, b, c;
-    // The common line: each proportion "XXXXX" or nnn.n, read in one pass;
-    // the general reading (kept out of line with its digit array) otherwise.
-    if (five_character_tenths(CCPROP1, &a) && five_character_tenths(CCPROP2, &b) &&
-        five_character_tenths(CCPROP3, &c)) {
-        const int tenths = a + b + c;
-        return tenths >= 997 && tenths <= 1003;
-    }
-    return proportions_in_range_in_general();
+    const int32_t a = proportion_tenths(CCPROP1);
+    const int32_t b = proportion_tenths(CCPROP2);
+    const int32_t c = proportion_tenths(CCPROP3);
+    if (a < 0 || b < 0 || c < 0) return exact_sum_in_range();
+    return a + b + c >= 997 && a + b + c <= 1003;
 }
 
 // The value's form is nnn.n from 000.1 to 100.0.
@@ -204,76 +122,74 @@ bool proportion_form(int f) { return is_decimal_in_range(f, 1, 1000); }
 // are constants.
 
 // ACTn (field f): a valid entry, left justified.
-[[gnu::always_inline]] inline unsigned act_rules(int f, unsigned rule, const char* text) {
+[[gnu::always_inline]] inline unsigned act_rules(int f, const RuleEntry& not_valid) {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
-    // not a valid entry, or character 1 is a space (a value that is not empty
-    // holds character 1 itself).
-    const bool leading_space = v.empty() ? field_part_view(f, 0, 1) == " " : v[0] == ' ';
-    if ((!is_valid_entry_value(f, v) || leading_space) && !rule_ignored(rule))
-        return report_rule(rule, 99, text);
+    // not a valid entry, or character 1 is a space.
+    const bool leading_space = field_part_view(f, 0, 1) == " ";
+    if (!is_valid_entry_value(f, v) || leading_space)
+        if (const unsigned r = broken(not_valid)) return r;
     return 0;
 }
 
 struct CentreRules {
-    int field;                // index of CCENTREn
-    int group;                // n - 1
-    unsigned valid;           // not a valid entry
-    unsigned act_xx;          // ACTn is "XX" and the value is not "XX"
-    unsigned act_not_xx;      // ACTn is not "XX" and the value is "XX"
-    const char* act_xx_text;
-    const char* act_not_xx_text;
+    int field;                     // index of CCENTREn
+    Fact act_is_xx;                // ACTn is "XX"
+    const RuleEntry& not_valid;    // not a valid entry
+    const RuleEntry& act_xx;       // ACTn is "XX" and the value is not "XX"
+    const RuleEntry& act_not_xx;   // ACTn is not "XX" and the value is "XX"
 };
 
 // CCENTRE2 and CCENTRE3.
-[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& r) {
-    const int f = r.field;
+[[gnu::always_inline]] inline unsigned centre_rules(const CentreRules& rules) {
+    const int f = rules.field;
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     const bool xx = v == "XX";
-    const bool act_xx = line_facts().act_xx[r.group];
-    if (!is_valid_entry_value(f, v) && !rule_ignored(r.valid)) return report_rule(r.valid, 99, kValidCode);
-    if (act_xx && !xx && !rule_ignored(r.act_xx)) return report_rule(r.act_xx, 99, r.act_xx_text);
-    if (!act_xx && xx && !rule_ignored(r.act_not_xx))
-        return report_rule(r.act_not_xx, 99, r.act_not_xx_text);
+    const bool act_xx = fact(rules.act_is_xx);
+    if (!is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rules.not_valid)) return r;
+    if (act_xx && !xx)
+        if (const unsigned r = broken(rules.act_xx)) return r;
+    if (!act_xx && xx)
+        if (const unsigned r = broken(rules.act_not_xx)) return r;
     return 0;
 }
 
 struct ProportionRules {
-    int field;                // index of CCPROPn
-    int group;                // n - 1
-    unsigned form;            // not nnn.n from 000.1 to 100.0, and not "XXXXX"
-    unsigned centre_xx;       // CCENTREn is "XX" and the value is not "XXXXX"
-    unsigned centre_not_xx;   // CCENTREn is not "XX" and the value is "XXXXX"
-    const char* form_text;
-    const char* centre_xx_text;
-    const char* centre_not_xx_text;
+    int field;                       // index of CCPROPn
+    Fact centre_is_xx;               // CCENTREn is "XX"
+    const RuleEntry& form;           // not nnn.n from 000.1 to 100.0, and not "XXXXX"
+    const RuleEntry& centre_xx;      // CCENTREn is "XX" and the value is not "XXXXX"
+    const RuleEntry& centre_not_xx;  // CCENTREn is not "XX" and the value is "XXXXX"
 };
 
 // CCPROP2 and CCPROP3.
-[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& r) {
-    const int f = r.field;
+[[gnu::always_inline]] inline unsigned proportion_rules(const ProportionRules& rules) {
+    const int f = rules.field;
     run.current_severity = 0;
-    const bool none = field_value_view(f) == "XXXXX";
-    const bool centre_xx = line_facts().centre_xx[r.group];
-    if (!none && !proportion_form(f) && !rule_ignored(r.form)) return report_rule(r.form, 99, r.form_text);
-    if (centre_xx && !none && !rule_ignored(r.centre_xx))
-        return report_rule(r.centre_xx, 99, r.centre_xx_text);
-    if (!centre_xx && none && !rule_ignored(r.centre_not_xx))
-        return report_rule(r.centre_not_xx, 99, r.centre_not_xx_text);
+    const bool none = value_is(f, "XXXXX");
+    const bool centre_xx = fact(rules.centre_is_xx);
+    if (!none && !proportion_form(f))
+        if (const unsigned r = broken(rules.form)) return r;
+    if (centre_xx && !none)
+        if (const unsigned r = broken(rules.centre_xx)) return r;
+    if (!centre_xx && none)
+        if (const unsigned r = broken(rules.centre_not_xx)) return r;
     return 0;
 }
 
 }  // namespace
 
 // 29064: not a valid entry, or character 1 is a space.
-unsigned rule_act1() { return act_rules(ACT1, 29064, "This field must contain a valid code and be left justified."); }
+unsigned rule_act1() { return act_rules(ACT1, rule(29064)); }
 
 unsigned rule_ccentre1() {
     const int f = CCENTRE1;
     run.current_severity = 0;
     // 29065: not a valid entry.
-    if (!is_valid_entry(f) && !rule_ignored(29065)) return report_rule(29065, 99, kValidCode);
+    if (!is_valid_entry(f))
+        if (const unsigned r = broken(rule(29065))) return r;
     return 0;
 }
 
@@ -281,59 +197,30 @@ unsigned rule_ccprop1() {
     const int f = CCPROP1;
     run.current_severity = 0;
     // 29067: not nnn.n from 000.1 to 100.0.
-    if (!proportion_form(f) && !rule_ignored(29067))
-        return report_rule(29067, 99,
-                           "This field must be a 5 character code with one decimal place in the "
-                           "format nnn.n in the range 000.1 to 100.0");
+    if (!proportion_form(f))
+        if (const unsigned r = broken(rule(29067))) return r;
     // 29095: CCPROP1 + CCPROP2 + CCPROP3 below 99.7 or above 100.3.
-    if (!proportions_in_range() && !rule_ignored(29095))
-        return report_rule(29095, 99,
-                           "The sum of CCPROP1, CCPROP2 and CCPROP3 for this contract record "
-                           "must be in the range 099.7 and 100.3");
+    if (!proportions_in_range())
+        if (const unsigned r = broken(rule(29095))) return r;
     return 0;
 }
 
 // 29068: not a valid entry, or character 1 is a space.
-unsigned rule_act2() { return act_rules(ACT2, 29068, "This field must contain a valid code and be left justified."); }
+unsigned rule_act2() { return act_rules(ACT2, rule(29068)); }
 
 // 29069 valid entry; 29071 ACT2 "XX" needs "XX"; 29072 other ACT2 forbids "XX".
-unsigned rule_ccentre2() {
-    static constexpr CentreRules rules{CCENTRE2, 1, 29069, 29071, 29072,
-                                       "If ACT2=XX then this field must be XX.",
-                                       "If ACT2<>XX then this field must not be XX."};
-    return centre_rules(rules);
-}
+unsigned rule_ccentre2() { return centre_rules({CCENTRE2, kAct2IsXX, rule(29069), rule(29071), rule(29072)}); }
 
 // 29073 form or "XXXXX"; 29074 CCENTRE2 "XX" needs "XXXXX"; 29075 other CCENTRE2 forbids it.
-unsigned rule_ccprop2() {
-    static constexpr ProportionRules rules{CCPROP2, 1, 29073, 29074, 29075,
-                                           "This field must be a 5 character code with one decimal place in the "
-                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX.",
-                                           "If CCENTRE2=XX then this field must be XXXXX.",
-                                           "If CCENTRE2<>XX then this field must not be XXXXX."};
-    return proportion_rules(rules);
-}
+unsigned rule_ccprop2() { return proportion_rules({CCPROP2, kCcentre2IsXX, rule(29073), rule(29074), rule(29075)}); }
 
-// 29076: not a valid entry, or character 1 is a space ("left-justified" with a hyphen).
-unsigned rule_act3() { return act_rules(ACT3, 29076, "This field must contain a valid code and be left-justified."); }
+// 29076: not a valid entry, or character 1 is a space.
+unsigned rule_act3() { return act_rules(ACT3, rule(29076)); }
 
 // 29077 valid entry; 29079 ACT3 "XX" needs "XX"; 29080 other ACT3 forbids "XX".
-unsigned rule_ccentre3() {
-    static constexpr CentreRules rules{CCENTRE3, 2, 29077, 29079, 29080,
-                                       "If ACT3=XX then this field must be XX.",
-                                       "If ACT3<>XX then this field must not be XX."};
-    return centre_rules(rules);
-}
+unsigned rule_ccentre3() { return centre_rules({CCENTRE3, kAct3IsXX, rule(29077), rule(29079), rule(29080)}); }
 
-// 29081 form or "XXXXX" (its text has no full stop); 29082 CCENTRE3 "XX" needs
-// "XXXXX"; 29083 other CCENTRE3 forbids it.
-unsigned rule_ccprop3() {
-    static constexpr ProportionRules rules{CCPROP3, 2, 29081, 29082, 29083,
-                                           "This field must be a 5 character code with one decimal place in the "
-                                           "format nnn.n in the range 000.1 to 100.0 or XXXXX",
-                                           "If CCENTRE3=XX then this field must be XXXXX.",
-                                           "If CCENTRE3<>XX then this field must not be XXXXX."};
-    return proportion_rules(rules);
-}
+// 29081 form or "XXXXX"; 29082 CCENTRE3 "XX" needs "XXXXX"; 29083 other CCENTRE3 forbids it.
+unsigned rule_ccprop3() { return proportion_rules({CCPROP3, kCcentre3IsXX, rule(29081), rule(29082), rule(29083)}); }
 
 }  // namespace contract

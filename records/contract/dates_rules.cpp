@@ -1,103 +1,56 @@
 // Contract rule functions of the contract dates STARTCON and ENDCON
-// (YYYYMMDD, or 99991231 for an open date).
+// (YYYYMMDD, or 99991231 for an open date).  A field's date equals or
+// follows a reference date as its date key does (field_date_key): the
+// special date 99/99/9999 counts as 31/12/9999, and a value that is no valid
+// date equals no date and lies before every one.
 #include "contract.h"
 
 namespace contract {
 
 namespace {
 
-constexpr char kDateForm[] =
-    "This field must contain a date in the format YYYYMMDD, or be 99991231.";
-constexpr char kNotAfterCensus[] = "The date in this field must be <= 20060731.";
-constexpr char kMustBeOpen[] = "If RECID=71940 then this field must be 99991231";
-
-// The field's valid date as the number yyyymmdd, which orders dates as their
-// day numbers do; the special date 99/99/9999 counts as 31/12/9999, and a
-// value that is no valid date gives -1, before every date.
-int32_t date_key(int f) {
-    Date d;
-    if (field_date(f, &d) != 1) return -1;
-    if (d.month == 99) return 99991231;  // only the special date has month 99
-    return static_cast<int32_t>(d.year * 10000 + d.month * 100 + d.day);
+// The first two rules of STARTCON and ENDCON, on field f: `form` when the
+// value is not an eight-digit date and the date is not 31/12/9999, then
+// `after_census` when the date is not 31/12/9999 and lies after 31/07/2006.
+unsigned date_rules(int f, const RuleEntry& form, const RuleEntry& after_census) {
+    const int32_t date = field_date_key(f);
+    const bool open = date == kOpenDateKey;
+    if (!field_is_date8(f) && !open)
+        if (const unsigned r = broken(form)) return r;
+    if (!open && date > date_key(2006, 7, 31))
+        if (const unsigned r = broken(after_census)) return r;
+    return 0;
 }
-
-// The two date tests the rules ask of a field: its date_key, and
-// field_is_date8.
-struct DateTests {
-    int32_t key;
-    bool date8;
-};
-
-// Eight digits (the common case) are the compact form and no other, so
-// field_date reads them as yyyymmdd and field_is_date8 holds exactly when
-// that date is valid; the key is then the eight digits' number, or 99991231
-// for the special date (month 99).  An invalid date gives -1 and no
-// eight-digit date.  Any other value: the plain tests.
-DateTests date_tests(int f) {
-    const std::string_view v = field_value_view(f);
-    if (v.size() == 8 && is_eight_digits(word_at(v.data()))) {
-        const CompactDate d = compact_date(word_at(v.data()));
-        if (!date_is_valid(d.year, d.month, d.day)) return {-1, false};
-        if (d.month == 99) return {99991231, true};
-        return {static_cast<int32_t>(d.year * 10000 + d.month * 100 + d.day), true};
-    }
-    return {date_key(f), field_is_date8(f) != 0};
-}
-
-// The field's date is 31/12/9999 in any accepted form (the special date
-// 99/99/9999 counts as that day; an invalid date equals no date).
-bool date_is_open(int32_t key) { return key == 99991231; }
-
-// The field's date lies after 31/07/2006 (an invalid date lies before every date).
-bool date_after_census(int32_t key) { return key > 20060731; }
 
 }  // namespace
 
 unsigned rule_startcon() {
-    const int f = STARTCON;
     run.current_severity = 0;
-    const DateTests date = date_tests(f);
-    const int32_t key = date.key;
-    const bool open = date_is_open(key);
-    // 29060: not an eight-digit date, and not 31/12/9999.
-    if (!date.date8 && !open && !rule_ignored(29060))
-        return report_rule(29060, 99, kDateForm);
-    // 29061: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(key) && !rule_ignored(29061))
-        return report_rule(29061, 99, kNotAfterCensus);
-    const LineFacts& line = line_facts();
+    // 29060: not an eight-digit date, and not 31/12/9999; 29061: not
+    // 31/12/9999, and after 31/07/2006.
+    if (const unsigned r = date_rules(STARTCON, rule(29060), rule(29061))) return r;
     // 29097: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.startcon_open && !rule_ignored(29097))
-        return report_rule(29097, 99, kMustBeOpen);
+    if (fact(kRecidIs71940) && !fact(kStartconIsOpen))
+        if (const unsigned r = broken(rule(29097))) return r;
     // 29101: RECID is "71040" and the value is "99991231".
-    if (line.recid_71040 && line.startcon_open && !rule_ignored(29101))
-        return report_rule(29101, 99, "If RECID=71040 then this field must NOT be 99991231.");
+    if (fact(kRecidIs71040) && fact(kStartconIsOpen))
+        if (const unsigned r = broken(rule(29101))) return r;
     return 0;
 }
 
 unsigned rule_endcon() {
     const int f = ENDCON;
     run.current_severity = 0;
-    const DateTests date = date_tests(f);
-    const int32_t key = date.key;
-    const bool open = date_is_open(key);
-    // 29062: not an eight-digit date, and not 31/12/9999.
-    if (!date.date8 && !open && !rule_ignored(29062))
-        return report_rule(29062, 99, kDateForm);
-    // 29063: not 31/12/9999, and after 31/07/2006.
-    if (!open && date_after_census(key) && !rule_ignored(29063))
-        return report_rule(29063, 99, kNotAfterCensus);
-    const LineFacts& line = line_facts();
+    // 29062: not an eight-digit date, and not 31/12/9999; 29063: not
+    // 31/12/9999, and after 31/07/2006.
+    if (const unsigned r = date_rules(f, rule(29062), rule(29063))) return r;
     // 29089: neither date "99991231", TERMS is not "3", and ENDCON before STARTCON.
-    if (!line.endcon_open && !line.startcon_open && !line.terms_3 &&
-        unsigned_number(f) < unsigned_number(STARTCON) && !rule_ignored(29089))
-        return report_rule(29089, 99,
-                           "If (this field <>99991231 (and STARTCON<>99991231) and TERMS <>3) "
-                           "for this contract then the date in this field must be equal to or "
-                           "after the date returned in STARTCON.");
+    if (!fact(kEndconIsOpen) && !fact(kStartconIsOpen) && !fact(kTermsIs3) &&
+        unsigned_number(f) < unsigned_number(STARTCON))
+        if (const unsigned r = broken(rule(29089))) return r;
     // 29098: RECID is "71940" and the value is not "99991231".
-    if (line.recid_71940 && !line.endcon_open && !rule_ignored(29098))
-        return report_rule(29098, 99, kMustBeOpen);
+    if (fact(kRecidIs71940) && !fact(kEndconIsOpen))
+        if (const unsigned r = broken(rule(29098))) return r;
     return 0;
 }
 

@@ -6,23 +6,8 @@ namespace contract {
 
 namespace {
 
-constexpr char kValidCode[] = "This field must contain a valid code.";
-
-// NHSCON is "1", "2" or "3": is_numeric_in_range(NHSCON, 1, 3) on a field of
-// width 1 asks for one digit from 1 to 3.
-bool nhscon_1_to_3() {
-    const std::string_view v = field_value_view(NHSCON);
-    return v.size() == 1 && v[0] >= '1' && v[0] <= '3';
-}
-
-// HSPEC is "01" to "13" or "21": is_numeric_in_range(HSPEC, 1, 13) on a field
-// of width 2 asks for two digits whose number is 1 to 13.
-bool hspec_1_to_13_or_21() {
-    const std::string_view v = field_value_view(HSPEC);
-    if (v.size() != 2 || !(v[0] >= '0' && v[0] <= '9') || !(v[1] >= '0' && v[1] <= '9')) return false;
-    const int n = (v[0] - '0') * 10 + (v[1] - '0');
-    return (n >= 1 && n <= 13) || n == 21;
-}
+// NHSCON is a number from 1 to 3.
+bool nhscon_1_to_3() { return is_numeric_in_range(NHSCON, 1, 3); }
 
 }  // namespace
 
@@ -31,14 +16,11 @@ unsigned rule_nhscon() {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29053: not a valid entry.
-    if (!is_valid_entry_value(f, v) && !rule_ignored(29053)) return report_rule(29053, 99, kValidCode);
-    const LineFacts& line = line_facts();
+    if (!is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rule(29053))) return r;
     // 29054: a qualifying 2A, TERMS is not "3", and the value is "X".
-    if (v == "X" && !line.terms_3 && qualifying_2a() && !rule_ignored(29054))
-        return report_rule(29054, 99,
-                           "If ((ACT1=2A and CCENTRE1=01-09, or 29) or (ACT2=2A and "
-                           "CCENTRE2=01-09, or 29) or (ACT3=2A and CCENTRE3=01-09, or 29) and "
-                           "TERMS <> 3) for this contract then this field must not be X.");
+    if (v == "X" && !fact(kTermsIs3) && qualifying_2a())
+        if (const unsigned r = broken(rule(29054))) return r;
     return 0;
 }
 
@@ -47,13 +29,12 @@ unsigned rule_nhscongr() {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29055: not a valid entry.
-    if (!is_valid_entry_value(f, v) && !rule_ignored(29055)) return report_rule(29055, 99, kValidCode);
-    const LineFacts& line = line_facts();
+    if (!is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rule(29055))) return r;
     // 29056: NHSCON 1-3, HSPEC 01-13 or 21, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() && hspec_1_to_13_or_21() && !rule_ignored(29056))
-        return report_rule(29056, 99,
-                           "If ((NHSCON=1,2 or 3) and (HSPEC=01-13 or 21) and TERMS<>3) for "
-                           "this contract then this field must not be XX.,");
+    if (v == "XX" && !fact(kTermsIs3) && nhscon_1_to_3() &&
+        (is_numeric_in_range(HSPEC, 1, 13) || value_is(HSPEC, "21")))
+        if (const unsigned r = broken(rule(29056))) return r;
     return 0;
 }
 
@@ -62,13 +43,11 @@ unsigned rule_hspec() {
     run.current_severity = 0;
     const std::string_view v = field_value_view(f);
     // 29057: not a valid entry.
-    if (!is_valid_entry_value(f, v) && !rule_ignored(29057)) return report_rule(29057, 99, kValidCode);
-    const LineFacts& line = line_facts();
+    if (!is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rule(29057))) return r;
     // 29058: NHSCON 1-3, TERMS is not "3", and the value is "XX".
-    if (v == "XX" && !line.terms_3 && nhscon_1_to_3() && !rule_ignored(29058))
-        return report_rule(29058, 99,
-                           "If ((NHSCON=1,2 or 3) and TERMS<>3) for this contract then this "
-                           "field must not be XX.,");
+    if (v == "XX" && !fact(kTermsIs3) && nhscon_1_to_3())
+        if (const unsigned r = broken(rule(29058))) return r;
     return 0;
 }
 
@@ -79,9 +58,8 @@ unsigned rule_heijoint() {
     const std::string_view v = field_value_view(f);
     // (The two tests asked the other way round: both have no effect, and
     // "XXXX", the common value, then needs no look-up.)
-    if (v != "XXXX" && !is_valid_entry_value(f, v) && !rule_ignored(29059))
-        return report_rule(29059, 99,
-                           "This field must contain a valid code (Appendix 1) or XXXX.");
+    if (v != "XXXX" && !is_valid_entry_value(f, v))
+        if (const unsigned r = broken(rule(29059))) return r;
     return 0;
 }
 

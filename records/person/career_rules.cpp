@@ -6,53 +6,33 @@ namespace person {
 
 namespace {
 
-constexpr const char* kSubjOrXxxx = "This field must contain a valid SUBJ code or XXXX.";
-constexpr const char* kHqheldXxxx =
-    "If HQHELD is 31,32,97,98,99 or XX then this field must be XXXX.";
+// HQHELD is 31, 32, 97, 98, 99 or XX: then ACCDIS1 and ACCDIS2 must be XXXX.
+bool hqheld_wants_xxxx() { return is_one_of(field_value_view(HQHELD), {"31", "32", "97", "98", "99", "XX"}); }
 
-// HQHELD holds a code after which ACCDIS1 and ACCDIS2 must be XXXX: 31, 32,
-// 97, 98, 99 or XX.
-inline bool hqheld_wants_xxxx() {
-    const std::string_view v = field_value_view(HQHELD);
-    const int n = two_digit_number(v);
-    return n == 31 || n == 32 || (n >= 97 && n <= 99) || v == "XX";
-}
-
-// PREVEMP holds a code after which PREVHEI must be XXXX: 02 to 15, 99 or XX.
+// PREVEMP is 02 to 15, 99 or XX: then PREVHEI must be XXXX.  (A two-digit
+// number from 2 to 15 is exactly one of "02" to "15".)
 bool prevemp_wants_xxxx() {
-    const std::string_view v = field_value_view(PREVEMP);
-    const int n = two_digit_number(v);
-    return (n >= 2 && n <= 15) || n == 99 || v == "XX";
+    return is_numeric_in_range(PREVEMP, 2, 15) || is_one_of(field_value_view(PREVEMP), {"99", "XX"});
 }
 
 }  // namespace
 
 unsigned rule_datefhei() {
     run.current_severity = 0;
-    // Date keys: an invalid date (-1) lies before every date.
-    const LineDates& dates = line_dates();
-    const DateFacts& d = dates.fhei;
-    const bool open = d.key == kOpenKey;
-    const bool before_august_2006 = d.key < date_key(2006, 8, 1);
+    const int f = DATEFHEI;
+    // The date's key: an invalid date (-1) lies before every date.
+    const int32_t date = field_date_key(f);
+    const bool open = date == kOpenDateKey;
     // 28976: not a valid YYYYMMDD date, and not 31/12/9999.
-    if (!d.date8 && !open && !rule_ignored(28976))
-        return report_rule(28976, 99,
-                           "This field must contain a date in the format YYYYMMDD, or be "
-                           "99991231.");
+    if (!field_is_date8(f) && !open)
+        if (const unsigned r = broken(rule(28976))) return r;
     // 28977: not 31/12/9999 and not before 01/08/2006.
-    if (!open && !before_august_2006 && !rule_ignored(28977))
-        return report_rule(28977, 99,
-                           "If this field<>99991231 then the date in this field must be before or "
-                           "equal to 31st July of the reporting period.");
+    if (!open && !(date < date_key(2006, 8, 1)))
+        if (const unsigned r = broken(rule(28977))) return r;
     // 28978: neither date is 31/12/9999, and the number of BIRTHDTE is not less
     // than this field's (signed 32-bit numbers).
-    if (!open) {
-        const bool birth_open = dates.birth.key == kOpenKey;
-        if (!birth_open && !(date_number(dates.birth) < date_number(d)) && !rule_ignored(28978))
-            return report_rule(28978, 99,
-                               "If this field<>99991231 (and BIRTHDTE<>99991231) then the date in "
-                               "this field must be after the date returned in BIRTHDTE.");
-    }
+    if (!open && field_date_key(BIRTHDTE) != kOpenDateKey && !(field_number(BIRTHDTE) < field_number(f)))
+        if (const unsigned r = broken(rule(28978))) return r;
     return 0;
 }
 
@@ -61,12 +41,11 @@ unsigned rule_prevemp() {
     const int f = PREVEMP;
     const std::string_view value = field_value_view(f);
     // 28979: the value is not one of PREVEMP's valid entries.
-    if (!is_listed(f, value) && !rule_ignored(28979))
-        return report_rule(28979, 99, "This field must contain a valid code.");
+    if (!is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(28979))) return r;
     // 29000: PREVHEI is not "XXXX", and the value is neither "01" nor "21".
-    if (field_value_view(PREVHEI) != "XXXX" && !is_one_of(value, {"01", "21"}) &&
-        !rule_ignored(29000))
-        return report_rule(29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21.");
+    if (!value_is(PREVHEI, "XXXX") && !is_one_of(value, {"01", "21"}))
+        if (const unsigned r = broken(rule(29000))) return r;
     return 0;
 }
 
@@ -75,57 +54,56 @@ unsigned rule_prevhei() {
     const int f = PREVHEI;
     const std::string_view value = field_value_view(f);
     // 28980: not a valid entry, and neither "XXXX" nor "4001".
-    if (!is_one_of(value, {"XXXX", "4001"}) && !is_listed(f, value) && !rule_ignored(28980))
-        return report_rule(28980, 99,
-                           "This field must contain a valid code or XXXX or 4001 (see Appendix 3)");
+    if (!is_one_of(value, {"XXXX", "4001"}) && !is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(28980))) return r;
     // 29001: PREVEMP is 02 to 15, 99 or XX, and the value is not "XXXX".
-    if (value != "XXXX" && prevemp_wants_xxxx() && !rule_ignored(29001))
-        return report_rule(29001, 99, "If PREVEMP = 02-15, 99 or XX then this field must be XXXX.");
+    if (value != "XXXX" && prevemp_wants_xxxx())
+        if (const unsigned r = broken(rule(29001))) return r;
     return 0;
 }
 
 unsigned rule_hqheld() {
     run.current_severity = 0;
     // 28981: the value is not one of HQHELD's valid entries.
-    if (!is_listed(HQHELD) && !rule_ignored(28981))
-        return report_rule(28981, 99, "This field must contain a valid code.");
+    if (!is_valid_entry(HQHELD))
+        if (const unsigned r = broken(rule(28981))) return r;
     return 0;
 }
 
 unsigned rule_accdis1() {
     run.current_severity = 0;
-    const std::string_view value = field_value_view(ACCDIS1);
-    const bool xxxx = value == "XXXX";
+    const int f = ACCDIS1;
+    const bool xxxx = value_is(f, "XXXX");
     // 28982: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !is_subjcode(value) && !rule_ignored(28982))
-        return report_rule(28982, 99, kSubjOrXxxx);
+    if (!xxxx && !field_is_subjcode(f))
+        if (const unsigned r = broken(rule(28982))) return r;
     // 28983: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
-    if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28983))
-        return report_rule(28983, 99, kHqheldXxxx);
+    if (!xxxx && hqheld_wants_xxxx())
+        if (const unsigned r = broken(rule(28983))) return r;
     return 0;
 }
 
 unsigned rule_accdis2() {
     run.current_severity = 0;
-    const std::string_view value = field_value_view(ACCDIS2);
-    const bool xxxx = value == "XXXX";
+    const int f = ACCDIS2;
+    const bool xxxx = value_is(f, "XXXX");
     // 28984: not a SUBJCODE, and not "XXXX".
-    if (!xxxx && !is_subjcode(value) && !rule_ignored(28984))
-        return report_rule(28984, 99, kSubjOrXxxx);
+    if (!xxxx && !field_is_subjcode(f))
+        if (const unsigned r = broken(rule(28984))) return r;
     // 28985: ACCDIS1 is "XXXX", and the value is not "XXXX".
-    if (!xxxx && field_value_view(ACCDIS1) == "XXXX" && !rule_ignored(28985))
-        return report_rule(28985, 99, "If ACCDIS1=XXXX then this field must be XXXX.");
+    if (!xxxx && value_is(ACCDIS1, "XXXX"))
+        if (const unsigned r = broken(rule(28985))) return r;
     // 28986: HQHELD is 31, 32, 97, 98, 99 or XX, and the value is not "XXXX".
-    if (!xxxx && hqheld_wants_xxxx() && !rule_ignored(28986))
-        return report_rule(28986, 99, kHqheldXxxx);
+    if (!xxxx && hqheld_wants_xxxx())
+        if (const unsigned r = broken(rule(28986))) return r;
     return 0;
 }
 
 unsigned rule_regbody() {
     run.current_severity = 0;
     // 28987: the value is not one of REGBODY's valid entries.
-    if (!is_listed(REGBODY) && !rule_ignored(28987))
-        return report_rule(28987, 99, "This field must contain a valid code.");
+    if (!is_valid_entry(REGBODY))
+        if (const unsigned r = broken(rule(28987))) return r;
     return 0;
 }
 

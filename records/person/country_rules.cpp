@@ -5,26 +5,29 @@
 
 namespace person {
 
+namespace {
+
+// England, Scotland or Northern Ireland is selected.
+bool outside_wales() {
+    return country_selected(kEngland) || country_selected(kScotland) || country_selected(kNorthernIreland);
+}
+
+}  // namespace
+
 unsigned rule_ethnic() {
     run.current_severity = 0;
     const int f = ETHNIC;
     const std::string_view value = field_value_view(f);
     // 28967: England, Wales or Scotland selected, and the value is "14".
-    if (value == "14" && (country_selected(kEngland) || country_selected(kWales) || country_selected(kScotland)) &&
-        !rule_ignored(28967))
-        return report_rule(28967, 99,
-                           "If this institution is English, Welsh or Scottish then this field "
-                           "must not be 14.");
+    if (value == "14" && (country_selected(kEngland) || country_selected(kWales) || country_selected(kScotland)))
+        if (const unsigned r = broken(rule(28967))) return r;
     // 29014: the value is not one of ETHNIC's valid entries.
-    if (!is_listed(f, value) && !rule_ignored(29014))
-        return report_rule(29014, 99, "This field must contain a valid code.");
+    if (!is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(29014))) return r;
     // 29015: England, Wales or Northern Ireland selected, and the value is "13".
     if (value == "13" &&
-        (country_selected(kEngland) || country_selected(kWales) || country_selected(kNorthernIreland)) &&
-        !rule_ignored(29015))
-        return report_rule(29015, 99,
-                           "If this institution is English, Welsh or Northern Irish then this "
-                           "field must not be 13.");
+        (country_selected(kEngland) || country_selected(kWales) || country_selected(kNorthernIreland)))
+        if (const unsigned r = broken(rule(29015))) return r;
     return 0;
 }
 
@@ -33,22 +36,17 @@ unsigned rule_natid1() {
     const int f = NATID1;
     const std::string_view value = field_value_view(f);
     // 28968: the value is not one of NATID1's valid entries.
-    if (!is_listed(f, value) && !rule_ignored(28968))
-        return report_rule(28968, 99, "This field must contain a valid code.");
+    if (!is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(28968))) return r;
     // 28969: Wales selected, and the value is "X".
-    if (is_char(value, 'X') && country_selected(kWales) && !rule_ignored(28969))
-        return report_rule(28969, 99, "If this institution is Welsh then this field must not be X.");
+    if (value == "X" && country_selected(kWales))
+        if (const unsigned r = broken(rule(28969))) return r;
     // 28970: NATID2 is B, E, I, O, S or W, and the value is X, R or U.
-    if (is_char_of(field_value_view(NATID2), "BEIOSW") && is_char_of(value, "XRU") &&
-        !rule_ignored(28970))
-        return report_rule(28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U.");
+    if (is_one_of(value, {"X", "R", "U"}) && is_one_of(field_value_view(NATID2), {"B", "E", "I", "O", "S", "W"}))
+        if (const unsigned r = broken(rule(28970))) return r;
     // 28971: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if (!is_char(value, 'X') &&
-        (country_selected(kEngland) || country_selected(kScotland) || country_selected(kNorthernIreland)) &&
-        !rule_ignored(28971))
-        return report_rule(28971, 99,
-                           "If this institution is English, Scottish or Northern Irish then this "
-                           "field must be X.");
+    if (value != "X" && outside_wales())
+        if (const unsigned r = broken(rule(28971))) return r;
     return 0;
 }
 
@@ -57,17 +55,14 @@ unsigned rule_natid2() {
     const int f = NATID2;
     const std::string_view value = field_value_view(f);
     // 28972: the value is not one of NATID2's valid entries.
-    if (!is_listed(f, value) && !rule_ignored(28972))
-        return report_rule(28972, 99, "This field must contain a valid code.");
+    if (!is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(28972))) return r;
     // 28973: Wales not selected (also with no country at all), and the value is not "X".
-    if (!is_char(value, 'X') && !country_selected(kWales) && !rule_ignored(28973))
-        return report_rule(28973, 99,
-                           "If this institution is English, Scottish or Northern Irish then this "
-                           "field must be X.");
+    if (value != "X" && !country_selected(kWales))
+        if (const unsigned r = broken(rule(28973))) return r;
     // 28974: NATID1 is X, R or U, and the value is not "X".
-    if (!is_char(value, 'X') && is_char_of(field_value_view(NATID1), "XRU") &&
-        !rule_ignored(28974))
-        return report_rule(28974, 99, "If NATID1=X, R or U then this field must be X.");
+    if (value != "X" && is_one_of(field_value_view(NATID1), {"X", "R", "U"}))
+        if (const unsigned r = broken(rule(28974))) return r;
     return 0;
 }
 
@@ -76,15 +71,11 @@ unsigned rule_ablwelsh() {
     const int f = ABLWELSH;
     const std::string_view value = field_value_view(f);
     // 28988: the value is not one of ABLWELSH's valid entries.
-    if (!is_listed(f, value) && !rule_ignored(28988))
-        return report_rule(28988, 99, "This field must contain a valid code.");
+    if (!is_valid_entry_value(f, value))
+        if (const unsigned r = broken(rule(28988))) return r;
     // 28989: England, Scotland or Northern Ireland selected, and the value is not "X".
-    if (!is_char(value, 'X') &&
-        (country_selected(kEngland) || country_selected(kScotland) || country_selected(kNorthernIreland)) &&
-        !rule_ignored(28989))
-        return report_rule(28989, 99,
-                           "If this institution is English, Scottish or Nothern Irish then this "
-                           "field must be X.");
+    if (value != "X" && outside_wales())
+        if (const unsigned r = broken(rule(28989))) return r;
     return 0;
 }
 

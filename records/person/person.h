@@ -1,118 +1,105 @@
 // The person record, as its rule functions and tests see it: the fields by
-// name, the rule functions, and the small helpers its rule functions share: one-character and two-digit code tests, the valid-entry
-// test, and the facts of the three date fields worked out once per line.
-// Where a helper stands in for an engine check, its comment names the check
-// it answers as.
+// name, the rule table and the rule functions.
 #pragma once
 
-#include <cstdint>
-#include <initializer_list>
-#include <string_view>
+#include <iterator>
 
-#include "engine/ascii.h"
 #include "engine/checks.h"
 #include "engine/field_access.h"
-#include "engine/settings.h"
 #include "records/common/staff_id.h"
+#include "records/common/texts.h"
 
 namespace person {
 
 // The fields, by their 0-based index (field number less one), in field
-// order.  The engine runs each rule function for its own field
-// (run.current_field_index is that field's index), so a rule function names
-// its field by its constant here.
+// order.  A rule function names its own field by its index: the driver runs a
+// field's rule function with that field current, and a constant index lets
+// the getters skip their range test.
 enum Field : int {
     RECID, INSTID, STAFFID, BIRTHDTE, GENDER, NATION, ETHNIC, NATID1, NATID2, DISABLED,
     DATEFHEI, PREVEMP, PREVHEI, HQHELD, ACCDIS1, ACCDIS2, REGBODY, ABLWELSH, DATELEFT, LEDEST,
     RESACT, UOA, TOTSAL
 };
 
-// 1 when the text equals one of the literals exactly.
-inline bool is_one_of(std::string_view text, std::initializer_list<std::string_view> literals) {
-    for (std::string_view literal : literals)
-        if (text == literal) return true;
-    return false;
-}
-
-// The text is exactly the one character c.
-inline bool is_char(std::string_view text, char c) { return text.size() == 1 && text[0] == c; }
-
-// The text is one character, one of `chars`: is_one_of over one-character
-// literals, with a character comparison in place of each text comparison.
-inline bool is_char_of(std::string_view text, std::string_view chars) {
-    if (text.size() != 1) return false;
-    for (char c : chars)
-        if (text[0] == c) return true;
-    return false;
-}
-
-// The number of a text of exactly two digits ("00" to "99"), else -1.  For a
-// field of width 2, n == two_digit_number(value) with low <= n <= high is
-// is_numeric_in_range(field, low, high): that check also wants exactly
-// width digits.
-inline int two_digit_number(std::string_view text) {
-    if (text.size() != 2) return -1;
-    const unsigned a = static_cast<unsigned char>(text[0]) - '0';
-    const unsigned b = static_cast<unsigned char>(text[1]) - '0';
-    if (a > 9 || b > 9) return -1;
-    return static_cast<int>(a * 10 + b);
-}
-
-// Valid entries --------------------------------------------------------------
-
-// is_valid_entry(field) for a person field, given the value a rule function
-// already holds (field_value_view(field)).
-inline bool is_listed(int field, std::string_view value) { return is_valid_entry_value(field, value) != 0; }
-inline bool is_listed(int field) { return is_listed(field, field_value_view(field)); }
-
-// Dates ----------------------------------------------------------------------
-
-// The order key of a date: yyyymmdd as a number.  Keys of valid dates are in
-// the same order as their day numbers (year, then month, then day), so a
-// comparison of two keys answers as the comparison of the day numbers.
-constexpr int32_t date_key(int32_t year, int32_t month, int32_t day) {
-    return year * 10000 + month * 100 + day;
-}
-// The key of the open date 31/12/9999, which the special date 99/99/9999
-// (written 99999999) also gets: both have the day number kOpenDay.
-constexpr int32_t kOpenKey = date_key(9999, 12, 31);
-
-// What the rules ask of a date field.
-struct DateFacts {
-    int field = 0;             // the field's index
-    bool eight_digits = false; // the value is eight digits
-    bool date8 = false;        // field_is_date8: eight digits and a valid date
-    int32_t key = -1;          // date_key of the valid date (kOpenKey for both
-                               // open forms), -1 when the value is no valid
-                               // date; -1 lies before every date, as
-                               // field_day_number's -1 does
-    int32_t number = 0;        // field_number, when eight_digits
+// ORDER RULES: the person record's rule table, one row per rule: the field
+// whose rule function reports it, the rule number, the severity and the
+// English text a break reports.  Rows are grouped by field in the order of
+// the rules summary (not the order the rule functions test them in); the
+// short texts (data/errors_71030.txt) and long messages (data/71030rl.csv)
+// list the rules in the same order.  A rule function reports rule n through
+// its row, broken(rule(n)).
+inline constexpr RuleEntry kRuleTable[] = {
+    // field, rule number, severity, English text
+    rule_row(RECID, 29002, 99, "This field must contain 71030."),
+    rule_row(INSTID, 29003, 99, "The field must contain a valid current VARN HE institution identifier (see "
+             "Appendix 1)."),
+    rule_row(STAFFID, 29004, 99, "Characters 1 and 2 of this field must be numeric or XX."),
+    rule_row(STAFFID, 29007, 99, "Character 13 of this field must pass the checksum test given in the coding "
+             "manual."),
+    rule_row(STAFFID, 29006, 99, "Characters 7 to 12 of this field must be numeric."),
+    rule_row(STAFFID, 29008, 99, "This field must not contain all zeroes."),
+    rule_row(STAFFID, 29005, 99, "Characters 3 to 6 of this field must be ((a current or historic VARN HE "
+             "institution identifier plus 1000) or (if characters 3 and 4 are 00 then 5 and 6 must "
+             "be numeric))."),
+    rule_row(BIRTHDTE, 29009, 99, "This field must contain a date in the format YYYYMMDD, or be 99991231 or "
+             "19010101."),
+    rule_row(BIRTHDTE, 29010, 99, "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be "
+             "before 19900801."),
+    rule_row(BIRTHDTE, 29011, 99, "If BIRTHDTE<>99991231 or <>19010101 then BIRTHDTE must be "
+             "after 19150731."),
+    rule_row(GENDER, 29012, 99, "This field must contain a valid code."),
+    rule_row(NATION, 29013, 99, "This field must contain a valid code (see Appendix 2) with the exception of "
+             "5826, 6826, 7826 and 8826."),
+    rule_row(ETHNIC, 29015, 99, "If this institution is English, Welsh or Northern Irish then this field must "
+             "not be 13."),
+    rule_row(ETHNIC, 28967, 99, "If this institution is English, Welsh or Scottish then this field must not "
+             "be 14."),
+    rule_row(ETHNIC, 29014, 99, "This field must contain a valid code."),
+    rule_row(NATID1, 28969, 99, "If this institution is Welsh then this field must not be X."),
+    rule_row(NATID1, 28970, 99, "If NATID2=B,E,I,O,S or W then this field must not be X,R or U."),
+    rule_row(NATID1, 28971, 99, "If this institution is English, Scottish or Northern Irish then this field "
+             "must be X."),
+    rule_row(NATID1, 28968, 99, "This field must contain a valid code."),
+    rule_row(NATID2, 28972, 99, "This field must contain a valid code."),
+    rule_row(NATID2, 28973, 99, "If this institution is English, Scottish or Northern Irish then this field "
+             "must be X."),
+    rule_row(NATID2, 28974, 99, "If NATID1=X, R or U then this field must be X."),
+    rule_row(DISABLED, 28975, 99, "This field must contain a valid code."),
+    rule_row(DATEFHEI, 28977, 99, "If this field<>99991231 then the date in this field must be before or "
+             "equal to 31st July of the reporting period."),
+    rule_row(DATEFHEI, 28976, 99, "This field must contain a date in the format YYYYMMDD, or be 99991231."),
+    rule_row(DATEFHEI, 28978, 99, "If this field<>99991231 (and BIRTHDTE<>99991231) then the date in this "
+             "field must be after the date returned in BIRTHDTE."),
+    rule_row(PREVEMP, 28979, 99, "This field must contain a valid code."),
+    rule_row(PREVEMP, 29000, 99, "If PREVHEI<>XXXX then this field must be 01 or 21."),
+    rule_row(PREVHEI, 28980, 99, "This field must contain a valid code or XXXX or 4001 (see Appendix 3)"),
+    rule_row(PREVHEI, 29001, 99, "If PREVEMP = 02-15, 99 or XX then this field must be XXXX."),
+    rule_row(HQHELD, 28981, 99, "This field must contain a valid code."),
+    rule_row(ACCDIS1, 28982, 99, "This field must contain a valid SUBJ code or XXXX."),
+    rule_row(ACCDIS1, 28983, 99, "If HQHELD is 31,32,97,98,99 or XX then this field must be XXXX."),
+    rule_row(ACCDIS2, 28984, 99, "This field must contain a valid SUBJ code or XXXX."),
+    rule_row(ACCDIS2, 28985, 99, "If ACCDIS1=XXXX then this field must be XXXX."),
+    rule_row(ACCDIS2, 28986, 99, "If HQHELD is 31,32,97,98,99 or XX then this field must be XXXX."),
+    rule_row(REGBODY, 28987, 99, "This field must contain a valid code."),
+    rule_row(ABLWELSH, 28988, 99, "This field must contain a valid code."),
+    rule_row(ABLWELSH, 28989, 99, "If this institution is English, Scottish or Nothern Irish then this field "
+             "must be X."),
+    rule_row(DATELEFT, 28990, 99, "This field must contain a date in the format YYYYMMDD."),
+    rule_row(DATELEFT, 28993, 99, "If this field <> 99991231 (and DATEFHEI<>99991231) then the date in this "
+             "field must be equal to or after the date returned in DATEFHEI."),
+    rule_row(DATELEFT, 28991, 99, "This field must contain a valid date between 20040731 and 20060731 "
+             "(inclusive) or 99991231"),
+    rule_row(DATELEFT, 28992, 99, "If LEDEST=01-15, 21,22,31 or 99 then this field must not be 99991231."),
+    rule_row(LEDEST, 28994, 98, "This field must contain a valid code."),
+    rule_row(RESACT, 28995, 98, "This field must contain a valid code."),
+    rule_row(UOA, 28996, 99, "This field must contain a valid code."),
+    rule_row(UOA, 28997, 99, "If RESACT=1 or 2 then this field must not be XXX."),
+    rule_row(TOTSAL, 28999, 99, "This field must contain 9999999."),
 };
+static_assert(std::size(kRuleTable) == 48);
 
-// field_number of the date field: read from the digits when there are eight
-// of them, else asked of the engine (only on the lines whose rules need it).
-inline int32_t date_number(const DateFacts& d) {
-    return d.eight_digits ? d.number : field_number(d.field);
-}
-
-// The facts of BIRTHDTE, DATEFHEI and DATELEFT on the current line, worked
-// out on first use: each date is asked for by its own rules and by those of
-// the next date field.
-struct LineDates {
-    uint32_t epoch = 0;  // the line they belong to
-    DateFacts birth;     // BIRTHDTE
-    DateFacts fhei;      // DATEFHEI
-    DateFacts left;      // DATELEFT
-};
-inline LineDates line_dates_cache;
-
-// Works out the three dates of the current line into the cache.
-void work_out_line_dates(LineDates& dates);
-
-inline const LineDates& line_dates() {
-    if (line_dates_cache.epoch != field_cache::line_epoch) work_out_line_dates(line_dates_cache);
-    return line_dates_cache;
-}
+// The row of rule `number`; a number without a row does not compile.
+consteval const RuleEntry& rule(int number) { return row_of(kRuleTable, number); }
 
 // The rule functions, one per field.
 unsigned rule_recid();

@@ -1,7 +1,8 @@
-// The person record definition: the RecordDefinition, its field table and
-// its rule table (rows in the order of the rules summary).
+// The person record definition: the RecordDefinition and its field table;
+// the rule table is kRuleTable of person.h.
 #include "person.h"
 
+#include <array>
 #include <iterator>
 
 #include "engine/record_definition.h"
@@ -38,61 +39,11 @@ FLD person_fields[] = {
     {23, "TOTSAL", 1, 7, 81, 1, rule_totsal, applies_for_flag_zero, {}, 0},
 };
 
-// ORDER RULES: one row per rule, grouped by field, in summary order.
-RuleEntry person_rules[] = {
-    // field number, rule number, severity, hit count
-    {1, 29002, 99, 0},  // RECID
-    {2, 29003, 99, 0},  // INSTID
-    {3, 29004, 99, 0},  // STAFFID
-    {3, 29007, 99, 0},  // STAFFID
-    {3, 29006, 99, 0},  // STAFFID
-    {3, 29008, 99, 0},  // STAFFID
-    {3, 29005, 99, 0},  // STAFFID
-    {4, 29009, 99, 0},  // BIRTHDTE
-    {4, 29010, 99, 0},  // BIRTHDTE
-    {4, 29011, 99, 0},  // BIRTHDTE
-    {5, 29012, 99, 0},  // GENDER
-    {6, 29013, 99, 0},  // NATION
-    {7, 29015, 99, 0},  // ETHNIC
-    {7, 28967, 99, 0},  // ETHNIC
-    {7, 29014, 99, 0},  // ETHNIC
-    {8, 28969, 99, 0},  // NATID1
-    {8, 28970, 99, 0},  // NATID1
-    {8, 28971, 99, 0},  // NATID1
-    {8, 28968, 99, 0},  // NATID1
-    {9, 28972, 99, 0},  // NATID2
-    {9, 28973, 99, 0},  // NATID2
-    {9, 28974, 99, 0},  // NATID2
-    {10, 28975, 99, 0},  // DISABLED
-    {11, 28977, 99, 0},  // DATEFHEI
-    {11, 28976, 99, 0},  // DATEFHEI
-    {11, 28978, 99, 0},  // DATEFHEI
-    {12, 28979, 99, 0},  // PREVEMP
-    {12, 29000, 99, 0},  // PREVEMP
-    {13, 28980, 99, 0},  // PREVHEI
-    {13, 29001, 99, 0},  // PREVHEI
-    {14, 28981, 99, 0},  // HQHELD
-    {15, 28982, 99, 0},  // ACCDIS1
-    {15, 28983, 99, 0},  // ACCDIS1
-    {16, 28984, 99, 0},  // ACCDIS2
-    {16, 28985, 99, 0},  // ACCDIS2
-    {16, 28986, 99, 0},  // ACCDIS2
-    {17, 28987, 99, 0},  // REGBODY
-    {18, 28988, 99, 0},  // ABLWELSH
-    {18, 28989, 99, 0},  // ABLWELSH
-    {19, 28990, 99, 0},  // DATELEFT
-    {19, 28993, 99, 0},  // DATELEFT
-    {19, 28991, 99, 0},  // DATELEFT
-    {19, 28992, 99, 0},  // DATELEFT
-    {20, 28994, 98, 0},  // LEDEST
-    {21, 28995, 98, 0},  // RESACT
-    {22, 28996, 99, 0},  // UOA
-    {22, 28997, 99, 0},  // UOA
-    {23, 28999, 99, 0},  // TOTSAL
-};
+// The rule table of the run: the rows of kRuleTable (person.h), with the hit
+// counts and latest severities the run keeps in them.
+auto rule_table = std::to_array(kRuleTable);
 
 static_assert(std::size(person_fields) == 23);
-static_assert(std::size(person_rules) == 48);
 
 }  // namespace
 
@@ -121,6 +72,6 @@ RecordDefinition record = {
     "1.2",          // rules version
     "2007-01-11 12:32:23",  // date written
     person_fields,
-    person_rules,
+    rule_table.data(),
     person_field_notes,
 };

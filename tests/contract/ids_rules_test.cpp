@@ -123,21 +123,6 @@ TEST_F(ContractRules, StaffidCheckDigitMatchesGeneralTest) {
     }
 }
 
-// The bitmap of institution codes answers as the code table does, for every
-// four-digit text and for texts of other shapes.
-TEST(InstitutionCodes, BitmapMatchesTable) {
-    char code[5] = {};
-    for (int n = 0; n < 10000; ++n) {
-        std::snprintf(code, sizeof code, "%04d", n);
-        ASSERT_EQ(is_institution_code(code), in_code_table(code, institution_code_table)) << code;
-    }
-    EXPECT_EQ(is_institution_code("1001"), 1);
-    EXPECT_EQ(is_institution_code("3001"), 1);
-    EXPECT_EQ(is_institution_code("1005"), 0);
-    for (const char* other : {"", "100", "10011", "1O01", " 001"})
-        EXPECT_EQ(is_institution_code(other), 0) << other;
-}
-
 TEST_F(ContractRules, Contid) {
     check_cases({
         {"r29026_21_characters_not_cut", CONTID, {{CONTID, "123456789012345678901"}}, 29026},

@@ -1,5 +1,5 @@
-// Tests of the value checks on contract fields: ignored rules, lists, the
-// institution code table, numeric and decimal ranges, real numbers, equality,
+// Tests of the value checks on the fields of the test record: ignored rules,
+// lists, code tables, numeric and decimal ranges, real numbers, equality,
 // printable lengths, patterns, character classes, the STAFFID check digit and
 // field applicability.
 #include <gtest/gtest.h>
@@ -15,23 +15,16 @@
 #include "engine/field_access.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
-#include "records/common/staff_id.h"
+#include "test_record.h"
 
 namespace {
 
-// Contract field indexes used below.
-constexpr int kRecid = 0;
-constexpr int kStaffid = 3;     // width 13
-constexpr int kContid = 4;      // width 20
-constexpr int kTerms = 5;       // width 1
-constexpr int kConfte = 8;      // width 5
-constexpr int kGrade = 10;      // width 2
-constexpr int kCcprop1 = 25;    // width 5
+using namespace test_record;
 
 // Makes a line whose columns hold the given values (all others empty) the
 // current line.  Separated by commas, or by tabs when a value holds a comma.
 void put_fields(std::initializer_list<std::pair<int, std::string_view>> values) {
-    std::string columns[32];
+    std::string columns[kFields];
     bool has_comma = false;
     for (const auto& [field, value] : values) {
         columns[field] = value;
@@ -40,7 +33,7 @@ void put_fields(std::initializer_list<std::pair<int, std::string_view>> values) 
     const char separator = has_comma ? '\t' : ',';
     settings.input_type = has_comma ? kTabSeparated : kCommaSeparated;
     std::string line = columns[0];
-    for (int i = 1; i < 32; ++i) line += separator + columns[i];
+    for (int i = 1; i < kFields; ++i) line += separator + columns[i];
     load_current_line(line);
 }
 
@@ -81,50 +74,76 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(in_value_list(list, ""), 1);     // an empty entry matches the empty text
     reset_value_list(list);
 
-    append_to_list(record.field_table[kTerms].valid_entries, "1");
-    append_to_list(record.field_table[kTerms].valid_entries, "2");
-    put_field(kTerms, "2");
-    EXPECT_EQ(is_valid_entry(kTerms), 1);
-    put_field(kTerms, "3");
-    EXPECT_EQ(is_valid_entry(kTerms), 0);
+    append_to_list(record.field_table[TERMS].valid_entries, "1");
+    append_to_list(record.field_table[TERMS].valid_entries, "2");
+    put_field(TERMS, "2");
+    EXPECT_EQ(is_valid_entry(TERMS), 1);
+    put_field(TERMS, "3");
+    EXPECT_EQ(is_valid_entry(TERMS), 0);
     // The whole value counts, not the field's width.
-    put_field(kTerms, "12");
-    EXPECT_EQ(is_valid_entry(kTerms), 0);
-    EXPECT_EQ(is_valid_entry(kGrade), 0);  // a field with no entries
+    put_field(TERMS, "12");
+    EXPECT_EQ(is_valid_entry(TERMS), 0);
+    EXPECT_EQ(is_valid_entry(GRADE), 0);  // a field with no entries
 
     append_to_list(subjcode_list, "100001");
     EXPECT_EQ(is_subjcode("100001"), 1);
     EXPECT_EQ(is_subjcode("10000"), 0);
-    put_field(kContid, "100001");
-    EXPECT_EQ(field_is_subjcode(kContid), 1);
-    put_field(kContid, "100002");
-    EXPECT_EQ(field_is_subjcode(kContid), 0);
+    put_field(CONTID, "100001");
+    EXPECT_EQ(field_is_subjcode(CONTID), 1);
+    put_field(CONTID, "100002");
+    EXPECT_EQ(field_is_subjcode(CONTID), 0);
 }
 
 // Values of 1 to 8 characters are packed into a word for the look-up; values
 // of every length must answer as the list does.
 TEST_F(Checks, ValidEntriesOfEveryLength) {
     const std::string all = "ABCDEFGHIJ";
-    ValueList& entries = record.field_table[kContid].valid_entries;
+    ValueList& entries = record.field_table[CONTID].valid_entries;
     for (size_t n = 1; n <= 9; n += 2) append_to_list(entries, all.substr(0, n).c_str());
     for (size_t n = 0; n <= 10; ++n) {
         const std::string value = all.substr(0, n);
         SCOPED_TRACE(value);
-        put_field(kContid, value);
-        EXPECT_EQ(is_valid_entry(kContid), n % 2 == 1 && n <= 9 ? 1 : 0);
-        EXPECT_EQ(is_valid_entry(kContid), in_value_list(entries, value));
+        put_field(CONTID, value);
+        EXPECT_EQ(is_valid_entry(CONTID), n % 2 == 1 && n <= 9 ? 1 : 0);
+        EXPECT_EQ(is_valid_entry(CONTID), in_value_list(entries, value));
     }
 }
 
-TEST_F(Checks, CodeTables) {
-    EXPECT_EQ(in_code_table("1001", institution_code_table), 1);
-    EXPECT_EQ(in_code_table("1005", institution_code_table), 0);
-    EXPECT_EQ(in_code_table("1208", institution_code_table), 1);
-    EXPECT_EQ(in_code_table("3001", institution_code_table), 1);
-    EXPECT_EQ(in_code_table("100", institution_code_table), 0);
-    EXPECT_EQ(in_code_table("10011", institution_code_table), 0);
-    EXPECT_EQ(in_code_table("", institution_code_table), 0);
+// A list emptied and filled again, by the appender or by hand (no index: the
+// first look-up builds it), is searched as it stands now.
+TEST_F(Checks, ValidEntriesFollowARefilledList) {
+    ValueList& list = record.field_table[TERMS].valid_entries;
+    append_to_list(list, "1");
+    append_to_list(list, "2");
+    put_field(TERMS, "1");
+    EXPECT_TRUE(is_valid_entry(TERMS));
+    // The same count and the same last text, other entries.
+    reset_value_list(list);
+    append_to_list(list, "3");
+    append_to_list(list, "2");
+    EXPECT_FALSE(is_valid_entry(TERMS));
+    append_to_list(list, "1");
+    EXPECT_TRUE(is_valid_entry(TERMS));
+    // A list filled without the appender (no index) is indexed by its first
+    // look-up.
+    const char* texts[] = {"7", "1"};
+    const ValueList kept = list;
+    auto fill_by_hand = [&] {
+        if (list.index != kept.index) text_set_free(list.index);  // built by the last look-up
+        list = ValueList{};
+        list.entries = texts;
+        list.count = 2;
+    };
+    fill_by_hand();
+    EXPECT_TRUE(is_valid_entry(TERMS));
+    texts[1] = "8";
+    fill_by_hand();
+    EXPECT_FALSE(is_valid_entry(TERMS));
+    text_set_free(list.index);
+    list = kept;
+}
 
+TEST_F(Checks, CodeTables) {
     // Codes after the first empty slot are not part of the table.
     static constexpr char slots[][6] = {"AB", "ABCDE", "", "CD", ""};
     static const CodeTable table{slots};  // static: its index lives as long as it
@@ -147,21 +166,21 @@ struct RangeCase {
 
 TEST_F(Checks, NumericInRange) {
     const RangeCase cases[] = {
-        {"short_value_fails", kGrade, "7", 0, 99, 0},
-        {"padded_value_passes", kGrade, "07", 0, 99, 1},
-        {"sign_is_no_digit", kGrade, "+1", 0, 99, 0},
-        {"leading_blank", kGrade, " 1", 0, 99, 0},
-        {"trailing_blank", kGrade, "1 ", 0, 99, 0},
-        {"too_long", kGrade, "007", 0, 99, 0},
-        {"empty", kGrade, "", 0, 99, 0},
-        {"byte_above_127", kGrade, "1\xB9", 0, 99, 0},
-        {"below_low", kGrade, "09", 10, 50, 0},
-        {"at_low", kGrade, "10", 10, 50, 1},
-        {"at_high", kGrade, "50", 10, 50, 1},
-        {"above_high", kGrade, "51", 10, 50, 0},
-        {"largest_32_bit", kStaffid, "0004294967295", 0, UINT32_MAX, 1},
-        {"beyond_32_bits", kStaffid, "0004294967296", 0, UINT32_MAX, 0},
-        {"far_beyond_32_bits", kStaffid, "9999999999999", 0, UINT32_MAX, 0},
+        {"short_value_fails", GRADE, "7", 0, 99, 0},
+        {"padded_value_passes", GRADE, "07", 0, 99, 1},
+        {"sign_is_no_digit", GRADE, "+1", 0, 99, 0},
+        {"leading_blank", GRADE, " 1", 0, 99, 0},
+        {"trailing_blank", GRADE, "1 ", 0, 99, 0},
+        {"too_long", GRADE, "007", 0, 99, 0},
+        {"empty", GRADE, "", 0, 99, 0},
+        {"byte_above_127", GRADE, "1\xB9", 0, 99, 0},
+        {"below_low", GRADE, "09", 10, 50, 0},
+        {"at_low", GRADE, "10", 10, 50, 1},
+        {"at_high", GRADE, "50", 10, 50, 1},
+        {"above_high", GRADE, "51", 10, 50, 0},
+        {"largest_32_bit", STAFFID, "0004294967295", 0, UINT32_MAX, 1},
+        {"beyond_32_bits", STAFFID, "0004294967296", 0, UINT32_MAX, 0},
+        {"far_beyond_32_bits", STAFFID, "9999999999999", 0, UINT32_MAX, 0},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,31 +190,31 @@ TEST_F(Checks, NumericInRange) {
 
     // Fixed-length input: the trailing blank is trimmed, leaving "1".
     settings.input_type = kFixedLength;
-    std::string line(126, ' ');
-    line.replace(52, 2, "1 ");
+    std::string line(kRecordLength, ' ');
+    line.replace(57, 2, "1 ");  // GRADE
     load_current_line(line);
-    EXPECT_EQ(is_numeric_in_range(kGrade, 0, 99), 0);
-    line.replace(52, 2, "07");
+    EXPECT_EQ(is_numeric_in_range(GRADE, 0, 99), 0);
+    line.replace(57, 2, "07");
     load_current_line(line);
-    EXPECT_EQ(is_numeric_in_range(kGrade, 0, 99), 1);
+    EXPECT_EQ(is_numeric_in_range(GRADE, 0, 99), 1);
 }
 
 TEST_F(Checks, DecimalInRange) {
     const RangeCase cases[] = {
-        {"zero_below_low", kConfte, "000.0", 1, 1000, 0},
-        {"lowest", kConfte, "000.1", 1, 1000, 1},
-        {"highest", kConfte, "100.0", 1, 1000, 1},
-        {"above_high", kConfte, "100.1", 1, 1000, 0},
-        {"two_digit_whole_part", kConfte, "12.5", 1, 1000, 0},
-        {"comma_for_point", kConfte, "012,5", 1, 1000, 0},
-        {"tenths_at_low", kConfte, "012.5", 125, 1000, 1},
-        {"tenths_below_low", kConfte, "012.5", 126, 1000, 0},
-        {"six_characters", kConfte, "0012.5", 1, 1000, 0},
-        {"letter_for_tenth", kConfte, "012.x", 1, 1000, 0},
-        {"blank_digit", kConfte, " 12.5", 1, 1000, 0},
-        {"empty", kConfte, "", 0, 1000, 0},
+        {"zero_below_low", CONFTE, "000.0", 1, 1000, 0},
+        {"lowest", CONFTE, "000.1", 1, 1000, 1},
+        {"highest", CONFTE, "100.0", 1, 1000, 1},
+        {"above_high", CONFTE, "100.1", 1, 1000, 0},
+        {"two_digit_whole_part", CONFTE, "12.5", 1, 1000, 0},
+        {"comma_for_point", CONFTE, "012,5", 1, 1000, 0},
+        {"tenths_at_low", CONFTE, "012.5", 125, 1000, 1},
+        {"tenths_below_low", CONFTE, "012.5", 126, 1000, 0},
+        {"six_characters", CONFTE, "0012.5", 1, 1000, 0},
+        {"letter_for_tenth", CONFTE, "012.x", 1, 1000, 0},
+        {"blank_digit", CONFTE, " 12.5", 1, 1000, 0},
+        {"empty", CONFTE, "", 0, 1000, 0},
         // Five characters whatever the field's width.
-        {"width_ignored", kGrade, "999.9", 0, 9999, 1},
+        {"width_ignored", GRADE, "999.9", 0, 9999, 1},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,13 +226,13 @@ TEST_F(Checks, DecimalInRange) {
 // field_tenths reads the five bytes as one word; every byte value in every
 // position must answer as the plain form "digit digit digit . digit" does.
 TEST_F(Checks, TenthsOfEveryByte) {
-    EXPECT_EQ((put_field(kConfte, "000.0"), field_tenths(kConfte)), 0);
-    EXPECT_EQ((put_field(kConfte, "100.0"), field_tenths(kConfte)), 1000);
-    EXPECT_EQ((put_field(kConfte, "999.9"), field_tenths(kConfte)), 9999);
-    EXPECT_EQ((put_field(kConfte, "012.5"), field_tenths(kConfte)), 125);
-    EXPECT_EQ((put_field(kConfte, "100.00"), field_tenths(kConfte)), -1);
-    EXPECT_EQ((put_field(kConfte, "01234"), field_tenths(kConfte)), -1);
-    EXPECT_EQ((put_field(kConfte, ""), field_tenths(kConfte)), -1);
+    EXPECT_EQ((put_field(CONFTE, "000.0"), field_tenths(CONFTE)), 0);
+    EXPECT_EQ((put_field(CONFTE, "100.0"), field_tenths(CONFTE)), 1000);
+    EXPECT_EQ((put_field(CONFTE, "999.9"), field_tenths(CONFTE)), 9999);
+    EXPECT_EQ((put_field(CONFTE, "012.5"), field_tenths(CONFTE)), 125);
+    EXPECT_EQ((put_field(CONFTE, "100.00"), field_tenths(CONFTE)), -1);
+    EXPECT_EQ((put_field(CONFTE, "01234"), field_tenths(CONFTE)), -1);
+    EXPECT_EQ((put_field(CONFTE, ""), field_tenths(CONFTE)), -1);
     for (int position = 0; position < 5; ++position) {
         for (int b = 1; b < 256; ++b) {
             if (b == '"' || b == '\n' || b == '\r') continue;  // would end the field or line
@@ -225,8 +244,8 @@ TEST_F(Checks, TenthsOfEveryByte) {
             if (fits) expected = (value[0] - '0') * 1000 + (value[1] - '0') * 100 + (value[2] - '0') * 10 + (value[4] - '0');
             SCOPED_TRACE(position);
             SCOPED_TRACE(b);
-            put_field(kConfte, value);
-            ASSERT_EQ(field_tenths(kConfte), expected);
+            put_field(CONFTE, value);
+            ASSERT_EQ(field_tenths(CONFTE), expected);
         }
     }
 }
@@ -255,28 +274,44 @@ TEST_F(Checks, RealNumbers) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kCcprop1, c.value);
-        EXPECT_DOUBLE_EQ(field_real_number(kCcprop1), c.expected);
+        put_field(TAIL, c.value);
+        EXPECT_DOUBLE_EQ(field_real_number(TAIL), c.expected);
     }
 }
 
-TEST_F(Checks, RealNumberPrefix) {
-    const std::pair<std::string_view, std::string_view> cases[] = {
-        {"  -12.5e3xyz", "  -12.5e3"},
-        {"+7", "+7"},
-        {"1.5E-2", "1.5E-2"},
-        {"1e", "1"},
-        {"1e-x", "1"},
-        {"0x10", "0"},
-        {"abc", ""},
-        {"-", ""},
-        {" .", ""},
-        {"", ""},
-        {"\xB2" "1", ""},  // a byte above 127 is no digit
+TEST_F(Checks, WrittenNumbers) {
+    struct Case {
+        std::string_view text;
+        std::string_view number;  // as written, empty: no number in front
+        bool negative;
+        std::string_view whole;
+        std::string_view fraction;
+        int exponent;
     };
-    for (const auto& [text, prefix] : cases) {
-        SCOPED_TRACE(std::string(text));
-        EXPECT_EQ(real_number_prefix(text), prefix);
+    const Case cases[] = {
+        {"  -12.5e3xyz", "  -12.5e3", true, "12", "5", 3},
+        {"+7", "+7", false, "7", "", 0},
+        {"1.5E-2", "1.5E-2", false, "1", "5", -2},
+        {".25", ".25", false, "", "25", 0},
+        {"3.", "3.", false, "3", "", 0},
+        {"1e", "1", false, "1", "", 0},
+        {"1e-x", "1", false, "1", "", 0},
+        {"0x10", "0", false, "0", "", 0},
+        {"1e999999999", "1e999999999", false, "1", "", 999999},  // held at six digits
+        {"abc", "", false, "", "", 0},
+        {"-", "", false, "", "", 0},
+        {" .", "", false, "", "", 0},
+        {"", "", false, "", "", 0},
+        {"\xB2" "1", "", false, "", "", 0},  // a byte above 127 is no digit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        const WrittenNumber n = read_written_number(c.text);
+        EXPECT_EQ(n.text, c.number);
+        EXPECT_EQ(n.negative, c.negative);
+        EXPECT_EQ(n.whole, c.whole);
+        EXPECT_EQ(n.fraction, c.fraction);
+        EXPECT_EQ(n.exponent, c.exponent);
     }
 }
 
@@ -302,27 +337,27 @@ TEST_F(Checks, ValueEquals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kContid, c.value);
-        EXPECT_EQ(value_equals(kContid, c.text, c.exact), c.expected);
+        put_field(CONTID, c.value);
+        EXPECT_EQ(value_equals(CONTID, c.text, c.exact), c.expected);
     }
-    put_field(kContid, "");
-    EXPECT_EQ(is_empty(kContid), 1);
-    put_field(kContid, " ");
-    EXPECT_EQ(is_empty(kContid), 0);
+    put_field(CONTID, "");
+    EXPECT_EQ(is_empty(CONTID), 1);
+    put_field(CONTID, " ");
+    EXPECT_EQ(is_empty(CONTID), 0);
 }
 
 TEST_F(Checks, PrintableLength) {
     const RangeCase cases[] = {
-        {"in_range", kContid, "abc", 1, 3, 1},
-        {"too_long", kContid, "abcd", 1, 3, 0},
-        {"too_short", kContid, "a", 2, 3, 0},
-        {"empty_with_min_0", kContid, "", 0, 5, 1},
-        {"empty_with_min_1", kContid, "", 1, 5, 0},
-        {"del_127_passes", kContid, "a\x7F", 0, 20, 1},
-        {"blank_32_passes", kContid, " ", 0, 20, 1},
-        {"tab_fails", kContid, "a\tb", 0, 20, 0},
-        {"unit_separator_31_fails", kContid, "\x1F", 0, 20, 0},
-        {"byte_128_fails", kContid, "\x80", 0, 20, 0},
+        {"in_range", CONTID, "abc", 1, 3, 1},
+        {"too_long", CONTID, "abcd", 1, 3, 0},
+        {"too_short", CONTID, "a", 2, 3, 0},
+        {"empty_with_min_0", CONTID, "", 0, 5, 1},
+        {"empty_with_min_1", CONTID, "", 1, 5, 0},
+        {"del_127_passes", CONTID, "a\x7F", 0, 20, 1},
+        {"blank_32_passes", CONTID, " ", 0, 20, 1},
+        {"tab_fails", CONTID, "a\tb", 0, 20, 0},
+        {"unit_separator_31_fails", CONTID, "\x1F", 0, 20, 0},
+        {"byte_128_fails", CONTID, "\x80", 0, 20, 0},
     };
     for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -344,8 +379,8 @@ TEST_F(Checks, PrintableLengthOfEveryByte) {
                 SCOPED_TRACE(length);
                 SCOPED_TRACE(position);
                 SCOPED_TRACE(b);
-                put_fields({{kContid, value}, {kContid + 1, "\x01\x80"}});
-                ASSERT_EQ(is_printable_length(kContid, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
+                put_fields({{CONTID, value}, {CONTID + 1, "\x01\x80"}});
+                ASSERT_EQ(is_printable_length(CONTID, 1, 20), b >= 32 && b <= 127 ? 1 : 0);
             }
         }
     }
@@ -391,9 +426,9 @@ TEST_F(Checks, Patterns) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(matches_pattern(c.text, c.pattern), c.expected);
     }
-    put_field(kContid, "A12");
-    EXPECT_EQ(field_matches_pattern(kContid, "Cnn"), 1);
-    EXPECT_EQ(field_matches_pattern(kContid, "nnn"), 0);
+    put_field(CONTID, "A12");
+    EXPECT_EQ(field_matches_pattern(CONTID, "Cnn"), 1);
+    EXPECT_EQ(field_matches_pattern(CONTID, "nnn"), 0);
 }
 
 TEST_F(Checks, CharacterClasses) {
@@ -430,13 +465,13 @@ TEST_F(Checks, CharacterClasses) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kContid, c.value);
-        EXPECT_EQ(chars_in_class(kContid, c.position, c.length, c.class_name), c.expected);
+        put_field(CONTID, c.value);
+        EXPECT_EQ(chars_in_class(CONTID, c.position, c.length, c.class_name), c.expected);
     }
 }
 
 TEST_F(Checks, CharacterClassesFromValidEntries) {
-    ValueList& entries = record.field_table[kContid].valid_entries;
+    ValueList& entries = record.field_table[CONTID].valid_entries;
     append_to_list(entries, "O'");
     append_to_list(entries, "-");
     append_to_list(entries, "\xE9");
@@ -458,8 +493,8 @@ TEST_F(Checks, CharacterClassesFromValidEntries) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kContid, c.value);
-        EXPECT_EQ(chars_in_class(kContid, 0, 20, c.class_name), c.expected);
+        put_field(CONTID, c.value);
+        EXPECT_EQ(chars_in_class(CONTID, 0, 20, c.class_name), c.expected);
     }
 }
 
@@ -468,6 +503,7 @@ TEST_F(Checks, CheckDigit) {
         const char* name;
         const char* value;
         int expected;
+        int field = STAFFID;
     };
     const Case cases[] = {
         {"r29024_sum_242", "1234567890128", 1},
@@ -486,31 +522,43 @@ TEST_F(Checks, CheckDigit) {
         {"r29024_blank", "1234567890 28", 0},
         // The text is cut to the field's width of 13.
         {"r29024_text_cut_to_width", "12345678901289", 1},
+        // Other widths, the weights 1, 3, 7, 9 running on: 19 characters
+        // weigh 440, without the 2 of place 2 (weight 3) 434.
+        {"width_20_sum_440", "12345678901234567890", 1, CONTID},
+        {"width_20_sum_440_wrong_digit", "12345678901234567891", 0, CONTID},
+        {"width_20_x_in_position_2", "1X345678901234567896", 1, CONTID},
+        {"width_20_x_in_position_9", "12345678X01234567890", 0, CONTID},
+        {"width_2_x_then_0", "X0", 1, GRADE},
+        {"width_2_sum_1", "19", 1, GRADE},
+        {"width_2_sum_1_wrong_digit", "18", 0, GRADE},
+        {"width_1_needs_0", "0", 1, TERMS},
+        {"width_1_other_digit", "7", 0, TERMS},
+        {"width_1_x", "X", 0, TERMS},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kStaffid, c.value);
-        EXPECT_EQ(has_valid_check_digit(kStaffid), c.expected);
+        put_field(c.field, c.value);
+        EXPECT_EQ(has_valid_check_digit(c.field), c.expected);
     }
 }
 
 int applies_never(int) { return 0; }
 
 TEST_F(Checks, FieldApplies) {
-    put_field(kRecid, "71040");
-    EXPECT_EQ(field_applies(kTerms), 1);
-    put_field(kRecid, "71140");
-    EXPECT_EQ(field_applies(kTerms), 1);  // the record's function answers 1 for 0
+    put_field(RECID, "71040");
+    EXPECT_EQ(field_applies(TERMS), 1);
+    put_field(RECID, "71140");
+    EXPECT_EQ(field_applies(TERMS), 1);  // the record's function answers 1 for 0
 
-    FLD& terms = record.field_table[kTerms];
+    FLD& terms = record.field_table[TERMS];
     const ApplicabilityFunction saved = terms.applicability_function;
     terms.applicability_function = applies_never;
-    put_fields({{kRecid, "71040"}});
-    EXPECT_EQ(field_applies(kTerms), 1);  // third character "0" decides alone
-    put_fields({{kRecid, "71140"}});
-    EXPECT_EQ(field_applies(kTerms), 0);
-    put_fields({{kRecid, ""}});
-    EXPECT_EQ(field_applies(kTerms), 0);
+    put_fields({{RECID, "71040"}});
+    EXPECT_EQ(field_applies(TERMS), 1);  // third character "0" decides alone
+    put_fields({{RECID, "71140"}});
+    EXPECT_EQ(field_applies(TERMS), 0);
+    put_fields({{RECID, ""}});
+    EXPECT_EQ(field_applies(TERMS), 0);
     terms.applicability_function = saved;
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/driver.h"
 #include "engine/output.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
@@ -160,9 +161,9 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
                "\"GRADE\",\"A1\",\"Grade A1\"\r\n"  // quoted columns
                "no comma at all\r\n"              // adds nothing, not counted
                "\r\n"
-               "\"MOEMP,4\"\r\n"                  // a comma inside quotes still counts; no Code column
-               "SMPH,\xE9,byte above 127\r\n"
-               "SMPH,5,last line without line end");
+               "\"CONTID,4\"\r\n"                 // a comma inside quotes still counts; no Code column
+               "CAMPID,\xE9,byte above 127\r\n"
+               "CAMPID,5,last line without line end");
     std::string out = load();
     // Entries "1", "2\n", "3", "A1", "", "\xE9", "5":
     // (1+4)+(2+4)+(1+4)+(2+4)+(0+4)+(1+4)+(1+4) = 36 bytes.
@@ -173,8 +174,8 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
     EXPECT_EQ(value_list_contains(field_list("TERMS"), "2"), 0);
     EXPECT_EQ(entries_of(field_list("RECID")), (std::vector<std::string>{"3", ""}));
     EXPECT_EQ(entries_of(field_list("GRADE")), (std::vector<std::string>{"A1"}));
-    EXPECT_EQ(entries_of(field_list("SMPH")), (std::vector<std::string>{"\xE9", "5"}));
-    EXPECT_EQ(field_list("MOEMP").count, 0u);
+    EXPECT_EQ(entries_of(field_list("CAMPID")), (std::vector<std::string>{"\xE9", "5"}));
+    EXPECT_EQ(field_list("CONTID").count, 0u);
 
     // The character set of a list: every byte of every entry.
     auto has = [](const char* field, unsigned char c) {
@@ -185,8 +186,8 @@ TEST_F(CodeListsTest, ValidEntriesGoToTheNamedFieldsList) {
     EXPECT_EQ(has("TERMS", '3'), 0u);
     EXPECT_EQ(has("GRADE", 'A'), 1u);
     EXPECT_EQ(has("GRADE", 'a'), 0u);
-    EXPECT_EQ(has("SMPH", 0xE9), 1u);
-    EXPECT_EQ(has("SMPH", 0xE9 - 64), 0u);
+    EXPECT_EQ(has("CAMPID", 0xE9), 1u);
+    EXPECT_EQ(has("CAMPID", 0xE9 - 64), 0u);
 }
 
 TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
@@ -358,11 +359,11 @@ TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
     std::mt19937 random(7);
     for (int i = 0; i < 3000; ++i) {  // several pool blocks' worth
         std::string text(random() % 2000, static_cast<char>('a' + i % 26));
-        kept.emplace_back(stralloc(text), text);
+        kept.emplace_back(stralloc(text, diagnostic_print), text);
     }
     std::string huge(3u << 20, 'Z');  // longer than any pool block
-    kept.emplace_back(stralloc(huge), huge);
-    kept.emplace_back(stralloc(""), "");
+    kept.emplace_back(stralloc(huge, diagnostic_print), huge);
+    kept.emplace_back(stralloc("", diagnostic_print), "");
     for (const auto& [copy, text] : kept) ASSERT_EQ(std::string(copy), text);
 
     for (uint32_t level : {8u, 9u}) {
@@ -371,7 +372,7 @@ TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {
         out_flush(out_stdout);
         std::fflush(stdout);
         ::testing::internal::CaptureStdout();
-        stralloc("AB1 0AA");
+        stralloc("AB1 0AA", diagnostic_print);
         out_flush(out_stdout);
         std::fflush(stdout);
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), level == 9 ? "stralloc: AB1 0AA\n" : "");
@@ -393,7 +394,7 @@ TEST(TextSetTest, AnswersAsALinearSearch) {
     std::vector<const char*> copies;
     for (int i = 0; i < 6000; ++i) {
         added.push_back(random_text());
-        copies.push_back(stralloc(added.back()));
+        copies.push_back(stralloc(added.back(), diagnostic_print));
     }
     // A text that lives outside the pool (a compiled-in code) is found too.
     static const char compiled[] = "ZZ9";
@@ -437,7 +438,8 @@ TEST(TextSetTest, OneAndTwoByteTexts) {
     for (const Case& c : cases) {
         TextSet* set = text_set_new();
         ASSERT_NE(set, nullptr);
-        for (const std::string& text : c.added) text_set_add(set, stralloc(text), static_cast<uint32_t>(text.size()));
+        for (const std::string& text : c.added)
+            text_set_add(set, stralloc(text, diagnostic_print), static_cast<uint32_t>(text.size()));
         for (const auto& [query, expected] : c.queries) EXPECT_EQ(text_set_contains(set, query), expected) << query;
         text_set_free(set);
     }

@@ -1,4 +1,4 @@
-// Tests of the date checks on contract fields: the written forms of a date,
+// Tests of the date checks on fields of the test record: the written forms of a date,
 // field_is_date8, the canonical date text, day numbers and date order, and
 // field_number.
 #include <gtest/gtest.h>
@@ -13,20 +13,18 @@
 #include "engine/field_access.h"
 #include "engine/record_definition.h"
 #include "engine/settings.h"
+#include "test_record.h"
 
 namespace {
 
-// Contract field indexes used below.
-constexpr int kContid = 4;      // width 20
-constexpr int kStartcon = 21;   // width 8
-constexpr int kCcprop1 = 25;    // width 5
+using namespace test_record;
 
 // Makes a comma-separated line with the value in the field's column (all
 // other columns empty) the current line.
 void put_field(int field, std::string_view value) {
     settings.input_type = kCommaSeparated;
     std::string line;
-    for (int i = 0; i < 32; ++i) {
+    for (int i = 0; i < kFields; ++i) {
         if (i > 0) line += ',';
         if (i == field) line += value;
     }
@@ -92,13 +90,13 @@ TEST_F(Dates, WrittenForms) {
     };
     for (const DateCase& c : cases) {
         SCOPED_TRACE(c.name);
-        put_field(kStartcon, c.value);
+        put_field(STARTCON, c.value);
         Date date = kUntouched;
-        EXPECT_EQ(field_date(kStartcon, &date), c.valid);
+        EXPECT_EQ(field_date(STARTCON, &date), c.valid);
         EXPECT_EQ(date.year, c.expected.year);
         EXPECT_EQ(date.month, c.expected.month);
         EXPECT_EQ(date.day, c.expected.day);
-        EXPECT_EQ(field_date(kStartcon, nullptr), c.valid);
+        EXPECT_EQ(field_date(STARTCON, nullptr), c.valid);
     }
 }
 
@@ -112,8 +110,8 @@ TEST_F(Dates, EightDigitDates) {
     };
     for (const auto& [value, expected] : cases) {
         SCOPED_TRACE(value);
-        put_field(kStartcon, value);
-        EXPECT_EQ(field_is_date8(kStartcon), expected);
+        put_field(STARTCON, value);
+        EXPECT_EQ(field_is_date8(STARTCON), expected);
     }
 }
 
@@ -126,8 +124,8 @@ TEST_F(Dates, CanonicalText) {
     };
     for (const auto& [value, text] : cases) {
         SCOPED_TRACE(value);
-        put_field(kStartcon, value);
-        EXPECT_STREQ(field_date_text(kStartcon), text);
+        put_field(STARTCON, value);
+        EXPECT_STREQ(field_date_text(STARTCON), text);
     }
 }
 
@@ -183,9 +181,27 @@ TEST_F(Dates, CompareDateTexts) {
     }
 }
 
-// field_day_number counts a field's date as compare_date_texts counts its
-// canonical text, for the first and last days of every month of the years.
-TEST_F(Dates, FieldDayNumbersFollowTheTexts) {
+// field_date_key orders a field's date against the dates the rules compare
+// with as compare_date_texts orders its canonical text, for the first and
+// last days of every month of the years, the special date and no date.
+TEST_F(Dates, FieldDateKeysOrderAsTheTexts) {
+    struct Reference {
+        const char* text;
+        int32_t key;
+    };
+    const Reference references[] = {{"01/01/1901", date_key(1901, 1, 1)},   {"31/07/1915", date_key(1915, 7, 31)},
+                                    {"01/08/1990", date_key(1990, 8, 1)},   {"31/07/2004", date_key(2004, 7, 31)},
+                                    {"31/07/2006", date_key(2006, 7, 31)},  {"01/08/2006", date_key(2006, 8, 1)},
+                                    {"31/12/9999", kOpenDateKey}};
+    const auto sign = [](int64_t v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
+    const auto expect_order = [&](const char* text) {
+        const int32_t key = field_date_key(STARTCON);
+        for (const Reference& r : references) {
+            SCOPED_TRACE(r.text);
+            // (An empty text compares as earlier than every date.)
+            ASSERT_EQ(sign(key - int64_t{r.key}), sign(compare_date_texts(text, r.text)));
+        }
+    };
     constexpr unsigned kLast[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     char compact[9];
     char slashes[11];
@@ -196,16 +212,23 @@ TEST_F(Dates, FieldDayNumbersFollowTheTexts) {
                 std::snprintf(compact, sizeof compact, "%04u%02u%02u", year, month, day);
                 std::snprintf(slashes, sizeof slashes, "%02u/%02u/%04u", day, month, year);
                 SCOPED_TRACE(compact);
-                put_field(kStartcon, compact);
-                ASSERT_EQ(field_day_number(kStartcon), compare_date_texts(slashes, "01/01/1900"));
-                ASSERT_EQ(field_day_number(kStartcon), day_number(year, month, day));
+                put_field(STARTCON, compact);
+                expect_order(slashes);
             }
         }
     }
-    put_field(kStartcon, "99999999");
-    EXPECT_EQ(field_day_number(kStartcon), kOpenDay);
-    put_field(kStartcon, "20060229");
-    EXPECT_EQ(field_day_number(kStartcon), -1);
+    for (const char* special : {"99999999", "99/99/9999", "31/12/9999"}) {
+        SCOPED_TRACE(special);
+        put_field(STARTCON, special);
+        EXPECT_EQ(field_date_key(STARTCON), kOpenDateKey);
+        expect_order("99/99/9999");
+    }
+    for (const char* no_date : {"20060229", "", "31-12/9999"}) {
+        SCOPED_TRACE(no_date);
+        put_field(STARTCON, no_date);
+        EXPECT_EQ(field_date_key(STARTCON), -1);
+        expect_order("");
+    }
 }
 
 TEST_F(Dates, FieldNumber) {
@@ -216,34 +239,53 @@ TEST_F(Dates, FieldNumber) {
         int32_t expected;
     };
     const Case cases[] = {
-        {"digits_then_letters", kCcprop1, "0012abc", 12},
-        {"blank", kCcprop1, "", 0},
-        {"negative", kCcprop1, "-5", -5},
-        {"white_space_and_plus", kCcprop1, " \t+7", 7},
-        {"letters", kCcprop1, "abc", 0},
-        {"blank_after_sign", kCcprop1, "- 5", 0},
-        {"stops_at_blank", kCcprop1, "12 3", 12},
-        {"cut_to_width", kCcprop1, "1234567", 12345},
-        {"largest", kContid, "2147483647", 2147483647},
-        {"wraps_to_lowest", kContid, "2147483648", INT32_MIN},
-        {"lowest", kContid, "-2147483648", INT32_MIN},
-        {"wraps_to_minus_1", kContid, "4294967295", -1},
-        {"wraps_to_0", kContid, "4294967296", 0},
+        {"digits_then_letters", TAIL, "0012abc", 12},
+        {"blank", TAIL, "", 0},
+        {"negative", TAIL, "-5", -5},
+        {"white_space_and_plus", TAIL, " \t+7", 7},
+        {"letters", TAIL, "abc", 0},
+        {"blank_after_sign", TAIL, "- 5", 0},
+        {"stops_at_blank", TAIL, "12 3", 12},
+        {"cut_to_width", TAIL, "1234567", 12345},
+        {"largest", CONTID, "2147483647", 2147483647},
+        {"wraps_to_lowest", CONTID, "2147483648", INT32_MIN},
+        {"lowest", CONTID, "-2147483648", INT32_MIN},
+        {"wraps_to_minus_1", CONTID, "4294967295", -1},
+        {"wraps_to_0", CONTID, "4294967296", 0},
         // 99999999999 - 23 * 4294967296
-        {"wraps_many_times", kContid, "99999999999", 1215752191},
+        {"wraps_many_times", CONTID, "99999999999", 1215752191},
         // Eight characters, as a compact date has them.
-        {"eight_digits", kStartcon, "20060731", 20060731},
-        {"eight_nines", kStartcon, "99999999", 99999999},
-        {"eight_with_zeros_in_front", kStartcon, "00000001", 1},
-        {"seven_digits_then_letter", kStartcon, "2006073a", 2006073},
-        {"blank_inside_eight", kStartcon, "2006 731", 2006},
-        {"sign_and_seven_digits", kStartcon, "-0000001", -1},
-        {"eight_digits_in_a_wide_field", kContid, "12345678", 12345678},
+        {"eight_digits", STARTCON, "20060731", 20060731},
+        {"eight_nines", STARTCON, "99999999", 99999999},
+        {"eight_with_zeros_in_front", STARTCON, "00000001", 1},
+        {"seven_digits_then_letter", STARTCON, "2006073a", 2006073},
+        {"blank_inside_eight", STARTCON, "2006 731", 2006},
+        {"sign_and_seven_digits", STARTCON, "-0000001", -1},
+        {"eight_digits_in_a_wide_field", CONTID, "12345678", 12345678},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         put_field(c.field, c.value);
         EXPECT_EQ(field_number(c.field), c.expected);
+    }
+}
+
+// A field's number asked after its date: eight digits read as a date are the
+// number only where the field's text is the whole value.
+TEST_F(Dates, FieldNumberAfterTheFieldsDate) {
+    const struct {
+        int field;
+        const char* value;
+        int32_t number;
+    } cases[] = {
+        {STARTCON, "20060731", 20060731}, {STARTCON, "20061331", 20061331}, {STARTCON, "31/07/2006", 31},
+        {CONTID, "20060731", 20060731},   {GRADE, "20060731", 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        put_field(c.field, c.value);
+        field_date(c.field, nullptr);
+        EXPECT_EQ(field_number(c.field), c.number);
     }
 }
 

@@ -1,4 +1,4 @@
-// The splitters and the field getters, on contract lines.
+// The splitters and the field getters, on lines of the test record.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,11 +8,11 @@
 
 #include "engine/field_access.h"
 #include "engine/settings.h"
+#include "test_record.h"
 
 namespace {
 
-constexpr int RECID = 0, INSTID = 1, CAMPID = 2, STAFFID = 3, CONTID = 4, TERMS = 5;
-constexpr int CCPROP3 = 31;
+using namespace test_record;
 
 // A comma-separated line of n fields f1..fn (field i holds "f<i>").
 std::string fields_line(int n) {
@@ -29,19 +29,19 @@ struct Comma : ::testing::Test {
 };
 
 TEST_F(Comma, CountsFieldsAndLeavesUnreachedFieldsEmpty) {
-    EXPECT_EQ(load_current_line(fields_line(32)), 32);
+    EXPECT_EQ(load_current_line(fields_line(kFields)), kFields);
     EXPECT_EQ(std::string(field_text(TERMS)), "f");  // cut to the width of 1
     EXPECT_EQ(std::string(field_value(TERMS)), "f6");
     EXPECT_EQ(load_current_line("a,b,c"), 3);
     EXPECT_EQ(field_value_view(CAMPID), "c");
     // Fields the line does not reach read as empty, never as an earlier line's.
     EXPECT_EQ(field_value_view(STAFFID), "");
-    EXPECT_EQ(field_value_view(CCPROP3), "");
+    EXPECT_EQ(field_value_view(TAIL), "");
 }
 
 TEST_F(Comma, RestOfLineBelongsToLastField) {
-    EXPECT_EQ(load_current_line(fields_line(40)), 32);
-    EXPECT_EQ(field_value_view(CCPROP3), "f32,f33,f34,f35,f36,f37,f38,f39,f40");
+    EXPECT_EQ(load_current_line(fields_line(18)), kFields);
+    EXPECT_EQ(field_value_view(TAIL), "f10,f11,f12,f13,f14,f15,f16,f17,f18");
 }
 
 TEST_F(Comma, Quotes) {
@@ -79,9 +79,9 @@ TEST_F(Comma, TextIsCutToWidthValueIsNot) {
 }
 
 TEST_F(Comma, LastFieldLosesOnlyItsFinalQuote) {
-    std::string line = fields_line(31) + ",\"x\"";
-    EXPECT_EQ(load_current_line(line), 32);
-    EXPECT_EQ(field_value_view(CCPROP3), "x");
+    std::string line = fields_line(kFields - 1) + ",\"x\"";
+    EXPECT_EQ(load_current_line(line), kFields);
+    EXPECT_EQ(field_value_view(TAIL), "x");
     // A quoted field that ends a short line keeps its closing quote.
     EXPECT_EQ(load_current_line("a,\"b\""), 2);
     EXPECT_EQ(field_value_view(INSTID), "b\"");
@@ -89,16 +89,16 @@ TEST_F(Comma, LastFieldLosesOnlyItsFinalQuote) {
 
 TEST(Fixed, FullFieldsAndTrimming) {
     settings.input_type = kFixedLength;
-    std::string line(126, 'A');
+    std::string line(kRecordLength, 'A');
     line.replace(5, 4, " 1  ");  // INSTID: leading blank kept, trailing removed
     line.replace(23, 20, std::string(20, ' '));  // CONTID all blank
-    EXPECT_EQ(load_current_line(line), 32);
+    EXPECT_EQ(load_current_line(line), kFields);
     EXPECT_EQ(field_text_view(INSTID), " 1");
     EXPECT_EQ(field_value_view(CONTID), "");
-    EXPECT_EQ(field_text_view(CCPROP3), "AAAAA");
-    // 124 characters: CCPROP3 (offset 121, width 5) is not full and keeps what is there.
-    EXPECT_EQ(load_current_line(std::string(124, 'B')), 31);
-    EXPECT_EQ(field_text_view(CCPROP3), "BBB");
+    EXPECT_EQ(field_text_view(TAIL), "AAAAA");
+    // 62 characters: TAIL (offset 59, width 5) is not full and keeps what is there.
+    EXPECT_EQ(load_current_line(std::string(kRecordLength - 2, 'B')), kFields - 1);
+    EXPECT_EQ(field_text_view(TAIL), "BBB");
     settings.input_type = kCommaSeparated;
 }
 
@@ -121,18 +121,18 @@ TEST(Fixed, PlainLineCutAnswersAsTheGeneralCut) {
             line += field + std::string(static_cast<size_t>(b), ' ');
         }
         if (blanks == 21) line += "  tail";  // longer than the record
-        if (blanks == 22) line.pop_back();   // CCPROP3 not full
-        const int full = blanks == 22 ? 31 : 32;
+        if (blanks == 22) line.pop_back();   // TAIL not full
+        const int full = blanks == 22 ? kFields - 1 : kFields;
         load_current_line(line);
-        std::string general[32];
-        for (int i = 0; i < 32; ++i) general[i] = std::string(field_value_view(i));
+        std::string general[kFields];
+        for (int i = 0; i < kFields; ++i) general[i] = std::string(field_value_view(i));
         const std::string before(run.line_buffer, line.size());
         // The same line again, cut by the plain path.
         load_current_line(line);
         std::memcpy(run.line_buffer, line.data(), line.size());
         EXPECT_EQ(count_full_plain_fields(run.line_buffer), full);
         EXPECT_EQ(std::string(run.line_buffer, line.size()), before);
-        for (int i = 0; i < 32; ++i) EXPECT_EQ(field_value_view(i), general[i]) << i;
+        for (int i = 0; i < kFields; ++i) EXPECT_EQ(field_value_view(i), general[i]) << i;
     }
     settings.input_type = kCommaSeparated;
 }
@@ -170,7 +170,7 @@ TEST(Fixed, PlainLinesOneAfterAnother) {
         std::memset(run.line_buffer, 0, sizeof run.line_buffer);
         std::memcpy(run.line_buffer, line.data(), line.size());
         run.line_length = static_cast<int32_t>(line.size());
-        field_views_changed();
+        start_line();
         ASSERT_EQ(count_full_plain_fields(run.line_buffer), record.field_count);
         for (int i = 0; i < record.field_count; ++i) {
             EXPECT_EQ(field_value_view(i), expected[static_cast<size_t>(i)]) << i;
@@ -202,10 +202,10 @@ TEST_F(Comma, CommasAcrossBlockBoundaries) {
 TEST(Tab, SplitsAndLastFieldTakesLaterTabs) {
     settings.input_type = kTabSeparated;
     std::string line;
-    for (int i = 1; i <= 33; ++i) line += (i > 1 ? "\t" : "") + std::to_string(i);
-    EXPECT_EQ(load_current_line(line), 32);
+    for (int i = 1; i <= kFields + 1; ++i) line += (i > 1 ? "\t" : "") + std::to_string(i);
+    EXPECT_EQ(load_current_line(line), kFields);
     EXPECT_EQ(field_value_view(TERMS), "6");
-    EXPECT_EQ(field_value_view(CCPROP3), "32\t33");
+    EXPECT_EQ(field_value_view(TAIL), "10\t11");
     EXPECT_EQ(load_current_line("a\tb"), 2);
     EXPECT_EQ(field_value_view(CAMPID), "");
     settings.input_type = kCommaSeparated;
@@ -213,7 +213,7 @@ TEST(Tab, SplitsAndLastFieldTakesLaterTabs) {
 
 TEST(FieldIndex, ExactNamesAndZeroForUnknown) {
     EXPECT_EQ(field_index("STAFFID"), STAFFID);
-    EXPECT_EQ(field_index("CCPROP3"), CCPROP3);
+    EXPECT_EQ(field_index("TAIL"), TAIL);
     EXPECT_EQ(field_index("staffid"), 0);
     EXPECT_EQ(field_index("STAFF"), 0);
     EXPECT_EQ(field_index("RECID"), 0);
@@ -222,7 +222,7 @@ TEST(FieldIndex, ExactNamesAndZeroForUnknown) {
 TEST(FieldPart, NeverReadsPastTheBuffer) {
     settings.input_type = kCommaSeparated;
     load_current_line(std::string(4094, 'a'));
-    EXPECT_EQ(field_part_view(CCPROP3, 2, 1024), "");
+    EXPECT_EQ(field_part_view(TAIL, 2, 1024), "");
     EXPECT_EQ(field_part_view(RECID, 4090, 1024).size(), 4u);
     EXPECT_EQ(field_part_view(RECID, 100000, 10), "");
 }

@@ -1,5 +1,5 @@
-// A record of three fields of the tests' own, swapped in for the record the
-// tests are linked with: RECID (5), CODE (3) and WHEN (8, a date field),
+// A record of three fields of these tests' own, swapped in for the record
+// the tests are linked with: RECID (5), CODE (3) and WHEN (8, a date field),
 // comma separated.  Each field's rule function answers what the test set
 // in `answers` (rule 0: nothing broken), so that the engine's validation,
 // counting and database form can be driven field by field.
@@ -31,7 +31,7 @@ unsigned rule_of() {
     ++a.calls;
     run.current_severity = 0;
     if (a.rule == 0) return 0;
-    return report_rule(a.rule, a.severity, "English text");
+    return report_rule(RuleEntry{field + 1, static_cast<int32_t>(a.rule), a.severity, 0, "English text"});
 }
 
 inline int never_applies(int) {
@@ -57,10 +57,10 @@ public:
         fields_[kCode] = {2, "CODE", 1, 3, 5, 1, rule_of<kCode>, applies_for_flag_zero, {}, 0};
         fields_[kWhen] = {3, "WHEN", kDateField, 8, 8, 1, rule_of<kWhen>, applies_for_flag_zero, {}, 0};
         // Rule 20001 has two rows: the first one is the one counted.
-        rules_[0] = {2, 20001, 99, 0};
-        rules_[1] = {2, 20001, 99, 0};
-        rules_[2] = {2, 20002, 9, 0};
-        rules_[3] = {3, 20003, 99, 0};
+        rules_[0] = rule_row(kCode, 20001, 99, "English text");
+        rules_[1] = rule_row(kCode, 20001, 99, "English text");
+        rules_[2] = rule_row(kCode, 20002, 9, "English text");
+        rules_[3] = rule_row(kWhen, 20003, 99, "English text");
         record.field_table = fields_;
         record.field_count = 3;
         record.rule_table = rules_;
