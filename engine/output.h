@@ -155,8 +155,9 @@ struct LineWriter {
     // %-<width>s: the text, then blanks up to the width.
     void left(std::string_view t, size_t width) {
         if (t.size() <= kShortText && width <= 2 * kShortText) {
-            need(2 * kShortText);
-            std::memcpy(p_, kBlanks, 2 * kShortText);  // the blanks under the text
+            const size_t blanks = width <= kShortText ? kShortText : 2 * kShortText;
+            need(blanks);
+            std::memcpy(p_, kBlanks, blanks);  // the blanks under the text
             copy_short(p_, t.data(), t.size());
             p_ += t.size() > width ? t.size() : width;
             return;

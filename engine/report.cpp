@@ -20,6 +20,7 @@ bool warning_limit_noticed = false;
 
 // The columns of an error line, taken from the current line.
 struct Columns {
+    int index;                   // the field's
     std::string_view record_id;  // ID field text, at most 16 characters
     std::string_view data;       // the field data
     std::string_view ownstu;
@@ -28,6 +29,7 @@ struct Columns {
 
 [[gnu::always_inline]] inline Columns build_columns(int index) {
     Columns c;
+    c.index = index;
     c.record_id = field_text_view(record.id_field_index).substr(0, 16);
     if (settings.input_type == kFixedLength) {
         c.data = field_text_view(index);
@@ -79,8 +81,31 @@ enum class Layout {
 };
 
 // "%03u %-8s %06u %04u ": the field's number and name, the rule and the
-// severity, as the blank-separated layouts have them.
-[[gnu::always_inline]] inline void put_field_rule_severity(LineWriter& w, const FLD& f, unsigned r, int s) {
+// severity, as the blank-separated layouts have them.  A field mostly
+// reports the same few rules with the same severity, so the text is kept per
+// field with the number, name, rule and severity it was made from, and made
+// again whenever one of them differs.
+struct FieldRuleText {
+    int32_t number = 0;
+    char name[16] = {};
+    unsigned rule = 0;
+    int severity = 0;
+    uint8_t length = 0;  // 0: nothing kept
+    char text[47];
+};
+constexpr int kKeptFieldTexts = 64;
+FieldRuleText field_rule_texts[kKeptFieldTexts];
+
+[[gnu::always_inline]] inline void put_field_rule_severity(LineWriter& w, const FLD& f, int index, unsigned r,
+                                                           int s) {
+    FieldRuleText* kept = index >= 0 && index < kKeptFieldTexts ? &field_rule_texts[index] : nullptr;
+    if (kept != nullptr && kept->length != 0 && kept->rule == r && kept->severity == s &&
+        kept->number == f.number && std::memcmp(kept->name, f.name, sizeof f.name) == 0) {
+        w.text(std::string_view(kept->text, kept->length));
+        return;
+    }
+    const char* const room = w.start_;
+    const char* const from = w.p_;
     w.zero_padded(number_of(f), 3);
     w.literal(" ");
     w.left(field_name(f), 8);
@@ -89,6 +114,16 @@ enum class Layout {
     w.literal(" ");
     w.zero_padded(severity_of(s), 4);
     w.literal(" ");
+    // Kept when it was made in one room and fits.
+    const size_t length = static_cast<size_t>(w.p_ - from);
+    if (kept != nullptr && w.start_ == room && length <= sizeof kept->text) {
+        kept->number = f.number;
+        std::memcpy(kept->name, f.name, sizeof f.name);
+        kept->rule = r;
+        kept->severity = s;
+        kept->length = static_cast<uint8_t>(length);
+        std::memcpy(kept->text, from, length);
+    }
 }
 
 template <Layout L>
@@ -102,7 +137,7 @@ template <Layout L>
         w.zero_padded(static_cast<uint32_t>(record.record_number), 2);
         w.literal(" ");
     }
-    put_field_rule_severity(w, f, r, s);
+    put_field_rule_severity(w, f, c.index, r, s);
     w.text(error_text_view(r));
     w.literal(" <");
     if (L == Layout::kDatabaseInput) w.right(c.data, 100);
@@ -153,7 +188,7 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
             w.left(c.ownpsd, 20);
             w.literal(" ");
         }
-        put_field_rule_severity(w, f, r, s);
+        put_field_rule_severity(w, f, c.index, r, s);
         w.left(data, extra ? 46 : 40);
         w.literal(" ");
         w.left(english, 500);
