@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "digits.h"
+#include "simd.h"
 
 struct OutStream {
     FILE* file = nullptr;
@@ -77,18 +78,20 @@ constexpr size_t kShortText = 32;
 // one from each end (they may overlap), so that no byte outside the n at
 // either end is read or written.
 [[gnu::always_inline]] inline void copy_short(char* to, const char* from, size_t n) {
-    if (n >= 16) {
-        char a[16], b[16];
-        std::memcpy(a, from, 16);
-        std::memcpy(b, from + n - 16, 16);
-        std::memcpy(to, a, 16);
-        std::memcpy(to + n - 16, b, 16);
-    } else if (n >= 8) {
-        uint64_t a, b;
-        std::memcpy(&a, from, 8);
-        std::memcpy(&b, from + n - 8, 8);
-        std::memcpy(to, &a, 8);
-        std::memcpy(to + n - 8, &b, 8);
+    if (n >= 8) {
+        if (n >= 16) {
+            char a[16], b[16];
+            std::memcpy(a, from, 16);
+            std::memcpy(b, from + n - 16, 16);
+            std::memcpy(to, a, 16);
+            std::memcpy(to + n - 16, b, 16);
+        } else {
+            uint64_t a, b;
+            std::memcpy(&a, from, 8);
+            std::memcpy(&b, from + n - 8, 8);
+            std::memcpy(to, &a, 8);
+            std::memcpy(to + n - 8, &b, 8);
+        }
     } else if (n >= 4) {
         uint32_t a, b;
         std::memcpy(&a, from, 4);
@@ -104,6 +107,22 @@ constexpr size_t kShortText = 32;
     } else if (n == 1) {
         *to = *from;
     }
+}
+
+// The n bytes at p hold a line feed.  A line is looked at whole, sixteen
+// bytes at a time, the last sixteen read where they end (so that no byte
+// outside the n is read); short texts, and builds without SSE2, ask memchr.
+inline bool holds_line_feed(const char* p, size_t n) {
+#if VARN_SSE2
+    if (n >= 16) {
+        const __m128i lf = _mm_set1_epi8('\n');
+        __m128i found = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), lf);
+        for (size_t i = 0; i + 16 <= n; i += 16)
+            found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+        return _mm_movemask_epi8(found) != 0;
+    }
+#endif
+    return std::memchr(p, '\n', n) != nullptr;
 }
 
 // A line written piece by piece, each piece the bytes of one printf
@@ -213,7 +232,7 @@ struct LineWriter {
     // "\n", the stream's line end; then hands the line to the stream.
     void end_line() {
         if (out_->crlf) {
-            if (std::memchr(start_, '\n', written()) != nullptr) *this = line_translate(*this);
+            if (holds_line_feed(start_, written())) *this = line_translate(*this);
             *p_++ = '\r';
         }
         *p_++ = '\n';
@@ -222,7 +241,7 @@ struct LineWriter {
     // Hands what was written to the stream, without a line end.  The writer
     // may go on with the next piece.
     void finish() {
-        if (out_->crlf && std::memchr(start_, '\n', written()) != nullptr) *this = line_translate(*this);
+        if (out_->crlf && holds_line_feed(start_, written())) *this = line_translate(*this);
         keep();
     }
 
