@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "bits.h"
 #include "error_texts.h"
 #include "field_access.h"
 #include "settings.h"
@@ -20,7 +21,7 @@ bool warning_limit_noticed = false;
 
 // The columns of an error line, taken from the current line.
 struct Columns {
-    int index;                   // the field's
+    int index;                   // the field's index
     std::string_view record_id;  // ID field text, at most 16 characters
     std::string_view data;       // the field data
     std::string_view ownstu;
@@ -56,9 +57,7 @@ std::string_view field_name(const FLD& f) {
     std::memcpy(words, f.name, 16);
     size_t n = 0;
     for (uint64_t w : words) {
-        // The lowest zero byte of the word, by the borrow trick (exact for
-        // the lowest one).
-        const uint64_t zeros = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+        const uint64_t zeros = bytes_equal(w, '\0');
         if (zeros != 0) return std::string_view(f.name, n + static_cast<size_t>(std::countr_zero(zeros) / 8));
         n += 8;
     }
