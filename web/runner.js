@@ -25,8 +25,13 @@ export class Runner {
       return;
     }
     this.pending.delete(msg.id);
-    if (msg.type === 'failed') job.reject(new Error(msg.message));
-    else job.resolve(msg);
+    if (msg.type === 'failed' || msg.type === 'refused') {
+      const error = new Error(msg.message);
+      error.refused = msg.type === 'refused';
+      job.reject(error);
+    } else {
+      job.resolve(msg);
+    }
   }
 
   failAll(error) {
@@ -43,7 +48,10 @@ export class Runner {
   }
 
   // Runs one validator.  request: {record, args, dataFile, ownFiles,
-  // leaveOut}; resolves to {status, stdout, stderr, console, files}.
+  // leaveOut} (ownFiles: {name: File}); resolves to {status, stdout,
+  // stderr, console, files, heap}.  A run the worker refuses (two files of
+  // one name in the working folder) fails with an error whose `refused` is
+  // true and whose message says what to do.
   run(request, onProgress) {
     return this.send({ type: 'run', ...request }, onProgress);
   }

@@ -14,6 +14,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '../..');
 export const pageDir = path.resolve(repo, process.env.WEB_OUT || 'out/web');
 export const nativeBuild = path.resolve(repo, process.env.NATIVE_BUILD || 'build');
+export const webBuild = path.resolve(repo, process.env.WEB_BUILD || 'build-web');
 export const shotsDir = path.resolve(repo, process.env.WEB_SHOTS || 'out/web-screenshots');
 
 const TYPES = {
@@ -168,8 +169,9 @@ export function git(...args) {
 }
 
 // Runs a validator in the page through its worker, as the Validate button
-// does, with a data file made from `dataBytes`.  Returns what runNative
-// returns, the bytes as Buffers.
+// does, with a data file made from `dataBytes` and own lookup files made
+// from the bytes of `own`.  Returns what runNative returns, the bytes as
+// Buffers, or {refused: message} when the page refuses the run.
 export async function runInPage(page, { record, args, dataName, dataBytes, own = {}, leaveOut = [] }) {
   const b64 = (b) => Buffer.from(b).toString('base64');
   const ownB64 = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, b64(v)]));
@@ -181,8 +183,14 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
       return btoa(s);
     };
     const file = dataName === null ? null : new File([bytes(data)], dataName);
-    const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, bytes(v).buffer]));
-    const r = await window.varnPage.runner.run({ record, args, dataFile: file, ownFiles, leaveOut });
+    const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, new File([bytes(v)], k)]));
+    let r;
+    try {
+      r = await window.varnPage.runner.run({ record, args, dataFile: file, ownFiles, leaveOut });
+    } catch (e) {
+      if (e.refused) return { refused: e.message };
+      throw e;
+    }
     return {
       status: r.status,
       stdout: toB64(r.stdout),
@@ -190,6 +198,7 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
       files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, toB64(v)])),
     };
   }, record, args, dataName, dataName === null ? '' : b64(dataBytes), ownB64, leaveOut);
+  if ('refused' in out) return out;
   const buf = (s) => Buffer.from(s, 'base64');
   return {
     status: out.status,
@@ -203,6 +212,7 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
 // files with the same bytes, standard output and standard error (the time
 // the run took aside).
 export function assertSameRun(native, inPage, what) {
+  assert.equal(inPage.refused, undefined, what + ': refused');
   assert.equal(inPage.status & 255, native.status & 255, what + ': exit status');
   assert.deepEqual(Object.keys(inPage.files).sort(), Object.keys(native.files).sort(), what + ': files written');
   for (const [name, bytes] of Object.entries(native.files)) {
