@@ -102,6 +102,7 @@ function showChoice() {
   $('dboutput').placeholder = defaultDatabaseOutput(c.batch);
   $('cmdline').textContent = commandLine(c.record, buildArgs(c));
   labelOwnFiles();
+  runner.warmUp(c.record);
 }
 
 async function firstLine(file) {

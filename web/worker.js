@@ -1,14 +1,15 @@
-// The page's worker: runs one validator per request in a fresh module
-// instance, so that the page stays responsive and a run can be cancelled by
-// ending the worker.
+// The page's worker: runs a validator in a fresh module instance, so that
+// the page stays responsive; the page gives every run a worker of its own
+// (runner.js) and ends it to cancel the run.
 //
 // Messages from the page:
-//   {type: 'run', id, record, args, dataFile, ownFiles, leaveOut}
-//       record: '71040' or '71030'; args: the command line after the
-//       program name; dataFile: a File (or Blob with a name); ownFiles:
-//       {name: Blob} that stand in the working folder in place of the
-//       bundled files; leaveOut: names of bundled files not to put there.
-//   {type: 'line', id, record, dataFile, number, inputType}
+//   {type: 'run', id, record, module, args, dataFile, ownFiles, leaveOut}
+//       record: '71040' or '71030'; module: its compiled WebAssembly.Module;
+//       args: the command line after the program name; dataFile: a File
+//       (or Blob with a name); ownFiles: {name: Blob} that stand in the
+//       working folder in place of the bundled files; leaveOut: names of
+//       bundled files not to put there.
+//   {type: 'line', id, record, module, dataFile, number, inputType}
 //       the data line with that number, cut into the record's fields.
 // Messages to the page:
 //   {type: 'progress', id, bytes, total}
@@ -21,7 +22,7 @@
 //       values of its fields as the engine cuts it
 //   {type: 'refused', id, message}: the run would have two files of one
 //       name in its working folder (see namesCollide); nothing ran.
-//   {type: 'failed', id, message}: the module could not be loaded.
+//   {type: 'failed', id, message}: a bundled file could not be loaded.
 'use strict';
 
 const RECORDS = ['71040', '71030'];
@@ -40,28 +41,15 @@ function bundledFiles(record) {
   };
 }
 
-const compiled = {};   // record -> Promise of its WebAssembly.Module
 const bundled = {};    // file name -> Promise of its Blob
 const idle = {};       // record -> Promise of an instance for line requests
 
-function fetched(url, as) {
-  return fetch(url).then((r) => {
-    if (!r.ok) throw new Error('cannot load ' + url + ': ' + r.status);
-    return as === 'blob' ? r.blob() : r.arrayBuffer();
-  });
-}
-
-function compiledModule(record) {
-  if (!compiled[record]) {
-    compiled[record] = fetched(record + '.wasm').then((bytes) => WebAssembly.compile(bytes));
-    compiled[record].catch(() => { delete compiled[record]; });
-  }
-  return compiled[record];
-}
-
 function bundledFile(name) {
   if (!bundled[name]) {
-    bundled[name] = fetched('data/' + name, 'blob');
+    bundled[name] = fetch('data/' + name).then((r) => {
+      if (!r.ok) throw new Error('cannot load data/' + name + ': ' + r.status);
+      return r.blob();
+    });
     bundled[name].catch(() => { delete bundled[name]; });
   }
   return bundled[name];
@@ -72,10 +60,10 @@ function factory(record) {
   return self['create_validator_' + record];
 }
 
-// A fresh instance of the record's program.  `hooks` receive the bytes the
-// program writes to standard output and standard error, and its exit status.
-async function instance(record, hooks) {
-  const wasm = await compiledModule(record);
+// A fresh instance of the record's program (`wasm`, its compiled module).
+// `hooks` receive the bytes the program writes to standard output and
+// standard error, and its exit status.
+function instance(record, wasm, hooks) {
   const create = factory(record);
   return create({
     thisProgram: record,
@@ -143,7 +131,7 @@ function consoleCollector() {
 // Every input file (the data file, the lookup files) is read from its Blob
 // in pieces of this size, each in a single call: the program asks for
 // smaller blocks, and each read of a Blob costs far more than its bytes.
-// A piece is let go as soon as the next is read, so that the memory the
+// A piece is freed as soon as the next is read, so that the memory the
 // reads take stays at about one piece whatever the size of the file.
 const PIECE = 16 << 20;
 
@@ -175,9 +163,14 @@ function mountInputs(M, blobs, onRead) {
   }
 }
 
-// Frees a piece's bytes now instead of at the next garbage collection.
+// Frees a piece's bytes now instead of at some later garbage collection
+// (the reader's buffers are held until then, also when detached): a
+// transfer moves the bytes out of the buffer into a message, and a message
+// to a closed port is dropped at once.
+const dropped = new MessageChannel();
+dropped.port2.close();
 function release(buffer) {
-  if (buffer.byteLength && typeof buffer.transfer === 'function') buffer.transfer(0);
+  if (buffer.byteLength) dropped.port1.postMessage(null, [buffer]);
 }
 
 // The message when the data file has the name of a lookup file in the
@@ -260,7 +253,7 @@ async function run(msg) {
 
   let status = null;
   const collector = consoleCollector();
-  const M = await instance(record, { out: collector.out, exit: (s) => { status = s; } });
+  const M = await instance(record, msg.module, { out: collector.out, exit: (s) => { status = s; } });
   const total = dataFile ? dataFile.size : 0;
   let last = 0;
   mountInputs(M, blobs, (name, bytes) => {
@@ -304,9 +297,9 @@ async function run(msg) {
 
 // Line requests use one instance per record on which no run is started; the
 // data file is mounted afresh when another one is asked about.
-function idleInstance(record) {
+function idleInstance(record, wasm) {
   if (!idle[record]) {
-    idle[record] = instance(record, { out() {}, exit() {} }).then((M) => {
+    idle[record] = instance(record, wasm, { out() {}, exit() {} }).then((M) => {
       M.mounted = null;   // the File mounted now
       M.mounts = 0;
       return M;
@@ -318,7 +311,7 @@ function idleInstance(record) {
 
 async function line(msg) {
   const { id, record, dataFile, number, inputType } = msg;
-  const M = await idleInstance(record);
+  const M = await idleInstance(record, msg.module);
   if (M.mounted !== dataFile) {
     if (M.mounted) {
       M.FS.unmount(INPUT_DIR);
