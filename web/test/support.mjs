@@ -23,33 +23,18 @@ const TYPES = {
   '.txt': 'text/plain', '.bin': 'application/octet-stream', '.png': 'image/png',
 };
 
-// The record references the page reads: the built ones, or, while the
-// reference tool is not part of the build, the hand-written ones of
-// fixtures/ (the same form, few rules).
-export const fixtures = path.join(here, 'fixtures');
-function referenceOverlay(root) {
-  const overlay = {};
-  for (const record of ['71040', '71030']) {
-    const rel = '/data/' + record + '.json';
-    if (!fs.existsSync(path.join(root, rel))) overlay[rel] = path.join(fixtures, record + '.json');
-  }
-  return overlay;
-}
-
-// The record reference the served page reads.
+// The record reference the served page reads (written by the record
+// reference tool when the page is built).
 export function servedReference(record, root = pageDir) {
-  const rel = '/data/' + record + '.json';
-  const file = referenceOverlay(root)[rel] || path.join(root, rel);
-  return JSON.parse(fs.readFileSync(file, 'utf8'));
+  return JSON.parse(fs.readFileSync(path.join(root, 'data', record + '.json'), 'utf8'));
 }
 
 // Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
 export function serve(root = pageDir) {
-  const overlay = referenceOverlay(root);
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = overlay[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if ((!(rel in overlay) && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
