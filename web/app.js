@@ -437,6 +437,10 @@ async function showLine(row) {
     body.push(tr);
   });
   $('linefields').tBodies[0].replaceChildren(...body);
+  // The line stands below the table: bring the broken field into sight
+  // (nothing moves when it is in sight already).
+  const broken = $('linefields').querySelector('tr.broken');
+  if (broken) broken.scrollIntoView({ block: 'nearest' });
 }
 
 // ------------------------------------------------------------ chart, console, files
