@@ -153,21 +153,30 @@ export function git(...args) {
   return execFileSync('git', args, { cwd: repo, encoding: 'utf8' });
 }
 
+// The bytes of a data file given as parts [[text, times], ...]: each text
+// (Latin-1) written that many times over.
+export function partsBytes(parts) {
+  return Buffer.from(parts.map(([text, times]) => text.repeat(times)).join(''), 'latin1');
+}
+
 // Runs a validator in the page through its worker, as the Validate button
-// does, with a data file made from `dataBytes` and own lookup files made
-// from the bytes of `own`.  Returns what runNative returns, the bytes as
-// Buffers, or {refused: message} when the page refuses the run.
-export async function runInPage(page, { record, args, dataName, dataBytes, own = {}, leaveOut = [] }) {
+// does, with a data file made from `dataBytes` (or, for a large file, in
+// the page from `dataParts`, as partsBytes makes it) and own lookup files
+// made from the bytes of `own`.  Returns what runNative returns, the bytes
+// as Buffers, or {refused: message} when the page refuses the run.
+export async function runInPage(page, { record, args, dataName, dataBytes, dataParts, own = {}, leaveOut = [] }) {
   const b64 = (b) => Buffer.from(b).toString('base64');
   const ownB64 = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, b64(v)]));
-  const out = await page.evaluate(async (record, args, dataName, data, own, leaveOut) => {
+  const out = await page.evaluate(async (record, args, dataName, data, dataParts, own, leaveOut) => {
     const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
     const toB64 = (u8) => {
       let s = '';
       for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
       return btoa(s);
     };
-    const file = dataName === null ? null : new File([bytes(data)], dataName);
+    const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const file = dataName === null ? null
+      : new File(dataParts ? dataParts.flatMap(([text, times]) => new Array(times).fill(latin1(text))) : [bytes(data)], dataName);
     const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, new File([bytes(v)], k)]));
     let r;
     try {
@@ -182,7 +191,7 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
       stderr: toB64(r.stderr),
       files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, toB64(v)])),
     };
-  }, record, args, dataName, dataName === null ? '' : b64(dataBytes), ownB64, leaveOut);
+  }, record, args, dataName, dataName === null || dataParts ? '' : b64(dataBytes), dataParts || null, ownB64, leaveOut);
   if ('refused' in out) return out;
   const buf = (s) => Buffer.from(s, 'base64');
   return {
