@@ -32,6 +32,7 @@ export class Runner {
     this.runs = new Map();      // id -> {worker, reject}
     this.lines = null;          // the worker for line requests, once asked
     this.pendingLines = new Map();
+    this.fileIds = new WeakMap();  // data file -> its number in line requests
   }
 
   module(record) {
@@ -112,10 +113,14 @@ export class Runner {
         this.lines = null;
       });
     }
+    // The worker gets a copy of the File with every request: the number
+    // tells it that the file is the one it read the last line of.
+    if (!this.fileIds.has(dataFile)) this.fileIds.set(dataFile, this.nextId++);
+    const fileId = this.fileIds.get(dataFile);
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pendingLines.set(id, { resolve, reject });
-      this.lines.postMessage({ type: 'line', record, module, dataFile, number, inputType, id });
+      this.lines.postMessage({ type: 'line', record, module, dataFile, fileId, number, inputType, id });
     });
   }
 

@@ -9,8 +9,9 @@
 //       (or Blob with a name); ownFiles: {name: Blob} that stand in the
 //       working folder in place of the bundled files; leaveOut: names of
 //       bundled files not to put there.
-//   {type: 'line', id, record, module, dataFile, number, inputType}
-//       the data line with that number, cut into the record's fields.
+//   {type: 'line', id, record, module, dataFile, fileId, number, inputType}
+//       the data line with that number, cut into the record's fields;
+//       fileId: the same number for every request about one file.
 // Messages to the page:
 //   {type: 'progress', id, bytes, total}
 //   {type: 'done', id, status, stdout, stderr, console, files, heap}
@@ -300,8 +301,7 @@ async function run(msg) {
 function idleInstance(record, wasm) {
   if (!idle[record]) {
     idle[record] = instance(record, wasm, { out() {}, exit() {} }).then((M) => {
-      M.mounted = null;   // the File mounted now
-      M.mounts = 0;
+      M.mounted = null;   // the fileId of the file mounted now
       return M;
     });
     idle[record].catch(() => { delete idle[record]; });
@@ -310,20 +310,21 @@ function idleInstance(record, wasm) {
 }
 
 async function line(msg) {
-  const { id, record, dataFile, number, inputType } = msg;
+  const { id, record, dataFile, fileId, number, inputType } = msg;
   const M = await idleInstance(record, msg.module);
-  if (M.mounted !== dataFile) {
-    if (M.mounted) {
+  // A name of its own for each file: web_data_line goes on reading the file
+  // of the last request when the name is the same.
+  const name = 'data' + fileId;
+  if (M.mounted !== fileId) {
+    if (M.mounted !== null) {
       M.FS.unmount(INPUT_DIR);
       M.FS.rmdir(INPUT_DIR);
     }
-    // A new name for each file: the program keeps the last one open.
-    M.dataName = 'data' + ++M.mounts;
-    mountInputs(M, { [M.dataName]: dataFile });
-    M.mounted = dataFile;
+    mountInputs(M, { [name]: dataFile });
+    M.mounted = fileId;
   }
   const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'number', 'number'],
-    [INPUT_DIR + '/' + M.dataName, number, inputType]));
+    [INPUT_DIR + '/' + name, number, inputType]));
   self.postMessage({ type: 'line', id, found: !!got.found, text: got.text || '', count: got.count || 0,
     fields: got.fields || [] });
 }
