@@ -62,8 +62,8 @@ function factory(record) {
 }
 
 // A fresh instance of the record's program (`wasm`, its compiled module).
-// `hooks` receive the bytes the program writes to standard output and
-// standard error, and its exit status.
+// `hooks` receive what the program writes to standard output (1) and
+// standard error (2), a block of bytes at a time, and its exit status.
 function instance(record, wasm, hooks) {
   const create = factory(record);
   return create({
@@ -74,7 +74,17 @@ function instance(record, wasm, hooks) {
       return {};
     },
     preRun: [function (M) {
-      M.FS.init(() => null, (c) => hooks.out(1, c), (c) => hooks.out(2, c));
+      M.FS.init(() => null, () => {}, () => {});
+      // Whole blocks, not the byte at a time of the devices FS.init makes.
+      for (const fd of [1, 2]) {
+        const stream = M.FS.getStream(fd);
+        stream.stream_ops = Object.assign({}, stream.stream_ops, {
+          write(s, buffer, offset, length) {
+            hooks.write(fd, buffer.subarray(offset, offset + length));
+            return length;
+          },
+        });
+      }
     }],
     print() {},
     printErr() {},
@@ -90,13 +100,14 @@ function byteSink() {
   let bytes = new Uint8Array(4096);
   let used = 0;
   return {
-    push(b) {
-      if (used === bytes.length) {
-        const more = new Uint8Array(bytes.length * 2);
-        more.set(bytes);
+    append(block) {
+      if (used + block.length > bytes.length) {
+        const more = new Uint8Array(Math.max(bytes.length * 2, used + block.length));
+        more.set(bytes.subarray(0, used));
         bytes = more;
       }
-      bytes[used++] = b;
+      bytes.set(block, used);
+      used += block.length;
     },
     get length() { return used; },
     slice(from, to) { return bytes.slice(from, to); },
@@ -109,13 +120,13 @@ function consoleCollector() {
   const sinks = { 1: byteSink(), 2: byteSink() };
   const order = [];  // [fd, from, to] runs of one stream
   return {
-    out(fd, c) {
-      if (c === null || c === undefined) return;
+    write(fd, block) {
+      if (!block.length) return;
       const sink = sinks[fd];
       const last = order[order.length - 1];
-      if (last && last[0] === fd) last[2]++;
-      else order.push([fd, sink.length, sink.length + 1]);
-      sink.push(c & 255);
+      if (last && last[0] === fd) last[2] += block.length;
+      else order.push([fd, sink.length, sink.length + block.length]);
+      sink.append(block);
     },
     result() {
       const dec = new TextDecoder('latin1');
@@ -254,7 +265,7 @@ async function run(msg) {
 
   let status = null;
   const collector = consoleCollector();
-  const M = await instance(record, msg.module, { out: collector.out, exit: (s) => { status = s; } });
+  const M = await instance(record, msg.module, { write: collector.write, exit: (s) => { status = s; } });
   const total = dataFile ? dataFile.size : 0;
   let last = 0;
   mountInputs(M, blobs, (name, bytes) => {
@@ -300,7 +311,7 @@ async function run(msg) {
 // data file is mounted afresh when another one is asked about.
 function idleInstance(record, wasm) {
   if (!idle[record]) {
-    idle[record] = instance(record, wasm, { out() {}, exit() {} }).then((M) => {
+    idle[record] = instance(record, wasm, { write() {}, exit() {} }).then((M) => {
       M.mounted = null;   // the fileId of the file mounted now
       return M;
     });

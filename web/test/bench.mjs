@@ -7,7 +7,7 @@
 // table; passes or fails nothing.
 //   node test/bench.mjs            (make web-bench)
 // BENCH_SEED and BENCH_LINES as for bench/run_bench.sh; BENCH_RUNS runs of
-// each (default 3), the median reported.
+// each (default 3), the median and the fastest reported.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -44,6 +44,7 @@ for (const [lists, { dir, own }] of Object.entries(LISTS)) {
 }
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const timing = (xs) => ({ median: median(xs), best: Math.min(...xs) });
 
 function nativeTime(lists, args) {
   const times = [];
@@ -53,7 +54,7 @@ function nativeTime(lists, args) {
     times.push(Number(process.hrtime.bigint() - t0) / 1e9);
     if (r.status !== 1) throw new Error('native ' + args.join(' ') + ': exit status ' + r.status);
   }
-  return median(times);
+  return timing(times);
 }
 
 // The page's own memory is that of its renderer process, which also runs
@@ -138,7 +139,7 @@ async function pageRun(lists, name, args) {
     peak = Math.max(peak, memory(renderer).peak);
     heap = Math.max(heap, r.heap / (1 << 20));
   }
-  return { time: median(times), before, peak, heap };
+  return { ...timing(times), before, peak, heap };
 }
 
 const cases = [
@@ -148,8 +149,9 @@ const cases = [
   ['generated', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
   ['generated', 'contract_clean.csv', ['-q'], 'comma separated'],
 ];
-console.log('| Lookup lists | Case | File size | Native | Page | Page / native | Page memory before / peak | Module memory |');
+console.log('| Lookup lists | Case | File size | Native median (best) | Page median (best) | Page / native, medians (best) | Page memory before / peak | Module memory |');
 console.log('|---|---|---|---|---|---|---|---|');
+const s2 = (t) => t.median.toFixed(2) + ' s (' + t.best.toFixed(2) + ')';
 for (const [lists, name, sw, what] of cases) {
   const args = [name, ...sw];
   fs.symlinkSync(path.join(inputs, name), path.join(work[lists], name));
@@ -158,7 +160,7 @@ for (const [lists, name, sw, what] of cases) {
   fs.unlinkSync(path.join(work[lists], name));
   const mb = fs.statSync(path.join(inputs, name)).size / 1e6;
   console.log('| ' + lists + ' | `71040 ' + args.join(' ') + '` (' + what + ') | ' + mb.toFixed(0) + ' MB | ' +
-    native.toFixed(2) + ' s | ' + p.time.toFixed(2) + ' s | ' + (p.time / native).toFixed(2) + ' | ' +
+    s2(native) + ' | ' + s2(p) + ' | ' + (p.median / native.median).toFixed(2) + ' (' + (p.best / native.best).toFixed(2) + ') | ' +
     p.before.toFixed(0) + ' / ' + p.peak.toFixed(0) + ' MB | ' + p.heap.toFixed(0) + ' MB |');
 }
 if (!peaksReset) console.log('(the peaks could not be reset between runs: each is the peak since the renderer started)');
