@@ -80,7 +80,7 @@ function instance(record, wasm, hooks) {
         const stream = M.FS.getStream(fd);
         stream.stream_ops = Object.assign({}, stream.stream_ops, {
           write(s, buffer, offset, length) {
-            hooks.write(fd, buffer.subarray(offset, offset + length));
+            hooks.write(fd, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
             return length;
           },
         });
@@ -156,14 +156,17 @@ function mountInputs(M, blobs, onRead) {
   const reader = new FileReaderSync();
   for (const [name, blob] of Object.entries(blobs)) {
     const node = M.FS.lookupPath(INPUT_DIR + '/' + name).node;
-    let piece = { start: 0, bytes: new Uint8Array(0) };
+    let piece = { start: 0, bytes: new Int8Array(0) };
     const ops = Object.assign({}, node.stream_ops);
     ops.read = function (stream, buffer, offset, length, position) {
       if (position >= blob.size || length <= 0) return 0;
       if (position < piece.start || position >= piece.start + piece.bytes.length) {
         release(piece.bytes.buffer);
         const chunk = blob.slice(position, Math.min(blob.size, position + PIECE));
-        piece = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(chunk)) };
+        // The program's memory comes as an Int8Array: from a view of the
+        // same type the bytes are copied as one block, from another type
+        // one by one, several times slower.
+        piece = { start: position, bytes: new Int8Array(reader.readAsArrayBuffer(chunk)) };
       }
       const from = position - piece.start;
       const n = Math.min(length, piece.bytes.length - from);
