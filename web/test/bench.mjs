@@ -7,7 +7,8 @@
 // table; passes or fails nothing.
 //   node test/bench.mjs            (make web-bench)
 // BENCH_SEED and BENCH_LINES as for bench/run_bench.sh; BENCH_RUNS runs of
-// each (default 3), the median and the fastest reported.
+// each (default 3), the median and the fastest reported, and the median of
+// the runs' ratios.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -46,15 +47,11 @@ for (const [lists, { dir, own }] of Object.entries(LISTS)) {
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const timing = (xs) => ({ median: median(xs), best: Math.min(...xs) });
 
-function nativeTime(lists, args) {
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = process.hrtime.bigint();
-    const r = spawnSync(path.join(S.nativeBuild, '71040'), args, { cwd: work[lists], stdio: 'ignore' });
-    times.push(Number(process.hrtime.bigint() - t0) / 1e9);
-    if (r.status !== 1) throw new Error('native ' + args.join(' ') + ': exit status ' + r.status);
-  }
-  return timing(times);
+function nativeRun(lists, args) {
+  const t0 = process.hrtime.bigint();
+  const r = spawnSync(path.join(S.nativeBuild, '71040'), args, { cwd: work[lists], stdio: 'ignore' });
+  if (r.status !== 1) throw new Error('native ' + args.join(' ') + ': exit status ' + r.status);
+  return Number(process.hrtime.bigint() - t0) / 1e9;
 }
 
 // The page's own memory is that of its renderer process, which also runs
@@ -111,7 +108,10 @@ await new Promise((r) => setTimeout(r, 500));
 const renderer = rendererOfWorker(browser.process().pid);
 let peaksReset = true;
 
-async function pageRun(lists, name, args) {
+// One case: the native program and the page run by turns, so that both
+// see the same moments of this shared host; each run's page time over the
+// native time just before it gives one ratio.
+async function runCase(lists, name, args) {
   // The files as a user picks them: File objects of the page's input.
   await page.evaluate(() => {
     if (!document.getElementById('bench-input')) {
@@ -120,11 +120,14 @@ async function pageRun(lists, name, args) {
   });
   const input = await page.$('#bench-input');
   await input.uploadFile(path.join(inputs, name), ...LISTS[lists].own.map((f) => path.join(inputs, f)));
-  const times = [];
+  const native = [];
+  const inPage = [];
+  const ratios = [];
   let peak = 0;
   let heap = 0;
   const before = memory(renderer).rss;
   for (let i = 0; i < runs; i++) {
+    native.push(nativeRun(lists, args));
     peaksReset = resetPeak(renderer) && peaksReset;
     const r = await page.evaluate(async (name, args) => {
       const files = [...document.getElementById('bench-input').files];
@@ -135,11 +138,12 @@ async function pageRun(lists, name, args) {
       if (r.status !== 1) throw new Error('page ' + args.join(' ') + ': exit status ' + r.status);
       return { time: (performance.now() - t0) / 1000, heap: r.heap };
     }, name, args);
-    times.push(r.time);
+    inPage.push(r.time);
+    ratios.push(r.time / native[i]);
     peak = Math.max(peak, memory(renderer).peak);
     heap = Math.max(heap, r.heap / (1 << 20));
   }
-  return { ...timing(times), before, peak, heap };
+  return { native: timing(native), page: timing(inPage), ratio: median(ratios), before, peak, heap };
 }
 
 const cases = [
@@ -149,19 +153,18 @@ const cases = [
   ['generated', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
   ['generated', 'contract_clean.csv', ['-q'], 'comma separated'],
 ];
-console.log('| Lookup lists | Case | File size | Native median (best) | Page median (best) | Page / native, medians (best) | Page memory before / peak | Module memory |');
+console.log('| Lookup lists | Case | File size | Native median (best) | Page median (best) | Page / native | Page memory before / peak | Module memory |');
 console.log('|---|---|---|---|---|---|---|---|');
 const s2 = (t) => t.median.toFixed(2) + ' s (' + t.best.toFixed(2) + ')';
 for (const [lists, name, sw, what] of cases) {
   const args = [name, ...sw];
   fs.symlinkSync(path.join(inputs, name), path.join(work[lists], name));
-  const native = nativeTime(lists, args);
-  const p = await pageRun(lists, name, args);
+  const c = await runCase(lists, name, args);
   fs.unlinkSync(path.join(work[lists], name));
   const mb = fs.statSync(path.join(inputs, name)).size / 1e6;
   console.log('| ' + lists + ' | `71040 ' + args.join(' ') + '` (' + what + ') | ' + mb.toFixed(0) + ' MB | ' +
-    s2(native) + ' | ' + s2(p) + ' | ' + (p.median / native.median).toFixed(2) + ' (' + (p.best / native.best).toFixed(2) + ') | ' +
-    p.before.toFixed(0) + ' / ' + p.peak.toFixed(0) + ' MB | ' + p.heap.toFixed(0) + ' MB |');
+    s2(c.native) + ' | ' + s2(c.page) + ' | ' + c.ratio.toFixed(2) + ' | ' +
+    c.before.toFixed(0) + ' / ' + c.peak.toFixed(0) + ' MB | ' + c.heap.toFixed(0) + ' MB |');
 }
 if (!peaksReset) console.log('(the peaks could not be reset between runs: each is the peak since the renderer started)');
 await browser.close();
