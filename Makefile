@@ -31,7 +31,8 @@ sample-database: build
 	bash tools/run_sample.sh $(BUILD) database
 
 # The whole suite on a build with the engine's plain byte loops instead of
-# their SSE2 forms: the loops the WebAssembly build runs.
+# their SSE2 forms: the loops of every platform without SSE2 (the page's
+# WebAssembly build takes the SSE2 forms, as WebAssembly SIMD).
 test-scalar:
 	cmake -S . -B $(SCALAR_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVARN_SCALAR=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SCALAR_BUILD)
