@@ -31,7 +31,8 @@ sample-database: build
 	bash tools/run_sample.sh $(BUILD) database
 
 # The whole suite on a build with the engine's plain byte loops instead of
-# their SSE2 forms: the loops the WebAssembly build runs.
+# their SSE2 forms: the loops of every platform without SSE2 (the page's
+# WebAssembly build takes the SSE2 forms, as WebAssembly SIMD).
 test-scalar:
 	cmake -S . -B $(SCALAR_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVARN_SCALAR=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SCALAR_BUILD)
@@ -70,7 +71,7 @@ web-serve: web
 # The page in headless Chromium: the same outputs as the native programs.
 web-test: web
 	cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; }
-	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) node --test test/*.test.mjs
+	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) WEB_BUILD=$(WEB_BUILD) node --test test/*.test.mjs
 
 # The page's timing beside the native program's (prints a table).
 web-bench: web

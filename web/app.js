@@ -102,6 +102,7 @@ function showChoice() {
   $('dboutput').placeholder = defaultDatabaseOutput(c.batch);
   $('cmdline').textContent = commandLine(c.record, buildArgs(c));
   labelOwnFiles();
+  runner.warmUp(c.record);
 }
 
 async function firstLine(file) {
@@ -145,12 +146,14 @@ function progress(bytes, total) {
   $('progresstext').textContent = pct + '% read (' + bytes.toLocaleString('en') + ' of ' + total.toLocaleString('en') + ' bytes)';
 }
 
-async function ownFileBytes(record) {
+// The user's own lookup files under the names the program looks for, and
+// the bundled ones to leave out.
+function ownFiles(record) {
   const own = {};
   const leaveOut = [];
   for (const s of OWN_SLOTS) {
     const name = s.name(record);
-    if (state.ownFiles[s.slot]) own[name] = await state.ownFiles[s.slot].arrayBuffer();
+    if (state.ownFiles[s.slot]) own[name] = state.ownFiles[s.slot];
     else if ($('leave-' + s.slot).checked) leaveOut.push(name);
   }
   return { own, leaveOut };
@@ -171,16 +174,29 @@ async function runFromForm(event) {
   }
   setRunning(true);
   $('progresstext').textContent = 'starting';
+  $('runmessage').hidden = true;
   try {
-    const { own, leaveOut } = await ownFileBytes(c.record);
+    const { own, leaveOut } = ownFiles(c.record);
     const result = await validate(c, state.dataFile, own, leaveOut, progress);
     $('progresstext').textContent = 'done';
+    $('progress').value = $('progress').max;
     await showResult(result);
   } catch (e) {
-    $('progresstext').textContent = e.cancelled ? 'cancelled: nothing was written' : 'failed: ' + e.message;
+    if (e.cancelled) {
+      $('progresstext').textContent = 'cancelled: nothing was written';
+    } else {
+      // A refused run wrote nothing: the results of an earlier one would mislead.
+      $('progresstext').textContent = e.refused ? 'not run' : 'failed';
+      $('runmessage').textContent = e.message;
+      $('runmessage').hidden = false;
+      if (e.refused) {
+        state.result = null;
+        $('results').hidden = true;
+      }
+    }
   } finally {
     setRunning(false);
-    $('progress').value = $('progress').max;
+    if (!$('progress').hasAttribute('value')) $('progress').value = 0;
   }
 }
 
@@ -421,6 +437,10 @@ async function showLine(row) {
     body.push(tr);
   });
   $('linefields').tBodies[0].replaceChildren(...body);
+  // The line stands below the table: bring the broken field into sight
+  // (nothing moves when it is in sight already).
+  const broken = $('linefields').querySelector('tr.broken');
+  if (broken) broken.scrollIntoView({ block: 'nearest' });
 }
 
 // ------------------------------------------------------------ chart, console, files

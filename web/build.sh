@@ -2,8 +2,8 @@
 # Builds the page into one folder of static files.
 #   web/build.sh NATIVE_BUILD WEB_BUILD OUT_DIR
 # NATIVE_BUILD is a native build folder (make build): its data/ holds the
-# files shipped beside the programs, and its record reference tools, where
-# they exist, write the records' reference JSON.  WEB_BUILD is where the two
+# files shipped beside the programs, and its record reference tools write
+# the records' reference JSON (fields and rules) that the page shows.  WEB_BUILD is where the two
 # programs are built with emscripten, from the same sources as the native
 # ones.  OUT_DIR receives the page.
 set -euo pipefail
@@ -28,13 +28,9 @@ cp "$src"/web/index.html "$src"/web/style.css "$src"/web/*.js "$out/"
 for record in 71040 71030; do
   cp "$webbuild/$record.js" "$webbuild/$record.wasm" "$out/"
   cp "$native/data/$record.bin" "$native/data/${record}va.csv" "$native/data/${record}rl.csv" "$out/data/"
-  tool="$native/record_reference_$record"
-  [ -x "$tool" ] || tool="$native/tools/record_reference_$record"
-  if [ -x "$tool" ]; then
-    "$tool" --json "$src/data/" > "$out/data/$record.json"
-  else
-    echo "note: $tool not built: the page has no record reference for $record" >&2
-  fi
+  tool="$native/tools/record_reference_$record"
+  [ -x "$tool" ] || { echo "$tool not built (make build builds it)" >&2; exit 1; }
+  "$tool" --json "$src/data/" > "$out/data/$record.json"
 done
 cp "$native/data/subjcode.csv" "$native/data/postcode.csv" "$out/data/"
 cp "$native"/data/samples/*.csv "$native"/data/samples/*.txt "$out/samples/"

@@ -1,58 +1,56 @@
-// The page's worker: runs one validator per request in a fresh module
-// instance, so that the page stays responsive and a run can be cancelled by
-// ending the worker.
+// The page's worker: runs a validator in a fresh module instance, so that
+// the page stays responsive; the page gives every run a worker of its own
+// (runner.js) and ends it to cancel the run.
 //
 // Messages from the page:
-//   {type: 'run', id, record, args, dataFile, ownFiles, leaveOut}
-//       record: '71040' or '71030'; args: the command line after the
-//       program name; dataFile: a File (or Blob with a name) read in pieces
-//       through WORKERFS; ownFiles: {name: ArrayBuffer} written into the
+//   {type: 'run', id, record, module, args, dataFile, ownFiles, leaveOut}
+//       record: '71040' or '71030'; module: its compiled WebAssembly.Module;
+//       args: the command line after the program name; dataFile: a File
+//       (or Blob with a name); ownFiles: {name: Blob} that stand in the
 //       working folder in place of the bundled files; leaveOut: names of
-//       bundled files not to put in the working folder.
-//   {type: 'line', id, record, dataFile, number, inputType}
-//       the data line with that number, cut into the record's fields.
+//       bundled files not to put there.
+//   {type: 'line', id, record, module, dataFile, fileId, number, inputType}
+//       the data line with that number, cut into the record's fields;
+//       fileId: the same number for every request about one file.
 // Messages to the page:
 //   {type: 'progress', id, bytes, total}
-//   {type: 'done', id, status, stdout, stderr, console, files}
+//   {type: 'done', id, status, stdout, stderr, console, files, heap}
 //       status: the exit status; stdout, stderr: the bytes of the two
 //       streams; console: [[stream, text], ...] in the order written;
-//       files: {name: Uint8Array} of every file the run wrote.
+//       files: {name: Uint8Array} of every file the run wrote; heap: the
+//       size the module's memory grew to, in bytes.
 //   {type: 'line', id, found, text, count, fields}: the line's text and the
 //       values of its fields as the engine cuts it
-//   {type: 'failed', id, message}: the module could not be loaded.
+//   {type: 'refused', id, message}: the run would have two files of one
+//       name in its working folder (see namesCollide); nothing ran.
+//   {type: 'failed', id, message}: a bundled file could not be loaded.
 'use strict';
 
 const RECORDS = ['71040', '71030'];
 const WORK_DIR = '/work';
 const INPUT_DIR = '/input';
 
-// The lookup files of each record, bundled in data/ beside the page.
-function bundledNames(record) {
-  return [record + 'va.csv', 'subjcode.csv', 'postcode.csv', record + '.bin', record + 'rl.csv'];
+// The lookup files of each record, bundled in data/ beside the page, and
+// what each one is.
+function bundledFiles(record) {
+  return {
+    [record + 'va.csv']: 'valid-entries file',
+    'subjcode.csv': 'SUBJCODE list',
+    'postcode.csv': 'postcode list',
+    [record + '.bin']: 'error text store',
+    [record + 'rl.csv']: 'rule text file',
+  };
 }
 
-const compiled = {};   // record -> Promise of its WebAssembly.Module
-const bundled = {};    // file name -> Promise of its bytes
+const bundled = {};    // file name -> Promise of its Blob
 const idle = {};       // record -> Promise of an instance for line requests
-
-function fetchBytes(url) {
-  return fetch(url).then((r) => {
-    if (!r.ok) throw new Error('cannot load ' + url + ': ' + r.status);
-    return r.arrayBuffer();
-  });
-}
-
-function compiledModule(record) {
-  if (!compiled[record]) {
-    compiled[record] = fetchBytes(record + '.wasm').then((bytes) => WebAssembly.compile(bytes));
-    compiled[record].catch(() => { delete compiled[record]; });
-  }
-  return compiled[record];
-}
 
 function bundledFile(name) {
   if (!bundled[name]) {
-    bundled[name] = fetchBytes('data/' + name);
+    bundled[name] = fetch('data/' + name).then((r) => {
+      if (!r.ok) throw new Error('cannot load data/' + name + ': ' + r.status);
+      return r.blob();
+    });
     bundled[name].catch(() => { delete bundled[name]; });
   }
   return bundled[name];
@@ -63,10 +61,10 @@ function factory(record) {
   return self['create_validator_' + record];
 }
 
-// A fresh instance of the record's program.  `hooks` receive the bytes the
-// program writes to standard output and standard error, and its exit status.
-async function instance(record, hooks) {
-  const wasm = await compiledModule(record);
+// A fresh instance of the record's program (`wasm`, its compiled module).
+// `hooks` receive what the program writes to standard output (1) and
+// standard error (2), a block of bytes at a time, and its exit status.
+function instance(record, wasm, hooks) {
   const create = factory(record);
   return create({
     thisProgram: record,
@@ -76,7 +74,17 @@ async function instance(record, hooks) {
       return {};
     },
     preRun: [function (M) {
-      M.FS.init(() => null, (c) => hooks.out(1, c), (c) => hooks.out(2, c));
+      M.FS.init(() => null, () => {}, () => {});
+      // Whole blocks, not the byte at a time of the devices FS.init makes.
+      for (const fd of [1, 2]) {
+        const stream = M.FS.getStream(fd);
+        stream.stream_ops = Object.assign({}, stream.stream_ops, {
+          write(s, buffer, offset, length) {
+            hooks.write(fd, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
+            return length;
+          },
+        });
+      }
     }],
     print() {},
     printErr() {},
@@ -92,13 +100,14 @@ function byteSink() {
   let bytes = new Uint8Array(4096);
   let used = 0;
   return {
-    push(b) {
-      if (used === bytes.length) {
-        const more = new Uint8Array(bytes.length * 2);
-        more.set(bytes);
+    append(block) {
+      if (used + block.length > bytes.length) {
+        const more = new Uint8Array(Math.max(bytes.length * 2, used + block.length));
+        more.set(bytes.subarray(0, used));
         bytes = more;
       }
-      bytes[used++] = b;
+      bytes.set(block, used);
+      used += block.length;
     },
     get length() { return used; },
     slice(from, to) { return bytes.slice(from, to); },
@@ -111,13 +120,13 @@ function consoleCollector() {
   const sinks = { 1: byteSink(), 2: byteSink() };
   const order = [];  // [fd, from, to] runs of one stream
   return {
-    out(fd, c) {
-      if (c === null || c === undefined) return;
+    write(fd, block) {
+      if (!block.length) return;
       const sink = sinks[fd];
       const last = order[order.length - 1];
-      if (last && last[0] === fd) last[2]++;
-      else order.push([fd, sink.length, sink.length + 1]);
-      sink.push(c & 255);
+      if (last && last[0] === fd) last[2] += block.length;
+      else order.push([fd, sink.length, sink.length + block.length]);
+      sink.append(block);
     },
     result() {
       const dec = new TextDecoder('latin1');
@@ -131,33 +140,103 @@ function consoleCollector() {
   };
 }
 
-// The data file is read from the File in pieces of this size, each one
-// read in a single call: the program asks for smaller blocks, and each read
-// of a File costs far more than its bytes.
-const READ_AHEAD = 32 << 20;
+// Every input file (the data file, the lookup files) is read from its Blob
+// in pieces of this size, each in a single call: the program asks for
+// smaller blocks, and each read of a Blob costs far more than its bytes.
+// A piece is freed as soon as the next is read, so that the memory the
+// reads take stays at about one piece whatever the size of the file.
+const PIECE = 16 << 20;
 
-function mountDataFile(M, dataFile, onRead) {
+// Mounts the blobs ({name: Blob}) read-only in INPUT_DIR, each file's reads
+// served from one piece at a time.  `onRead(name, bytes)` hears how far
+// each read got.
+function mountInputs(M, blobs, onRead) {
   M.FS.mkdir(INPUT_DIR);
-  M.FS.mount(M.WORKERFS, { blobs: [{ name: dataFile.name, data: dataFile }] }, INPUT_DIR);
-  const node = M.FS.lookupPath(INPUT_DIR + '/' + dataFile.name).node;
+  M.FS.mount(M.WORKERFS, { blobs: Object.entries(blobs).map(([name, data]) => ({ name, data })) }, INPUT_DIR);
   const reader = new FileReaderSync();
-  let piece = { start: 0, bytes: new Uint8Array(0) };
-  const ops = Object.assign({}, node.stream_ops);
-  ops.read = function (stream, buffer, offset, length, position) {
-    if (position >= dataFile.size || length <= 0) return 0;
-    const end = piece.start + piece.bytes.length;
-    if (position < piece.start || position >= end) {
-      const chunk = dataFile.slice(position, Math.min(dataFile.size, position + READ_AHEAD));
-      piece = { start: position, bytes: new Uint8Array(reader.readAsArrayBuffer(chunk)) };
-    }
-    const from = position - piece.start;
-    const n = Math.min(length, piece.bytes.length - from);
-    buffer.set(piece.bytes.subarray(from, from + n), offset);
-    // Every read of the data file passes here: the progress by bytes read.
-    if (onRead) onRead(position + n);
-    return n;
+  for (const [name, blob] of Object.entries(blobs)) {
+    const node = M.FS.lookupPath(INPUT_DIR + '/' + name).node;
+    let piece = { start: 0, bytes: new Int8Array(0) };
+    const ops = Object.assign({}, node.stream_ops);
+    ops.read = function (stream, buffer, offset, length, position) {
+      if (position >= blob.size || length <= 0) return 0;
+      if (position < piece.start || position >= piece.start + piece.bytes.length) {
+        release(piece.bytes.buffer);
+        const chunk = blob.slice(position, Math.min(blob.size, position + PIECE));
+        // The program's memory comes as an Int8Array: from a view of the
+        // same type the bytes are copied as one block, from another type
+        // one by one, several times slower.
+        piece = { start: position, bytes: new Int8Array(reader.readAsArrayBuffer(chunk)) };
+      }
+      const from = position - piece.start;
+      const n = Math.min(length, piece.bytes.length - from);
+      buffer.set(piece.bytes.subarray(from, from + n), offset);
+      if (onRead) onRead(name, position + n);
+      return n;
+    };
+    node.stream_ops = ops;
+  }
+}
+
+// Frees a piece's bytes now instead of at some later garbage collection
+// (the reader's buffers are held until then, also when detached): a
+// transfer moves the bytes out of the buffer into a message, and a message
+// to a closed port is dropped at once.
+const dropped = new MessageChannel();
+dropped.port2.close();
+function release(buffer) {
+  if (buffer.byteLength) dropped.port1.postMessage(null, [buffer]);
+}
+
+// The message when the data file has the name of a lookup file in the
+// working folder.  A console user cannot have both in one folder.
+function namesCollide(name, role) {
+  return 'The data file is named ' + name + ', as the ' + role + ' that the program reads from its ' +
+    'working folder, and one folder cannot hold two files of one name. Rename the data file (for ' +
+    'example to data_' + name + ') and pick it again.';
+}
+
+// The message when the program opens one of its input files for writing.
+function writesInput(name, role) {
+  if (role === 'data file') {
+    return 'This run writes a file named ' + name + ' into its working folder, the name of the data file: ' +
+      'the console program would overwrite the data file. Rename the data file (for example to data_' +
+      name + ') and pick it again.';
+  }
+  return 'This run writes a file named ' + name + ' into its working folder, where the ' + role +
+    ' of that name stands: the console program would overwrite it. Give that output another name.';
+}
+
+// The message for a data file name that cannot stand in a folder.
+function badName(name) {
+  if (typeof name === 'string' && name !== '' && name !== '.' && name !== '..' && !name.includes('/')) return '';
+  return 'The data file has no name that a file in a folder can have (' + JSON.stringify(String(name ?? '')) +
+    '): save it under a plain file name and pick it again.';
+}
+
+class Refusal extends Error {}
+
+// Makes the program's writing or removing of any of its inputs (`inputs`:
+// {name: what it is}, each a link in the working folder) end the run with a
+// Refusal, before anything is changed.
+function guardInputs(M, inputs) {
+  const links = new Map(Object.entries(inputs).map(([name, role]) =>
+    [M.FS.lookupPath(WORK_DIR + '/' + name, { follow: false }).node, [name, role]]));
+  const refuse = (path) => {
+    let node = null;
+    try { node = M.FS.lookupPath(path, { follow: false }).node; } catch { /* no such file */ }
+    if (links.has(node)) throw new Refusal(writesInput(...links.get(node)));
   };
-  node.stream_ops = ops;
+  const { open, unlink } = M.FS;
+  M.FS.open = function (path, flags, ...rest) {
+    const bits = typeof flags === 'string' ? M.FS.modeStringToFlags(flags) : flags;
+    if (typeof path === 'string' && (bits & 3) !== 0) refuse(path);   // O_WRONLY or O_RDWR
+    return open.call(this, path, flags, ...rest);
+  };
+  M.FS.unlink = function (path, ...rest) {
+    refuse(path);
+    return unlink.call(this, path, ...rest);
+  };
 }
 
 async function run(msg) {
@@ -165,60 +244,78 @@ async function run(msg) {
   const ownFiles = msg.ownFiles || {};
   const leaveOut = new Set(msg.leaveOut || []);
   if (!RECORDS.includes(record)) throw new Error('unknown record ' + record);
-  const names = bundledNames(record).filter((n) => !leaveOut.has(n) && !(n in ownFiles));
-  const files = await Promise.all(names.map(bundledFile));
+  // The lookup files of the working folder: the bundled ones, the user's
+  // own in place of them.
+  const roles = bundledFiles(record);
+  const inputs = {};   // name -> what it is
+  for (const name of Object.keys(roles)) if (!leaveOut.has(name)) inputs[name] = roles[name];
+  for (const name of Object.keys(ownFiles)) inputs[name] = roles[name] || 'file';
+  if (dataFile) {
+    const refusal = badName(dataFile.name) || (dataFile.name in inputs && namesCollide(dataFile.name, inputs[dataFile.name]));
+    if (refusal) {
+      self.postMessage({ type: 'refused', id, message: refusal });
+      return;
+    }
+  }
+  const blobs = {};
+  const bundledNames = Object.keys(inputs).filter((n) => !(n in ownFiles));
+  (await Promise.all(bundledNames.map(bundledFile))).forEach((b, i) => { blobs[bundledNames[i]] = b; });
+  Object.assign(blobs, ownFiles);
+  if (dataFile) {
+    blobs[dataFile.name] = dataFile;
+    inputs[dataFile.name] = 'data file';
+  }
+
   let status = null;
   const collector = consoleCollector();
-  const M = await instance(record, { out: collector.out, exit: (s) => { status = s; } });
-
+  const M = await instance(record, msg.module, { write: collector.write, exit: (s) => { status = s; } });
+  const total = dataFile ? dataFile.size : 0;
+  let last = 0;
+  mountInputs(M, blobs, (name, bytes) => {
+    if (!dataFile || name !== dataFile.name) return;
+    // Every read of the data file passes here: the progress by bytes read.
+    const now = Date.now();
+    if (now - last >= 100 || bytes >= total) {
+      last = now;
+      self.postMessage({ type: 'progress', id, bytes, total });
+    }
+  });
+  // Every input stands in the working folder under its own name, as it
+  // would for the console program (the data file's name is part of the
+  // outputs).
   M.FS.mkdir(WORK_DIR);
   M.FS.chdir(WORK_DIR);
-  const inputs = new Set();
-  const put = (name, bytes) => {
-    M.FS.writeFile(name, new Uint8Array(bytes));
-    inputs.add(name);
-  };
-  names.forEach((n, i) => put(n, files[i]));
-  for (const [name, bytes] of Object.entries(ownFiles)) put(name, bytes);
-  if (dataFile) {
-    const total = dataFile.size;
-    let last = 0;
-    mountDataFile(M, dataFile, (bytes) => {
-      const now = Date.now();
-      if (now - last >= 100 || bytes >= total) {
-        last = now;
-        self.postMessage({ type: 'progress', id, bytes, total });
-      }
-    });
-    // The data file stands in the working folder under its own name, as
-    // it would for the console program (its name is part of the outputs).
-    if (!inputs.has(dataFile.name)) M.FS.symlink(INPUT_DIR + '/' + dataFile.name, dataFile.name);
-    inputs.add(dataFile.name);
-  }
+  for (const name of Object.keys(blobs)) M.FS.symlink(INPUT_DIR + '/' + name, name);
+  guardInputs(M, inputs);
 
   try {
     M.callMain(args);
   } catch (e) {
+    if (e instanceof Refusal) {
+      self.postMessage({ type: 'refused', id, message: e.message });
+      return;
+    }
     if (!(e && e.name === 'ExitStatus')) throw e;
     if (status === null) status = e.status;
   }
 
   const written = {};
   for (const name of M.FS.readdir(WORK_DIR)) {
-    if (name === '.' || name === '..' || inputs.has(name)) continue;
+    if (name === '.' || name === '..' || name in blobs) continue;
     const path = WORK_DIR + '/' + name;
     if (M.FS.isFile(M.FS.stat(path).mode)) written[name] = M.FS.readFile(path);
   }
   const out = collector.result();
-  self.postMessage({ type: 'done', id, status, ...out, files: written },
+  self.postMessage({ type: 'done', id, status, ...out, files: written, heap: M.HEAPU8.length },
     [out.stdout.buffer, out.stderr.buffer, ...Object.values(written).map((f) => f.buffer)]);
 }
 
-// Line requests use one instance per record on which no run is started.
-function idleInstance(record) {
+// Line requests use one instance per record on which no run is started; the
+// data file is mounted afresh when another one is asked about.
+function idleInstance(record, wasm) {
   if (!idle[record]) {
-    idle[record] = instance(record, { out() {}, exit() {} }).then((M) => {
-      M.mounted = null;
+    idle[record] = instance(record, wasm, { write() {}, exit() {} }).then((M) => {
+      M.mounted = null;   // the fileId of the file mounted now
       return M;
     });
     idle[record].catch(() => { delete idle[record]; });
@@ -227,16 +324,21 @@ function idleInstance(record) {
 }
 
 async function line(msg) {
-  const { id, record, dataFile, number, inputType } = msg;
-  const M = await idleInstance(record);
-  if (M.mounted !== dataFile) {
-    if (M.mounted) M.FS.unmount(INPUT_DIR);
-    else M.FS.mkdir(INPUT_DIR);
-    M.FS.mount(M.WORKERFS, { blobs: [{ name: 'data', data: dataFile }] }, INPUT_DIR);
-    M.mounted = dataFile;
+  const { id, record, dataFile, fileId, number, inputType } = msg;
+  const M = await idleInstance(record, msg.module);
+  // A name of its own for each file: web_data_line goes on reading the file
+  // of the last request when the name is the same.
+  const name = 'data' + fileId;
+  if (M.mounted !== fileId) {
+    if (M.mounted !== null) {
+      M.FS.unmount(INPUT_DIR);
+      M.FS.rmdir(INPUT_DIR);
+    }
+    mountInputs(M, { [name]: dataFile });
+    M.mounted = fileId;
   }
   const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'number', 'number'],
-    [INPUT_DIR + '/data', number, inputType]));
+    [INPUT_DIR + '/' + name, number, inputType]));
   self.postMessage({ type: 'line', id, found: !!got.found, text: got.text || '', count: got.count || 0,
     fields: got.fields || [] });
 }

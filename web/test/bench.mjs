@@ -1,11 +1,14 @@
-// The page's timing beside the native program's, in the same run, on the
-// benchmark's generated 1 M-line clean contract files (bench/gen_inputs.cpp,
-// the same seed as bench/run_bench.sh), and the memory of the browser's
-// processes while the page validates.  Prints a table; passes or fails
-// nothing.
+// The page's timing and memory beside the native program's, in the same
+// run, on the benchmark's generated 1 M-line clean contract files
+// (bench/gen_inputs.cpp, the same seed as bench/run_bench.sh): once with the
+// lookup lists shipped with the programs (bundled with the page), once with
+// the benchmark's generated lists (1.8 million postcodes), which stand in
+// the working folder of both, in the page as a user's own files.  Prints a
+// table; passes or fails nothing.
 //   node test/bench.mjs            (make web-bench)
 // BENCH_SEED and BENCH_LINES as for bench/run_bench.sh; BENCH_RUNS runs of
-// each (default 3), the median reported.
+// each (default 3), the median and the fastest reported, and the median of
+// the runs' ratios.
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -28,28 +31,33 @@ if (!fs.existsSync(path.join(inputs, 'complete'))) {
   fs.writeFileSync(path.join(inputs, 'complete'), '');
 }
 
-// The generated lookup files stand in the working folder of both, as a
-// user's own files do in the page.
-const lookups = ['71040va.csv', 'subjcode.csv', 'postcode.csv'];
-const work = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-web-bench-'));
-for (const f of lookups) fs.copyFileSync(path.join(inputs, f), path.join(work, f));
-
-const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-function nativeTime(args) {
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = process.hrtime.bigint();
-    const r = spawnSync(path.join(S.nativeBuild, '71040'), args, { cwd: work, stdio: 'ignore' });
-    times.push(Number(process.hrtime.bigint() - t0) / 1e9);
-    if (r.status !== 1) throw new Error('native ' + args.join(' ') + ': exit status ' + r.status);
+// The two working folders of the native program.
+const LISTS = {
+  shipped: { dir: path.join(S.nativeBuild, 'data'), own: [] },
+  generated: { dir: inputs, own: ['71040va.csv', 'subjcode.csv', 'postcode.csv'] },
+};
+const work = {};
+for (const [lists, { dir, own }] of Object.entries(LISTS)) {
+  work[lists] = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-web-bench-'));
+  for (const f of ['71040va.csv', 'subjcode.csv', 'postcode.csv', '71040.bin', '71040rl.csv']) {
+    fs.copyFileSync(path.join(own.includes(f) ? dir : LISTS.shipped.dir, f), path.join(work[lists], f));
   }
-  return median(times);
 }
 
-// Proportional set size of the browser and all its processes, in MB
-// (shared pages counted once between them).
-function browserMemory(pid) {
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+const timing = (xs) => ({ median: median(xs), best: Math.min(...xs) });
+
+function nativeRun(lists, args) {
+  const t0 = process.hrtime.bigint();
+  const r = spawnSync(path.join(S.nativeBuild, '71040'), args, { cwd: work[lists], stdio: 'ignore' });
+  if (r.status !== 1) throw new Error('native ' + args.join(' ') + ': exit status ' + r.status);
+  return Number(process.hrtime.bigint() - t0) / 1e9;
+}
+
+// The page's own memory is that of its renderer process, which also runs
+// the worker: the process of the browser's tree with a thread named
+// DedicatedWorker.
+function rendererOfWorker(browserPid) {
   const children = new Map();
   for (const p of fs.readdirSync('/proc').filter((d) => /^\d+$/.test(d))) {
     try {
@@ -58,74 +66,107 @@ function browserMemory(pid) {
       children.get(ppid).push(Number(p));
     } catch { /* gone */ }
   }
-  let kb = 0;
+  const found = [];
   const walk = (p) => {
     try {
-      const m = /^Pss:\s+(\d+)/m.exec(fs.readFileSync('/proc/' + p + '/smaps_rollup', 'utf8'));
-      if (m) kb += Number(m[1]);
+      const threads = fs.readdirSync('/proc/' + p + '/task');
+      if (threads.some((t) => fs.readFileSync('/proc/' + p + '/task/' + t + '/comm', 'utf8').startsWith('DedicatedWorker'))) found.push(p);
     } catch { /* gone */ }
     for (const c of children.get(p) || []) walk(c);
   };
-  walk(pid);
-  return kb / 1024;
+  walk(browserPid);
+  if (found.length !== 1) throw new Error('renderers with a worker: ' + found.join(', '));
+  return found[0];
+}
+
+// A process's memory from /proc/PID/status, in MB: VmRSS (now) and VmHWM
+// (the peak since the peak was last reset, which resetPeak does).
+function memory(pid) {
+  const status = fs.readFileSync('/proc/' + pid + '/status', 'utf8');
+  const kb = (key) => Number(new RegExp('^' + key + ':\\s+(\\d+)', 'm').exec(status)[1]);
+  return { rss: kb('VmRSS') / 1024, peak: kb('VmHWM') / 1024 };
+}
+function resetPeak(pid) {
+  try {
+    fs.writeFileSync('/proc/' + pid + '/clear_refs', '5');
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 const server = await S.serve();
 const browser = await S.launch();
 const { page } = await S.openPage(browser, server.url);
-const pid = browser.process().pid;
-const own = Object.fromEntries(lookups.map((f) => [f, path.join(inputs, f)]));
-await page.evaluate(() => { window.benchFiles = {}; });
+// The page's first run of the record on its sample lines, as when a user
+// opens the page; the line worker then stays in the renderer.
+await page.evaluate(async () => {
+  await window.varnPage.runner.warmUp('71040');
+  await window.varnPage.runner.line('71040', new File(['x'], 'x.csv'), 1, 1);
+});
+await new Promise((r) => setTimeout(r, 500));
+const renderer = rendererOfWorker(browser.process().pid);
+let peaksReset = true;
 
-async function pageTime(name, args) {
-  // The data file as a File of the page's input, as a user picks it.
+// One case: the native program and the page run by turns, so that both
+// see the same moments of this shared host; each run's page time over the
+// native time just before it gives one ratio.
+async function runCase(lists, name, args) {
+  // The files as a user picks them: File objects of the page's input.
   await page.evaluate(() => {
-    let input = document.getElementById('bench-input');
-    if (!input) {
-      input = Object.assign(document.createElement('input'), { type: 'file', id: 'bench-input', multiple: true });
-      document.body.append(input);
+    if (!document.getElementById('bench-input')) {
+      document.body.append(Object.assign(document.createElement('input'), { type: 'file', id: 'bench-input', multiple: true }));
     }
   });
   const input = await page.$('#bench-input');
-  await input.uploadFile(path.join(inputs, name), ...Object.values(own));
-  const times = [];
+  await input.uploadFile(path.join(inputs, name), ...LISTS[lists].own.map((f) => path.join(inputs, f)));
+  const native = [];
+  const inPage = [];
+  const ratios = [];
   let peak = 0;
-  const before = browserMemory(pid);
+  let heap = 0;
+  const before = memory(renderer).rss;
   for (let i = 0; i < runs; i++) {
-    const sampler = setInterval(() => { peak = Math.max(peak, browserMemory(pid)); }, 50);
-    const t = await page.evaluate(async (name, args) => {
+    native.push(nativeRun(lists, args));
+    peaksReset = resetPeak(renderer) && peaksReset;
+    const r = await page.evaluate(async (name, args) => {
       const files = [...document.getElementById('bench-input').files];
       const data = files.find((f) => f.name === name);
-      const ownFiles = {};
-      for (const f of files) if (f !== data) ownFiles[f.name] = await f.arrayBuffer();
+      const ownFiles = Object.fromEntries(files.filter((f) => f !== data).map((f) => [f.name, f]));
       const t0 = performance.now();
       const r = await window.varnPage.runner.run({ record: '71040', args, dataFile: data, ownFiles });
       if (r.status !== 1) throw new Error('page ' + args.join(' ') + ': exit status ' + r.status);
-      return (performance.now() - t0) / 1000;
+      return { time: (performance.now() - t0) / 1000, heap: r.heap };
     }, name, args);
-    clearInterval(sampler);
-    times.push(t);
+    inPage.push(r.time);
+    ratios.push(r.time / native[i]);
+    peak = Math.max(peak, memory(renderer).peak);
+    heap = Math.max(heap, r.heap / (1 << 20));
   }
-  return { time: median(times), before, peak };
+  return { native: timing(native), page: timing(inPage), ratio: median(ratios), before, peak, heap };
 }
 
 const cases = [
-  ['contract_clean.txt', ['-tf', '-q'], 'fixed length'],
-  ['contract_clean.csv', ['-q'], 'comma separated'],
-  ['contract_clean.csv', [], 'comma separated, with progress'],
+  ['shipped', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
+  ['shipped', 'contract_clean.csv', ['-q'], 'comma separated'],
+  ['shipped', 'contract_clean.csv', [], 'comma separated, with progress'],
+  ['generated', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
+  ['generated', 'contract_clean.csv', ['-q'], 'comma separated'],
 ];
-console.log('| Case | File size | Native | Page | Page / native | Browser memory before / peak |');
-console.log('|---|---|---|---|---|---|');
-for (const [name, sw, what] of cases) {
+console.log('| Lookup lists | Case | File size | Native median (best) | Page median (best) | Page / native | Page memory before / peak | Module memory |');
+console.log('|---|---|---|---|---|---|---|---|');
+const s2 = (t) => t.median.toFixed(2) + ' s (' + t.best.toFixed(2) + ')';
+for (const [lists, name, sw, what] of cases) {
   const args = [name, ...sw];
-  fs.symlinkSync(path.join(inputs, name), path.join(work, name));
-  const native = nativeTime(args);
-  const p = await pageTime(name, args);
-  fs.unlinkSync(path.join(work, name));
+  fs.symlinkSync(path.join(inputs, name), path.join(work[lists], name));
+  const c = await runCase(lists, name, args);
+  fs.unlinkSync(path.join(work[lists], name));
   const mb = fs.statSync(path.join(inputs, name)).size / 1e6;
-  console.log('| `71040 ' + args.join(' ') + '` (' + what + ') | ' + mb.toFixed(0) + ' MB | ' + native.toFixed(2) + ' s | ' +
-    p.time.toFixed(2) + ' s | ' + (p.time / native).toFixed(2) + ' | ' + p.before.toFixed(0) + ' / ' + p.peak.toFixed(0) + ' MB |');
+  console.log('| ' + lists + ' | `71040 ' + args.join(' ') + '` (' + what + ') | ' + mb.toFixed(0) + ' MB | ' +
+    s2(c.native) + ' | ' + s2(c.page) + ' | ' + c.ratio.toFixed(2) + ' | ' +
+    c.before.toFixed(0) + ' / ' + c.peak.toFixed(0) + ' MB | ' + c.heap.toFixed(0) + ' MB |');
 }
+if (!peaksReset) console.log('(the peaks could not be reset between runs: each is the peak since the renderer started)');
 await browser.close();
 await server.close();
-fs.rmSync(work, { recursive: true, force: true });
+for (const dir of Object.values(work)) fs.rmSync(dir, { recursive: true, force: true });

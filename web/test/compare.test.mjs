@@ -140,3 +140,45 @@ test(RUNS + ' generated damaged files give the native answers', async () => {
   }
   assert.deepEqual(S.foreignRequests(requests), []);
 });
+
+test('a file of several of the reader\'s pieces gives the native answers, and its lines read right', async () => {
+  // Clean lines with a broken one across each 16 MiB boundary of the
+  // page's reader, and a last line without its line end.
+  const sampleLines = fs.readFileSync(path.join(S.nativeBuild, 'data', 'samples', 'contract_sample.csv'), 'latin1').split('\n');
+  const clean = sampleLines[0] + '\n';   // passes every rule
+  const broken = sampleLines[2] + '\n';  // STAFFID check digit wrong (29024)
+  const PIECE = 16 << 20;
+  const parts = [];
+  const brokenLines = [];
+  let bytes = 0;
+  let lines = 0;
+  for (const boundary of [PIECE, 2 * PIECE]) {
+    const before = Math.floor((boundary - bytes) / clean.length);
+    parts.push([clean, before], [broken, 1]);
+    bytes += before * clean.length;
+    lines += before + 1;
+    assert.ok(bytes < boundary && bytes + broken.length > boundary, 'line ' + lines + ' crosses ' + boundary);
+    brokenLines.push(lines);
+    bytes += broken.length;
+  }
+  parts.push([clean, 1000], [clean.trimEnd(), 1]);
+  const name = 'large.csv';
+  const args = [name, '-x'];
+  const dir = S.nativeFolder('71040', name, S.partsBytes(parts));
+  const native = S.runNative('71040', dir, args);
+  fs.rmSync(dir, { recursive: true });
+  const inPage = await S.runInPage(page, { record: '71040', args, dataName: name, dataParts: parts });
+  S.assertSameRun(native, inPage, 'a file of ' + bytes + ' bytes and more');
+  assert.match(native.files['71040.err'].toString('latin1'), new RegExp('^0*' + brokenLines[1] + ' .* 029024 ', 'm'));
+
+  // The line view reads through the same pieces: the lines on both sides
+  // of each boundary, then an earlier one again.
+  const got = await page.evaluate(async (parts, numbers) => {
+    const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const file = new File(parts.flatMap(([text, times]) => new Array(times).fill(latin1(text))), 'large.csv');
+    const out = [];
+    for (const n of numbers) out.push((await window.varnPage.runner.line('71040', file, n, 1)).text);
+    return out;
+  }, parts, [brokenLines[0] - 1, brokenLines[0], brokenLines[0] + 1, brokenLines[1], lines + 1001, 1]);
+  assert.deepEqual(got, [clean, broken, clean, broken, clean, clean].map((t) => t.trimEnd()));
+});

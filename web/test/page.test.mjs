@@ -154,8 +154,7 @@ test('the contract sample: detection, totals, the error table, a line cut into i
   for (const [label, count, message] of bars) {
     const rule = Number(label.split(' ')[0]);
     assert.equal(count, '1');
-    const known = ref.rules.find((r) => r.rule === rule);
-    if (known) assert.equal(message, known.message);
+    assert.equal(message, ref.rules.find((r) => r.rule === rule).message, label);
   }
   await shot('results-chart-1280x800');
   await showTab('rtab-console');
@@ -210,8 +209,7 @@ test('every downloaded file equals the native program\'s, and the table download
   const confte = json.find((o) => o.rule === 29035);
   assert.deepEqual([confte.line, confte.STAFFID, confte.field, confte.severity, confte.data],
     [9, '0410120001872', 'CONFTE', 99, '000.0']);
-  const known = ref.rules.find((r) => r.rule === 29018);
-  if (known) assert.equal(json.find((o) => o.rule === 29018).message, known.message);
+  assert.equal(json.find((o) => o.rule === 29018).message, ref.rules.find((r) => r.rule === 29018).message);
 });
 
 test('a fixed-length file: preselected, and its line shown with the field positions', async () => {
@@ -238,9 +236,10 @@ test('the person sample is preselected as 71030 and its answers shown', async ()
 
 test('the Rules view lists every rule of the record reference', async () => {
   await showTab('tab-rules');
-  for (const record of ['71040', '71030']) {
+  for (const [record, fields, rules] of [['71040', 32, 84], ['71030', 23, 48]]) {
     await page.select('#rules-record', record);
     const ref = S.servedReference(record);
+    assert.deepEqual([ref.fields.length, ref.rules.length], [fields, rules], record);
     await page.waitForFunction((n) => document.querySelectorAll('#rules tbody tr').length === n, {}, ref.rules.length);
     const rows = await page.$$eval('#rules tbody tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
     assert.deepEqual(rows, ref.rules.map((r) => [String(r.rule), r.field + ' ' + r.name, String(r.severity), r.short_text, r.message]));

@@ -14,6 +14,7 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 export const repo = path.resolve(here, '../..');
 export const pageDir = path.resolve(repo, process.env.WEB_OUT || 'out/web');
 export const nativeBuild = path.resolve(repo, process.env.NATIVE_BUILD || 'build');
+export const webBuild = path.resolve(repo, process.env.WEB_BUILD || 'build-web');
 export const shotsDir = path.resolve(repo, process.env.WEB_SHOTS || 'out/web-screenshots');
 
 const TYPES = {
@@ -22,33 +23,18 @@ const TYPES = {
   '.txt': 'text/plain', '.bin': 'application/octet-stream', '.png': 'image/png',
 };
 
-// The record references the page reads: the built ones, or, while the
-// reference tool is not part of the build, the hand-written ones of
-// fixtures/ (the same form, few rules).
-export const fixtures = path.join(here, 'fixtures');
-function referenceOverlay(root) {
-  const overlay = {};
-  for (const record of ['71040', '71030']) {
-    const rel = '/data/' + record + '.json';
-    if (!fs.existsSync(path.join(root, rel))) overlay[rel] = path.join(fixtures, record + '.json');
-  }
-  return overlay;
-}
-
-// The record reference the served page reads.
+// The record reference the served page reads (written by the record
+// reference tool when the page is built).
 export function servedReference(record, root = pageDir) {
-  const rel = '/data/' + record + '.json';
-  const file = referenceOverlay(root)[rel] || path.join(root, rel);
-  return JSON.parse(fs.readFileSync(file, 'utf8'));
+  return JSON.parse(fs.readFileSync(path.join(root, 'data', record + '.json'), 'utf8'));
 }
 
 // Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
 export function serve(root = pageDir) {
-  const overlay = referenceOverlay(root);
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = overlay[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if ((!(rel in overlay) && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
@@ -167,29 +153,46 @@ export function git(...args) {
   return execFileSync('git', args, { cwd: repo, encoding: 'utf8' });
 }
 
+// The bytes of a data file given as parts [[text, times], ...]: each text
+// (Latin-1) written that many times over.
+export function partsBytes(parts) {
+  return Buffer.from(parts.map(([text, times]) => text.repeat(times)).join(''), 'latin1');
+}
+
 // Runs a validator in the page through its worker, as the Validate button
-// does, with a data file made from `dataBytes`.  Returns what runNative
-// returns, the bytes as Buffers.
-export async function runInPage(page, { record, args, dataName, dataBytes, own = {}, leaveOut = [] }) {
+// does, with a data file made from `dataBytes` (or, for a large file, in
+// the page from `dataParts`, as partsBytes makes it) and own lookup files
+// made from the bytes of `own`.  Returns what runNative returns, the bytes
+// as Buffers, or {refused: message} when the page refuses the run.
+export async function runInPage(page, { record, args, dataName, dataBytes, dataParts, own = {}, leaveOut = [] }) {
   const b64 = (b) => Buffer.from(b).toString('base64');
   const ownB64 = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, b64(v)]));
-  const out = await page.evaluate(async (record, args, dataName, data, own, leaveOut) => {
+  const out = await page.evaluate(async (record, args, dataName, data, dataParts, own, leaveOut) => {
     const bytes = (s) => Uint8Array.from(atob(s), (c) => c.charCodeAt(0));
     const toB64 = (u8) => {
       let s = '';
       for (let i = 0; i < u8.length; i += 0x8000) s += String.fromCharCode.apply(null, u8.subarray(i, i + 0x8000));
       return btoa(s);
     };
-    const file = dataName === null ? null : new File([bytes(data)], dataName);
-    const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, bytes(v).buffer]));
-    const r = await window.varnPage.runner.run({ record, args, dataFile: file, ownFiles, leaveOut });
+    const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
+    const file = dataName === null ? null
+      : new File(dataParts ? dataParts.flatMap(([text, times]) => new Array(times).fill(latin1(text))) : [bytes(data)], dataName);
+    const ownFiles = Object.fromEntries(Object.entries(own).map(([k, v]) => [k, new File([bytes(v)], k)]));
+    let r;
+    try {
+      r = await window.varnPage.runner.run({ record, args, dataFile: file, ownFiles, leaveOut });
+    } catch (e) {
+      if (e.refused) return { refused: e.message };
+      throw e;
+    }
     return {
       status: r.status,
       stdout: toB64(r.stdout),
       stderr: toB64(r.stderr),
       files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, toB64(v)])),
     };
-  }, record, args, dataName, dataName === null ? '' : b64(dataBytes), ownB64, leaveOut);
+  }, record, args, dataName, dataName === null || dataParts ? '' : b64(dataBytes), dataParts || null, ownB64, leaveOut);
+  if ('refused' in out) return out;
   const buf = (s) => Buffer.from(s, 'base64');
   return {
     status: out.status,
@@ -203,6 +206,7 @@ export async function runInPage(page, { record, args, dataName, dataBytes, own =
 // files with the same bytes, standard output and standard error (the time
 // the run took aside).
 export function assertSameRun(native, inPage, what) {
+  assert.equal(inPage.refused, undefined, what + ': refused');
   assert.equal(inPage.status & 255, native.status & 255, what + ': exit status');
   assert.deepEqual(Object.keys(inPage.files).sort(), Object.keys(native.files).sort(), what + ': files written');
   for (const [name, bytes] of Object.entries(native.files)) {
