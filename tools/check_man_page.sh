@@ -5,17 +5,21 @@
 set -u
 usage() {
   cat <<'USAGE'
-Usage: check_man_page.sh GROFF PROGRAM PAGE
+Usage: check_man_page.sh GROFF PROGRAM PAGE [REFERENCE DATA_DIR]
 
 Formats PAGE with GROFF (-man -ww) and fails on any warning; then checks that
 each switch listed in the usage text of PROGRAM heads an entry of the page.
+With REFERENCE (the program's record reference tool) and DATA_DIR (its rule
+texts), also checks that the record facts the page states (the number of
+fields, the length of a fixed-length line, the control file's record number)
+are those of the compiled record definition.
 Prints the number of checks passed and failed; exit status 1 when one failed.
 USAGE
 }
 case ${1:-} in
   -h|--help) usage; exit 0 ;;
 esac
-if [ $# -ne 3 ]; then usage >&2; exit 2; fi
+if [ $# -ne 3 ] && [ $# -ne 5 ]; then usage >&2; exit 2; fi
 groff=$1
 program=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")  # run in its own folder
 page=$3
@@ -44,4 +48,26 @@ for s in $switches; do
     fail "$page: no entry for $s of the usage text"
   fi
 done
+
+# The record facts the page states, against the record definition as the
+# reference tool prints it.
+if [ $# -eq 5 ]; then
+  if "$4" --json "$5" > "$work/reference.json"; then
+    read -r fields length number < <("$python" -c '
+import json, sys
+r = json.load(open(sys.argv[1]))
+print(len(r["fields"]), r["record_length"], "%03u" % r["record_number"])' "$work/reference.json")
+    tr -s ' \n' ' ' < "$work/page.txt" > "$work/page.line"
+    for fact in "$fields fields, $length characters in the fixed-length layout" \
+                "(1 to $fields)" "institution_$number.ctl"; do
+      if grep -qF -- "$fact" "$work/page.line"; then
+        passed=$((passed + 1))
+      else
+        fail "$page: does not say \"$fact\", as the record definition has it"
+      fi
+    done
+  else
+    fail "$4 --json $5 failed"
+  fi
+fi
 finish
