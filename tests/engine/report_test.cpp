@@ -22,13 +22,14 @@
 #include "engine/record_definition.h"
 #include "engine/settings.h"
 #include "engine/validate.h"
+#include "test_record.h"
 
 namespace {
 
-constexpr int kTerms = 5, kAcempfun = 7;
+constexpr int kTerms = test_record::TERMS, kStartcon = test_record::STARTCON;
 
-// RECID, INSTID, CAMPID, STAFFID (13 characters, the line's ID), CONTID,
-// TERMS; the other fields are empty.
+// The test record's RECID, INSTID, CAMPID, STAFFID (13 characters, the
+// line's ID), CONTID, TERMS; the other fields are empty.
 const std::string kLine = "71040,0001,A,ABC1234567890,C1,x";
 const std::string kId = "ABC1234567890   ";  // "%-16s" of the STAFFID text
 
@@ -120,8 +121,8 @@ TEST_F(ReportFieldTest, StandardLineColumns) {
     } cases[] = {
         {"every_column_at_its_width", kLine, 7, kTerms, 29001, 99,
          "00000007 " + kId + " 006 TERMS    029001 0099  <x" + kBlankTail},
-        {"eight_letter_name_and_empty_data", kLine, 12345678, kAcempfun, 29033, 10,
-         "12345678 " + kId + " 008 ACEMPFUN 029033 0010  <" + kBlankTail},
+        {"eight_letter_name_and_empty_data", kLine, 12345678, kStartcon, 29033, 10,
+         "12345678 " + kId + " 007 STARTCON 029033 0010  <" + kBlankTail},
         {"line_number_of_nine_digits", kLine, 100000000, kTerms, 29001, 99,
          "100000000 " + kId + " 006 TERMS    029001 0099  <x" + kBlankTail},
         {"rule_and_severity_wider_than_their_columns", kLine, 3, kTerms, 1234567, 12345,
