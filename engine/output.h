@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bits.h"
 #include "digits.h"
 #include "simd.h"
 
@@ -184,15 +185,6 @@ struct LineWriter {
         text(t);
         if (t.size() < width) fill(' ', width - t.size());
     }
-    // left() of a text no longer than a width of at most 32: exactly
-    // `width` characters.
-    void short_left(std::string_view t, size_t width) {
-        assert(t.size() <= width && width <= kShortText);
-        need(kShortText);
-        std::memcpy(p_, kBlanks, kShortText);  // the blanks under the text
-        copy_short(p_, t.data(), t.size());
-        p_ += width;
-    }
     // %<width>s: blanks up to the width, then the text.
     void right(std::string_view t, size_t width) {
         if (t.size() < width) fill(' ', width - t.size());
@@ -220,6 +212,33 @@ struct LineWriter {
         }
         assert(room() >= 20);
         p_ = put_zero_padded(p_, v, width);
+    }
+    // %-<width>s of a field's text no longer than a width of at most 32,
+    // the rest of the width `fill` (an empty text gives `width` fill
+    // characters): exactly `width` characters, in the 32 bytes at the
+    // cursor.  Narrow texts after one another may take widths of up to
+    // kSlack - 32 in all.  A word at a time, each word the text's bytes
+    // blended with the fill by a mask of the text's length, so that no
+    // length takes a branch of its own.  It reads 32 bytes from the text's
+    // start: a field's view always has them (the line buffer's zero tail
+    // lies behind it), and so has kBlanks.
+    [[gnu::always_inline]] void field_left(std::string_view t, size_t width, char fill) {
+        assert(t.size() <= width && width <= kShortText && room() >= kShortText);
+        const char* const mask = kByteWindow + kShortText - t.size();
+        const uint64_t fills = repeated_byte(fill);
+        auto put_word = [&](size_t k) {
+            const uint64_t w = blend_bytes(word_at(t.data() + k), word_at(mask + k), fills);
+            std::memcpy(p_ + k, &w, 8);
+        };
+        put_word(0);
+        if (width > 8) {
+            put_word(8);
+            if (width > 16) {
+                put_word(16);
+                put_word(24);
+            }
+        }
+        p_ += width;
     }
     // A text of the line's format itself.
     template <size_t N>
