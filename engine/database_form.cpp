@@ -1,6 +1,7 @@
 // The database-input output form: the piece of each field of a line.
 #include "database_form.h"
 
+#include <cassert>
 #include <cstdint>
 #include <vector>
 
@@ -38,7 +39,7 @@ FieldPiece work_out_piece(const FLD& f, int index) {
 // A field as the loop over a line's fields takes it, worked out before the
 // first line: none of it changes during a run.
 struct FormField {
-    RuleFunction rule_function;  // nullptr: not validated (-i, -n)
+    RuleFunction rule_function;  // no_rules for a field not validated (-i, -n)
     const FieldView* view;       // the field's view in the current line (a narrow text)
     int32_t index;
     uint32_t width;  // the field's width (0 for a negative one)
@@ -49,10 +50,16 @@ std::vector<FormField> form_fields;
 // "%07lu" of the batch number, made once.
 DigitsMemo batch_number_7;
 
+// The rule function of a field that is not validated: it breaks nothing,
+// so that nothing is written or counted for the field.  (Database mode runs
+// without -v, which the driver forces off; with -v a field that broke
+// nothing has a line of its own.)
+unsigned no_rules() { return 0; }
+
 FormField work_out_form_field(int index) {
     const FLD& f = record.field_table[index];
     const FieldPiece piece = work_out_piece(f, index);
-    return {field_is_validated(f) ? f.rule_function : nullptr,
+    return {field_is_validated(f) ? f.rule_function : no_rules,
             piece == kNarrowText ? &current_line.views[index] : nullptr, index,
             f.width > 0 ? static_cast<uint32_t>(f.width) : 0, piece};
 }
@@ -97,20 +104,6 @@ FormField work_out_form_field(int index) {
     }
 }
 
-// validate_field of each field of the current line, each field's piece
-// right after it, by the fields worked out at start; one loop for -v and
-// one without, so that neither asks -v for each field.
-template <bool verbose>
-void validate_and_put_fields(LineWriter& line) {
-    RuleEntry* const rules = record.rule_table;
-    for (const FormField& f : form_fields) {
-        run.current_field_index = f.index;
-        const unsigned r =
-            f.rule_function ? apply_rule_function(f.index, f.rule_function, rules, verbose) : 0;
-        put_field(r, f, line);
-    }
-}
-
 }  // namespace
 
 void prepare_database_form() {
@@ -146,7 +139,13 @@ void write_database_line(OutStream& output) {
         line.text(memo_digits(batch_number_7, settings.batch_number, 7));
         line.zero_padded(run.line_number, 6);
     }
-    if (settings.verbose) validate_and_put_fields<true>(line);
-    else validate_and_put_fields<false>(line);
+    // validate_field of each field, by the fields worked out at start, and
+    // each field's piece right after it.
+    assert(!settings.verbose);
+    RuleEntry* const rules = record.rule_table;
+    for (const FormField& f : form_fields) {
+        run.current_field_index = f.index;
+        put_field(apply_rule_function(f.index, f.rule_function, rules, false), f, line);
+    }
     line.end_line();
 }
