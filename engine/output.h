@@ -110,16 +110,19 @@ constexpr size_t kShortText = 32;
     }
 }
 
-// The n bytes at p hold a line feed.  A line is looked at whole, sixteen
-// bytes at a time, the last sixteen read where they end (so that no byte
-// outside the n is read); short texts, and builds without SSE2, ask memchr.
+// The n bytes at p hold a line feed.  A line is looked at whole, 32 bytes
+// a step, and its last 32 (or, when shorter, its first 16 and last 16) read
+// where they end, so that no byte outside the n is read; short texts, and
+// builds without SSE2, ask memchr.
 inline bool holds_line_feed(const char* p, size_t n) {
 #if VARN_SSE2
     if (n >= 16) {
         const __m128i lf = _mm_set1_epi8('\n');
-        __m128i found = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), lf);
-        for (size_t i = 0; i + 16 <= n; i += 16)
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+        auto at = [&](size_t i) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf);
+        };
+        __m128i found = _mm_or_si128(at(n >= 32 ? n - 32 : 0), at(n - 16));
+        for (size_t i = 0; i + 32 <= n; i += 32) found = _mm_or_si128(found, _mm_or_si128(at(i), at(i + 16)));
         return _mm_movemask_epi8(found) != 0;
     }
 #endif
