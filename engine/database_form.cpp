@@ -17,7 +17,8 @@ namespace {
 // What the form writes for a field, as far as it is known before the first
 // line.
 enum FieldPiece : uint8_t {
-    kNarrowText,      // its text in a width of at most 32 (LineWriter::field_left), or "$"
+    kWordText,        // its text in a width of at most 8 (LineWriter::field_left, one word), or "$"
+    kNarrowText,      // the same in a width of at most 32 (four words)
     kText,            // its text, in a wider width (or a field past the viewed ones)
     kDate,            // a date field: its date text
     kAppliesPerLine,  // the text or date text where field_applies answers 1 for the line, else "#"
@@ -32,8 +33,8 @@ FieldPiece work_out_piece(const FLD& f, int index) {
     if (country_selected(5) && f.g5_visible == 0) return kMasked;
     if (f.applicability_function(0) == 0) return kAppliesPerLine;
     if (f.kind == kDateField) return kDate;
-    if (f.width >= 0 && f.width <= static_cast<int32_t>(kShortText) && index < kViewedFields) return kNarrowText;
-    return kText;
+    if (f.width < 0 || f.width > static_cast<int32_t>(kShortText) || index >= kViewedFields) return kText;
+    return f.width <= 8 ? kWordText : kNarrowText;
 }
 
 // A field as the loop over a line's fields takes it, worked out before the
@@ -60,7 +61,7 @@ FormField work_out_form_field(int index) {
     const FLD& f = record.field_table[index];
     const FieldPiece piece = work_out_piece(f, index);
     return {field_is_validated(f) ? f.rule_function : no_rules,
-            piece == kNarrowText ? &current_line.views[index] : nullptr, index,
+            piece == kWordText || piece == kNarrowText ? &current_line.views[index] : nullptr, index,
             f.width > 0 ? static_cast<uint32_t>(f.width) : 0, piece};
 }
 
@@ -91,17 +92,21 @@ FormField work_out_form_field(int index) {
     return line;
 }
 
+// The piece of a narrow field: its text, or for an error the empty text
+// filled with "$".
+template <size_t words>
+[[gnu::always_inline]] inline void put_narrow_text(unsigned result, const FormField& f, LineWriter& line) {
+    const FieldView& v = *f.view;
+    line.field_left<words>(std::string_view(v.data, result == 0 ? v.text_length : 0), f.width,
+                           result == 0 ? ' ' : '$');
+}
+
 // The piece of a field of the current line; `result` is validate_field's
 // answer for it: an error's rule number masks the field with "$".
 [[gnu::always_inline]] inline void put_field(unsigned result, const FormField& f, LineWriter& line) {
-    if (f.piece == kNarrowText) {
-        // The text, or for an error the empty text filled with "$".
-        const FieldView& v = *f.view;
-        line.field_left(std::string_view(v.data, result == 0 ? v.text_length : 0), f.width,
-                        result == 0 ? ' ' : '$');
-    } else {
-        line = put_other_piece(result, f, line);
-    }
+    if (f.piece == kWordText) put_narrow_text<1>(result, f, line);
+    else if (f.piece == kNarrowText) put_narrow_text<4>(result, f, line);
+    else line = put_other_piece(result, f, line);
 }
 
 }  // namespace
@@ -117,7 +122,7 @@ void prepare_database_form() {
     form_fields.clear();
     for (int i = 0; i < record.field_count; ++i) {
         FormField f = work_out_form_field(i);
-        narrow_run = f.piece == kNarrowText ? narrow_run + f.width : 0;
+        narrow_run = f.piece == kWordText || f.piece == kNarrowText ? narrow_run + f.width : 0;
         if (narrow_run > kNarrowRun) {
             f.piece = kText;
             narrow_run = 0;

@@ -27,6 +27,11 @@ struct OutStream {
     char* buffer = nullptr;
     size_t used = 0;
     size_t capacity = 0;
+    // The room of the LineWriter writing to the stream (one at a time): the
+    // bytes it has written and not yet handed over start at room_start, and
+    // the room ends at room_end.
+    char* room_start = nullptr;
+    char* room_end = nullptr;
 };
 
 // Console streams.
@@ -146,17 +151,21 @@ inline bool holds_line_feed(const char* p, size_t n) {
 // stream.  Nothing reaches the stream before end_line or finish (or a piece
 // that needs more room); nothing else may write to the stream meanwhile.
 //
-// The writer is a plain value, kept in registers while its pieces run: its
-// slow paths (below) take it and give it back by value, so that no byte
-// stored through the cursor can be taken for a change of the cursor itself.
-struct LineWriter;
-// finish(), then fresh room.
-LineWriter line_more_room(LineWriter w);
+// The writer is a plain value of two words, the stream and the cursor, kept
+// in registers while its pieces run: its slow paths (below) take the two
+// and give back the cursor, so that the writer's address is never taken and
+// no byte stored through the cursor can be taken for a change of the cursor
+// itself.  Where the writer's room starts and ends is the stream's
+// (room_start, room_end).
+//
+// The slow paths, each at cursor p of the stream's room: finish(), then
+// fresh room.
+char* line_more_room(OutStream& out, char* p);
 // The bytes written and not yet handed over, with CR LF for each line feed.
-LineWriter line_translate(LineWriter w);
+char* line_translate(OutStream& out, char* p);
 // n bytes as they are, and n copies of c, in as many rooms as they take.
-LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
-LineWriter line_fill(LineWriter w, char c, size_t n);
+char* line_copy(OutStream& out, char* p, const char* bytes, size_t n);
+char* line_fill(OutStream& out, char* p, char c, size_t n);
 
 struct LineWriter {
     // Room taken from the stream at a time; no step of a piece needs more.
@@ -164,7 +173,10 @@ struct LineWriter {
     // Room every piece but the fixed ones leaves behind it.
     static constexpr size_t kSlack = 512;
 
-    explicit LineWriter(OutStream& out) : out_(&out), start_(out_room(out, kRoom)), p_(start_), end_(start_ + kRoom) {}
+    explicit LineWriter(OutStream& out) : out_(&out), p_(out_room(out, kRoom)) {
+        out.room_start = p_;
+        out.room_end = p_ + kRoom;
+    }
 
     // %s
     void text(std::string_view t) {
@@ -173,7 +185,7 @@ struct LineWriter {
             p_ += t.size();
             return;
         }
-        *this = line_copy(*this, t.data(), t.size());
+        p_ = line_copy(*out_, p_, t.data(), t.size());
     }
     // %-<width>s: the text, then blanks up to the width.
     void left(std::string_view t, size_t width) {
@@ -200,7 +212,7 @@ struct LineWriter {
             p_ += n;
             return;
         }
-        *this = line_fill(*this, c, n);
+        p_ = line_fill(*out_, p_, c, n);
     }
     // The fixed pieces below take no room of their own: they write into the
     // kSlack bytes that every other piece leaves behind it, at most 32 bytes
@@ -216,30 +228,24 @@ struct LineWriter {
         assert(room() >= 20);
         p_ = put_zero_padded(p_, v, width);
     }
-    // %-<width>s of a field's text no longer than a width of at most 32,
-    // the rest of the width `fill` (an empty text gives `width` fill
-    // characters): exactly `width` characters, in the 32 bytes at the
-    // cursor.  Narrow texts after one another may take widths of up to
-    // kSlack - 32 in all.  A word at a time, each word the text's bytes
-    // blended with the fill by a mask of the text's length, so that no
-    // length takes a branch of its own.  It reads 32 bytes from the text's
-    // start: a field's view always has them (the line buffer's zero tail
-    // lies behind it), and so has kBlanks.
+    // %-<width>s of a field's text no longer than the width, the rest of
+    // the width `fill` (an empty text gives `width` fill characters):
+    // exactly `width` characters, written as `words` whole words at the
+    // cursor (the width at most 8 * words, words at most 4).  Narrow texts
+    // after one another may take widths of up to kSlack - 32 in all.  Each
+    // word is the text's bytes blended with the fill by a mask of the
+    // text's length, so that no length or width takes a branch of its own.
+    // It reads the words from the text's start: a field's view always has
+    // them (the line buffer's zero tail lies behind it), and so has kBlanks.
+    template <size_t words>
     [[gnu::always_inline]] void field_left(std::string_view t, size_t width, char fill) {
-        assert(t.size() <= width && width <= kShortText && room() >= kShortText);
+        static_assert(words >= 1 && words <= kShortText / 8);
+        assert(t.size() <= width && width <= 8 * words && room() >= 8 * words);
         const char* const mask = kByteWindow + kShortText - t.size();
         const uint64_t fills = repeated_byte(fill);
-        auto put_word = [&](size_t k) {
+        for (size_t k = 0; k < 8 * words; k += 8) {
             const uint64_t w = blend_bytes(word_at(t.data() + k), word_at(mask + k), fills);
             std::memcpy(p_ + k, &w, 8);
-        };
-        put_word(0);
-        if (width > 8) {
-            put_word(8);
-            if (width > 16) {
-                put_word(16);
-                put_word(24);
-            }
         }
         p_ += width;
     }
@@ -254,7 +260,7 @@ struct LineWriter {
     // "\n", the stream's line end; then hands the line to the stream.
     void end_line() {
         if (out_->crlf) {
-            if (holds_line_feed(start_, written())) *this = line_translate(*this);
+            if (holds_line_feed(out_->room_start, written())) p_ = line_translate(*out_, p_);
             *p_++ = '\r';
         }
         *p_++ = '\n';
@@ -263,28 +269,26 @@ struct LineWriter {
     // Hands what was written to the stream, without a line end.  The writer
     // may go on with the next piece.
     void finish() {
-        if (out_->crlf && holds_line_feed(start_, written())) *this = line_translate(*this);
+        if (out_->crlf && holds_line_feed(out_->room_start, written())) p_ = line_translate(*out_, p_);
         keep();
     }
 
-    size_t room() const { return static_cast<size_t>(end_ - p_); }
-    size_t written() const { return static_cast<size_t>(p_ - start_); }
+    size_t room() const { return static_cast<size_t>(out_->room_end - p_); }
+    size_t written() const { return static_cast<size_t>(p_ - out_->room_start); }
     // Room for n bytes and the slack behind them (n at most kRoom - kSlack).
     void need(size_t n) {
-        if (room() < n + kSlack) *this = line_more_room(*this);
+        if (room() < n + kSlack) p_ = line_more_room(*out_, p_);
     }
     // Hands the bytes written to the stream as they are.
     void keep() {
-        out_keep(*out_, start_, written());
-        start_ = p_;
+        out_keep(*out_, out_->room_start, written());
+        out_->room_start = p_;
     }
 
     static constexpr char kBlanks[2 * kShortText + 1] =
         "                                                                ";
     OutStream* out_;
-    char* start_;  // the bytes not yet handed to the stream
-    char* p_;      // where the next piece goes
-    char* end_;    // the end of the room
+    char* p_;  // where the next piece goes
 };
 
 // Writes the text; every line feed in it becomes the stream's line end.

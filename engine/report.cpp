@@ -146,7 +146,7 @@ template <Layout L>
     LineWriter w(out);
     w.text(memo_digits(line_number_8, run.line_number, 8));
     w.literal(" ");
-    w.field_left(c.record_id, 16, ' ');
+    w.field_left<2>(c.record_id, 16, ' ');
     w.literal(" ");
     if (L == Layout::kRaw) {
         w.zero_padded(static_cast<uint32_t>(record.record_number), 2);
@@ -196,7 +196,7 @@ void write_english_line(OutStream& out, const Columns& c) {
     w.zero_padded(run.line_number, 8);
     if (settings.output_format == kOutputFixed) {
         w.literal(" ");
-        w.field_left(c.record_id, 16, ' ');
+        w.field_left<2>(c.record_id, 16, ' ');
         w.literal(" ");
         if (extra) {
             w.left(c.ownstu, 20);
@@ -241,7 +241,7 @@ void write_database_report_line(OutStream& out, const Columns& c) {
     LineWriter w(out);
     w.text(memo_digits(batch_number_11, settings.batch_number, 11));
     w.text(memo_digits(line_number_11, run.line_number, 11));
-    w.field_left(c.record_id, 16, ' ');
+    w.field_left<2>(c.record_id, 16, ' ');
     w.text(c.rule_columns->packed_text());
     w.left(c.data, 40);
     w.end_line();

@@ -170,6 +170,41 @@ TEST_F(ReportFieldTest, LongFieldNameWidensItsColumn) {
                          "00000005 " + kId + " 006 TERMS    029001 0099  <x" + kBlankTail);
 }
 
+TEST_F(ReportFieldTest, OneRuleFromAnotherFieldOrWithAnotherSeverity) {
+    // Rule 29001 is TERMS's; reported in turn by TERMS, by ACEMPFUN and
+    // with other severities, each line shows the field and severity of its
+    // own report, in the standard line and on the database report line.
+    struct Case {
+        int index;
+        int s;
+        std::string columns;     // "%03u %-8s %06u %04u "
+        std::string db_columns;  // "%03u%-8s%06u%04u"
+    } cases[] = {
+        {kTerms, 99, "006 TERMS    029001 0099 ", "006TERMS   0290010099"},
+        {kAcempfun, 99, "008 ACEMPFUN 029001 0099 ", "008ACEMPFUN0290010099"},
+        {kAcempfun, 98, "008 ACEMPFUN 029001 0098 ", "008ACEMPFUN0290010098"},
+        {kTerms, 98, "006 TERMS    029001 0098 ", "006TERMS   0290010098"},
+        {kTerms, 99, "006 TERMS    029001 0099 ", "006TERMS   0290010099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        expect_standard_line(kLine, 3, c.index, 29001, c.s,
+                             "00000003 " + kId + " " + c.columns + " <" + (c.index == kTerms ? "x" : "") +
+                                 kBlankTail);
+    }
+    settings.database_mode = true;
+    settings.error_texts = true;  // no store: empty texts
+    settings.batch_number = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.db_columns);
+        const Written got = report(kLine, 3, c.index, 29001, c.s, false);
+        EXPECT_EQ(got.report, "00000000007" "00000000003" + kId + c.db_columns + (c.index == kTerms ? "x" : " ") +
+                                  std::string(39, ' ') + "\n");
+        EXPECT_EQ(got.errors, "00000003 " + kId + " " + c.columns + " <" + (c.index == kTerms ? "x" : "") +
+                                  kBlankTail);
+    }
+}
+
 TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
     // L2 (-h) right-aligns the data in 100 characters; L3 (-r) has the record
     // number after the ID and one blank on either side of the Ownstu value.
