@@ -149,7 +149,8 @@ inline bool holds_line_feed(const char* p, size_t n) {
 // stream in parts, and on a CR LF stream every line feed in the texts
 // becomes CR LF: the bytes are looked at once, when they are handed to the
 // stream.  Nothing reaches the stream before end_line or finish (or a piece
-// that needs more room); nothing else may write to the stream meanwhile.
+// that needs more room); nothing else may write to the stream meanwhile, nor
+// another writer take room of it (the room is the stream's).
 //
 // The writer is a plain value of two words, the stream and the cursor, kept
 // in registers while its pieces run: its slow paths (below) take the two
