@@ -105,7 +105,7 @@ struct Columns {
     unsigned rule;
     int severity;
     const RuleColumns* rule_columns;
-    std::string_view record_id;  // ID field text, at most 16 characters (a field's view: field_left)
+    std::string_view record_id;  // ID field text, at most 16 characters (a field's view, for field_left)
     std::string_view data;       // the field data
     std::string_view ownstu;
     std::string_view ownpsd;

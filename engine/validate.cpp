@@ -25,7 +25,9 @@ int32_t rule_rows_count = -1;
     rule_rows_count = record.rule_count;
 }
 
-// A rule number of 65536 or more, searched for from the first row.
+// A rule number of 65536 or more, searched for from the first row.  (This
+// and the table's making are out of line, so that find_rule_row's usual
+// path is one look-up where it is called.)
 [[gnu::noinline]] int find_large_rule_row(const RuleEntry* rules, unsigned r) {
     for (int i = 0; i < record.rule_count; ++i)
         if (static_cast<unsigned>(rules[i].rule_number) == r) return i;
