@@ -35,6 +35,20 @@ inline uint64_t padded_word(const char* p, size_t n, uint64_t fill) {
     return (word_at(p) & kPackMask[n]) | (fill & ~kPackMask[n]);
 }
 
+// 32 bytes 0xFF, then 32 bytes 0: the word at kByteWindow + 32 - n masks the
+// first n bytes of a word, for any n from -24 to 32 (none for n of 0 or less,
+// all eight for 8 or more), so that the k-th word of a text of n characters
+// takes its mask at kByteWindow + 32 - n + 8 * k without a branch.
+inline constexpr char kByteWindow[64] = {
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// The byte c in every byte of a word.
+constexpr uint64_t repeated_byte(char c) { return 0x0101010101010101ull * static_cast<unsigned char>(c); }
+
+// The bytes of `w` where `mask` has them, the bytes of `fill` elsewhere.
+constexpr uint64_t blend_bytes(uint64_t w, uint64_t mask, uint64_t fill) { return fill ^ ((w ^ fill) & mask); }
+
 // Every byte of a word is a digit: a byte is 0x30 to 0x39 exactly when its
 // high half is 3 and adding 6 leaves the high half 3.  A carry out of a byte
 // happens only when that byte already fails, so the word answers as the

@@ -16,7 +16,8 @@ void prepare_database_form();
 // Validates the fields of the current line (validate_field, in field order)
 // and writes the line's database output line: "%07lu%06lu" of the batch
 // number and the line number when the batch number is not 0, the piece of
-// each field right after its validation, and the line end.
+// each field right after its validation, and the line end.  Database mode
+// runs without -v (the driver forces it off).
 void write_database_line(OutStream& output);
 
 // Writes the piece of field `index` of the current line to the database

@@ -27,6 +27,7 @@ struct ErrorTextStore {
     uint32_t count = 0;
     uint32_t* rules = nullptr;   // rule number of text i
     char* texts = nullptr;       // count * 32 bytes
+    uint8_t* lengths = nullptr;  // length of text i: up to its first zero byte, at most 32
     // Open addressing: slot holds text index + 1 (0 = empty); capacity a power of two.
     uint32_t* slots = nullptr;
     size_t slot_mask = 0;
@@ -114,9 +115,11 @@ long fourth_comma(const char* line, size_t length) {
 void free_loaded_texts() {
     std::free(store.rules);
     std::free(store.texts);
+    std::free(store.lengths);
     std::free(store.slots);
     store.rules = nullptr;
     store.texts = nullptr;
+    store.lengths = nullptr;
     store.slots = nullptr;
     store.count = 0;
     store.slot_mask = 0;
@@ -161,6 +164,10 @@ void load_error_texts(FILE* file, const std::string& name) {
         if (!ok) cannot_read(name);
     }
     if (std::fread(store.texts, kTextSize, count, file) != count) cannot_read(name);
+    // A stored text ends at its first zero byte or after 32 bytes.
+    store.lengths = static_cast<uint8_t*>(allocate_or_die(count));
+    for (uint32_t i = 0; i < count; ++i)
+        store.lengths[i] = static_cast<uint8_t>(strnlen(store.texts + kTextSize * i, kTextSize));
     build_index();
 
     if (!settings.database_mode) {
@@ -197,11 +204,7 @@ const char* error_text(uint32_t rule_number) {
 std::string_view error_text_lookup(uint32_t rule_number) {
     if (rule_number == kDataTooLongRule) return "Data too long for field.";
     long i = find_text(rule_number);
-    if (i >= 0) {
-        // A stored text ends at its first zero byte or after 32 bytes.
-        const char* text = store.texts + kTextSize * static_cast<size_t>(i);
-        return std::string_view(text, strnlen(text, kTextSize));
-    }
+    if (i >= 0) return std::string_view(store.texts + kTextSize * static_cast<size_t>(i), store.lengths[i]);
     if (settings.database_mode) return {};
     int n = std::snprintf(error_text_buffer, sizeof error_text_buffer,
                           "No error for %08lx           ", static_cast<unsigned long>(rule_number));

@@ -113,58 +113,65 @@ void out_keep_slow(OutStream& s, const char* room, size_t n) {
 
 namespace {
 
-// Hands the bytes written to the stream as they are and takes fresh room.
-LineWriter keep_and_take_room(LineWriter w) {
-    w.keep();
-    w.start_ = w.p_ = out_room(*w.out_, LineWriter::kRoom);
-    w.end_ = w.start_ + LineWriter::kRoom;
-    return w;
+constexpr size_t kRoom = LineWriter::kRoom;
+constexpr size_t kSlack = LineWriter::kSlack;
+
+// Hands the bytes written up to p to the stream as they are and takes fresh
+// room; returns the cursor.
+char* keep_and_take_room(OutStream& s, char* p) {
+    out_keep(s, s.room_start, static_cast<size_t>(p - s.room_start));
+    char* const room = out_room(s, kRoom);
+    s.room_start = room;
+    s.room_end = room + kRoom;
+    return room;
 }
+
+size_t room_at(const OutStream& s, const char* p) { return static_cast<size_t>(s.room_end - p); }
 
 }  // namespace
 
-LineWriter line_more_room(LineWriter w) {
-    w.finish();
-    return keep_and_take_room(w);
+char* line_more_room(OutStream& s, char* p) {
+    if (s.crlf && holds_line_feed(s.room_start, static_cast<size_t>(p - s.room_start))) p = line_translate(s, p);
+    return keep_and_take_room(s, p);
 }
 
-LineWriter line_translate(LineWriter w) {
+char* line_translate(OutStream& s, char* p) {
     // The bytes written (at most the room) are copied aside and written
     // again, each line feed as CR LF; they are then final, so what runs out
     // of room here is handed over as it is.
-    char bytes[LineWriter::kRoom];
-    const size_t n = w.written();
-    std::memcpy(bytes, w.start_, n);
-    w.p_ = w.start_;
+    char bytes[kRoom];
+    const size_t n = static_cast<size_t>(p - s.room_start);
+    std::memcpy(bytes, s.room_start, n);
+    p = s.room_start;
     for (size_t i = 0; i < n; ++i) {
-        if (w.room() < 2 + LineWriter::kSlack) w = keep_and_take_room(w);
-        if (bytes[i] == '\n') *w.p_++ = '\r';
-        *w.p_++ = bytes[i];
+        if (room_at(s, p) < 2 + kSlack) p = keep_and_take_room(s, p);
+        if (bytes[i] == '\n') *p++ = '\r';
+        *p++ = bytes[i];
     }
-    return w;
+    return p;
 }
 
-LineWriter line_copy(LineWriter w, const char* bytes, size_t n) {
+char* line_copy(OutStream& s, char* p, const char* bytes, size_t n) {
     while (n > 0) {
-        if (w.room() <= LineWriter::kSlack) w = line_more_room(w);
-        const size_t take = n < w.room() - LineWriter::kSlack ? n : w.room() - LineWriter::kSlack;
-        std::memcpy(w.p_, bytes, take);
-        w.p_ += take;
+        if (room_at(s, p) <= kSlack) p = line_more_room(s, p);
+        const size_t take = n < room_at(s, p) - kSlack ? n : room_at(s, p) - kSlack;
+        std::memcpy(p, bytes, take);
+        p += take;
         bytes += take;
         n -= take;
     }
-    return w;
+    return p;
 }
 
-LineWriter line_fill(LineWriter w, char c, size_t n) {
+char* line_fill(OutStream& s, char* p, char c, size_t n) {
     while (n > 0) {
-        if (w.room() <= LineWriter::kSlack) w = line_more_room(w);
-        const size_t take = n < w.room() - LineWriter::kSlack ? n : w.room() - LineWriter::kSlack;
-        std::memset(w.p_, c, take);
-        w.p_ += take;
+        if (room_at(s, p) <= kSlack) p = line_more_room(s, p);
+        const size_t take = n < room_at(s, p) - kSlack ? n : room_at(s, p) - kSlack;
+        std::memset(p, c, take);
+        p += take;
         n -= take;
     }
-    return w;
+    return p;
 }
 
 namespace {

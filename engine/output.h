@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "bits.h"
 #include "digits.h"
 #include "simd.h"
 
@@ -26,6 +27,11 @@ struct OutStream {
     char* buffer = nullptr;
     size_t used = 0;
     size_t capacity = 0;
+    // The room of the LineWriter writing to the stream (one at a time): the
+    // bytes it has written and not yet handed over start at room_start, and
+    // the room ends at room_end.
+    char* room_start = nullptr;
+    char* room_end = nullptr;
 };
 
 // Console streams.
@@ -109,16 +115,19 @@ constexpr size_t kShortText = 32;
     }
 }
 
-// The n bytes at p hold a line feed.  A line is looked at whole, sixteen
-// bytes at a time, the last sixteen read where they end (so that no byte
-// outside the n is read); short texts, and builds without SSE2, ask memchr.
+// The n bytes at p hold a line feed.  A line is looked at whole, 32 bytes
+// a step, and its last 32 (or, when shorter, its first 16 and last 16) read
+// where they end, so that no byte outside the n is read; short texts, and
+// builds without SSE2, ask memchr.
 inline bool holds_line_feed(const char* p, size_t n) {
 #if VARN_SSE2
     if (n >= 16) {
         const __m128i lf = _mm_set1_epi8('\n');
-        __m128i found = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16)), lf);
-        for (size_t i = 0; i + 16 <= n; i += 16)
-            found = _mm_or_si128(found, _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf));
+        auto at = [&](size_t i) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf);
+        };
+        __m128i found = _mm_or_si128(at(n >= 32 ? n - 32 : 0), at(n - 16));
+        for (size_t i = 0; i + 32 <= n; i += 32) found = _mm_or_si128(found, _mm_or_si128(at(i), at(i + 16)));
         return _mm_movemask_epi8(found) != 0;
     }
 #endif
@@ -140,19 +149,24 @@ inline bool holds_line_feed(const char* p, size_t n) {
 // stream in parts, and on a CR LF stream every line feed in the texts
 // becomes CR LF: the bytes are looked at once, when they are handed to the
 // stream.  Nothing reaches the stream before end_line or finish (or a piece
-// that needs more room); nothing else may write to the stream meanwhile.
+// that needs more room); nothing else may write to the stream meanwhile, nor
+// another writer take room of it (the room is the stream's).
 //
-// The writer is a plain value, kept in registers while its pieces run: its
-// slow paths (below) take it and give it back by value, so that no byte
-// stored through the cursor can be taken for a change of the cursor itself.
-struct LineWriter;
-// finish(), then fresh room.
-LineWriter line_more_room(LineWriter w);
+// The writer is a plain value of two words, the stream and the cursor, kept
+// in registers while its pieces run: its slow paths (below) take the two
+// and give back the cursor, so that the writer's address is never taken and
+// no byte stored through the cursor can be taken for a change of the cursor
+// itself.  Where the writer's room starts and ends is the stream's
+// (room_start, room_end).
+//
+// The slow paths, each at cursor p of the stream's room: finish(), then
+// fresh room.
+char* line_more_room(OutStream& out, char* p);
 // The bytes written and not yet handed over, with CR LF for each line feed.
-LineWriter line_translate(LineWriter w);
+char* line_translate(OutStream& out, char* p);
 // n bytes as they are, and n copies of c, in as many rooms as they take.
-LineWriter line_copy(LineWriter w, const char* bytes, size_t n);
-LineWriter line_fill(LineWriter w, char c, size_t n);
+char* line_copy(OutStream& out, char* p, const char* bytes, size_t n);
+char* line_fill(OutStream& out, char* p, char c, size_t n);
 
 struct LineWriter {
     // Room taken from the stream at a time; no step of a piece needs more.
@@ -160,7 +174,10 @@ struct LineWriter {
     // Room every piece but the fixed ones leaves behind it.
     static constexpr size_t kSlack = 512;
 
-    explicit LineWriter(OutStream& out) : out_(&out), start_(out_room(out, kRoom)), p_(start_), end_(start_ + kRoom) {}
+    explicit LineWriter(OutStream& out) : out_(&out), p_(out_room(out, kRoom)) {
+        out.room_start = p_;
+        out.room_end = p_ + kRoom;
+    }
 
     // %s
     void text(std::string_view t) {
@@ -169,7 +186,7 @@ struct LineWriter {
             p_ += t.size();
             return;
         }
-        *this = line_copy(*this, t.data(), t.size());
+        p_ = line_copy(*out_, p_, t.data(), t.size());
     }
     // %-<width>s: the text, then blanks up to the width.
     void left(std::string_view t, size_t width) {
@@ -184,15 +201,6 @@ struct LineWriter {
         text(t);
         if (t.size() < width) fill(' ', width - t.size());
     }
-    // left() of a text no longer than a width of at most 32: exactly
-    // `width` characters.
-    void short_left(std::string_view t, size_t width) {
-        assert(t.size() <= width && width <= kShortText);
-        need(kShortText);
-        std::memcpy(p_, kBlanks, kShortText);  // the blanks under the text
-        copy_short(p_, t.data(), t.size());
-        p_ += width;
-    }
     // %<width>s: blanks up to the width, then the text.
     void right(std::string_view t, size_t width) {
         if (t.size() < width) fill(' ', width - t.size());
@@ -205,7 +213,7 @@ struct LineWriter {
             p_ += n;
             return;
         }
-        *this = line_fill(*this, c, n);
+        p_ = line_fill(*out_, p_, c, n);
     }
     // The fixed pieces below take no room of their own: they write into the
     // kSlack bytes that every other piece leaves behind it, at most 32 bytes
@@ -221,6 +229,27 @@ struct LineWriter {
         assert(room() >= 20);
         p_ = put_zero_padded(p_, v, width);
     }
+    // %-<width>s of a field's text no longer than the width, the rest of
+    // the width `fill` (an empty text gives `width` fill characters):
+    // exactly `width` characters, written as `words` whole words at the
+    // cursor (the width at most 8 * words, words at most 4).  Narrow texts
+    // after one another may take widths of up to kSlack - 32 in all.  Each
+    // word is the text's bytes blended with the fill by a mask of the
+    // text's length, so that no length or width takes a branch of its own.
+    // It reads the words from the text's start: a field's view always has
+    // them (the line buffer's zero tail lies behind it), and so has kBlanks.
+    template <size_t words>
+    [[gnu::always_inline]] void field_left(std::string_view t, size_t width, char fill) {
+        static_assert(words >= 1 && words <= kShortText / 8);
+        assert(t.size() <= width && width <= 8 * words && room() >= 8 * words);
+        const char* const mask = kByteWindow + kShortText - t.size();
+        const uint64_t fills = repeated_byte(fill);
+        for (size_t k = 0; k < 8 * words; k += 8) {
+            const uint64_t w = blend_bytes(word_at(t.data() + k), word_at(mask + k), fills);
+            std::memcpy(p_ + k, &w, 8);
+        }
+        p_ += width;
+    }
     // A text of the line's format itself.
     template <size_t N>
     void literal(const char (&s)[N]) {
@@ -232,7 +261,7 @@ struct LineWriter {
     // "\n", the stream's line end; then hands the line to the stream.
     void end_line() {
         if (out_->crlf) {
-            if (holds_line_feed(start_, written())) *this = line_translate(*this);
+            if (holds_line_feed(out_->room_start, written())) p_ = line_translate(*out_, p_);
             *p_++ = '\r';
         }
         *p_++ = '\n';
@@ -241,28 +270,26 @@ struct LineWriter {
     // Hands what was written to the stream, without a line end.  The writer
     // may go on with the next piece.
     void finish() {
-        if (out_->crlf && holds_line_feed(start_, written())) *this = line_translate(*this);
+        if (out_->crlf && holds_line_feed(out_->room_start, written())) p_ = line_translate(*out_, p_);
         keep();
     }
 
-    size_t room() const { return static_cast<size_t>(end_ - p_); }
-    size_t written() const { return static_cast<size_t>(p_ - start_); }
+    size_t room() const { return static_cast<size_t>(out_->room_end - p_); }
+    size_t written() const { return static_cast<size_t>(p_ - out_->room_start); }
     // Room for n bytes and the slack behind them (n at most kRoom - kSlack).
     void need(size_t n) {
-        if (room() < n + kSlack) *this = line_more_room(*this);
+        if (room() < n + kSlack) p_ = line_more_room(*out_, p_);
     }
     // Hands the bytes written to the stream as they are.
     void keep() {
-        out_keep(*out_, start_, written());
-        start_ = p_;
+        out_keep(*out_, out_->room_start, written());
+        out_->room_start = p_;
     }
 
     static constexpr char kBlanks[2 * kShortText + 1] =
         "                                                                ";
     OutStream* out_;
-    char* start_;  // the bytes not yet handed to the stream
-    char* p_;      // where the next piece goes
-    char* end_;    // the end of the room
+    char* p_;  // where the next piece goes
 };
 
 // Writes the text; every line feed in it becomes the stream's line end.

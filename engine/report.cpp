@@ -19,36 +19,23 @@ namespace {
 // Set once the warning count has reached the warning limit (database mode).
 bool warning_limit_noticed = false;
 
-// The columns of an error line, taken from the current line.
-struct Columns {
-    int index;                   // the field's index
-    std::string_view record_id;  // ID field text, at most 16 characters
-    std::string_view data;       // the field data
-    std::string_view ownstu;
-    std::string_view ownpsd;
+// The field's number and name, the rule and the severity, as the error lines
+// show them: "%03u %-8s %06u %04u " in the blank-separated layouts,
+// "%03u%-8s%06u%04u" on the database report line.  A rule is reported by its
+// one field with its one severity, so both texts are kept per rule row with
+// the number, name, rule and severity they were made from, and made again
+// whenever one of them differs.
+struct RuleColumns {
+    int32_t number = 0;
+    char name[16] = {};
+    unsigned rule = 0;
+    int severity = 0;
+    bool made = false;
+    uint8_t separated_length = 0, packed_length = 0;
+    char separated[64], packed[64];  // at most 10 + 1 + 16 + 1 + 10 + 1 + 10 + 1 characters
+    std::string_view separated_text() const { return {separated, separated_length}; }
+    std::string_view packed_text() const { return {packed, packed_length}; }
 };
-
-[[gnu::always_inline]] inline Columns build_columns(int index) {
-    Columns c;
-    c.index = index;
-    c.record_id = field_text_view(record.id_field_index).substr(0, 16);
-    if (settings.input_type == kFixedLength) {
-        c.data = field_text_view(index);
-    } else {
-        c.data = field_value_view(index).substr(0, 127);
-    }
-    const char* code = record.record_type_code;
-    if (code[3] == '1' && (code[4] == '1' || code[4] == '2')) {
-        c.ownstu = field_text_view(record.ownstu_field_index);
-        c.ownpsd = field_text_view(record.ownpsd_field_index);
-    } else {
-        c.ownstu = "    ";
-        c.ownpsd = "    ";
-    }
-    return c;
-}
-
-bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
 
 // The field's name, up to its first NUL (the 16 bytes of the FLD at most).
 std::string_view field_name(const FLD& f) {
@@ -64,13 +51,85 @@ std::string_view field_name(const FLD& f) {
     return std::string_view(f.name, 16);
 }
 
-// The digits of the line number and the batch number, made once for all the
-// lines that show them.
-DigitsMemo line_number_8, line_number_11, batch_number_11;
-
 // The numbers of an error line, printed with %u as printf would take them.
 uint32_t number_of(const FLD& f) { return static_cast<uint32_t>(f.number); }
 uint32_t severity_of(int s) { return static_cast<uint32_t>(s); }
+
+// "%03u<sep>%-8s<sep>%06u<sep>%04u<sep>" at p, with `sep` of 0 or 1 blanks;
+// returns the end.
+char* put_rule_columns(char* p, const FLD& f, unsigned r, int s, size_t sep) {
+    const std::string_view name = field_name(f);
+    p = put_zero_padded(p, number_of(f), 3);
+    std::memset(p, ' ', sep);
+    p += sep;
+    std::memcpy(p, name.data(), name.size());
+    p += name.size();
+    const size_t pad = (name.size() < 8 ? 8 - name.size() : 0) + sep;
+    std::memset(p, ' ', pad);
+    p += pad;
+    p = put_zero_padded(p, r, 6);
+    std::memset(p, ' ', sep);
+    p += sep;
+    p = put_zero_padded(p, severity_of(s), 4);
+    std::memset(p, ' ', sep);
+    return p + sep;
+}
+
+constexpr int kKeptRuleColumns = 256;
+RuleColumns kept_rule_columns[kKeptRuleColumns];
+RuleColumns unkept_rule_columns;  // a rule without a row, or one past the kept rows
+
+[[gnu::noinline]] void make_rule_columns(RuleColumns& k, const FLD& f, unsigned r, int s) {
+    k.number = f.number;
+    std::memcpy(k.name, f.name, sizeof k.name);
+    k.rule = r;
+    k.severity = s;
+    k.made = true;
+    k.separated_length = static_cast<uint8_t>(put_rule_columns(k.separated, f, r, s, 1) - k.separated);
+    k.packed_length = static_cast<uint8_t>(put_rule_columns(k.packed, f, r, s, 0) - k.packed);
+}
+
+// The columns of rule r (row `row` of the rule table, or -1) broken by
+// field f with severity s.
+const RuleColumns& rule_columns(const FLD& f, int row, unsigned r, int s) {
+    RuleColumns& k = row >= 0 && row < kKeptRuleColumns ? kept_rule_columns[row] : unkept_rule_columns;
+    if (!k.made || k.rule != r || k.severity != s || k.number != f.number ||
+        std::memcmp(k.name, f.name, sizeof k.name) != 0)
+        make_rule_columns(k, f, r, s);
+    return k;
+}
+
+// The columns of an error line, taken from the current line.
+struct Columns {
+    const FLD* field;
+    unsigned rule;
+    int severity;
+    const RuleColumns* rule_columns;
+    std::string_view record_id;  // ID field text, at most 16 characters (a field's view, for field_left)
+    std::string_view data;       // the field data
+    std::string_view ownstu;
+    std::string_view ownpsd;
+};
+
+[[gnu::always_inline]] inline Columns build_columns(int index, int row, unsigned r, int s) {
+    const FLD& f = record.field_table[index];
+    const char* code = record.record_type_code;
+    const bool own = code[3] == '1' && (code[4] == '1' || code[4] == '2');
+    return {&f,
+            r,
+            s,
+            &rule_columns(f, row, r, s),
+            field_text_view(record.id_field_index).substr(0, 16),
+            settings.input_type == kFixedLength ? field_text_view(index) : field_value_view(index).substr(0, 127),
+            own ? field_text_view(record.ownstu_field_index) : "    ",
+            own ? field_text_view(record.ownpsd_field_index) : "    "};
+}
+
+bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
+
+// The digits of the line number and the batch number, made once for all the
+// lines that show them.
+DigitsMemo line_number_8, line_number_11, batch_number_11;
 
 // The one-line layouts.
 enum class Layout {
@@ -79,65 +138,22 @@ enum class Layout {
     kRaw,            // L3 (-r): "%08lu %-16s %02u %03u %-8s %06u %04u %s <%s> %s %s\n"
 };
 
-// "%03u %-8s %06u %04u ": the field's number and name, the rule and the
-// severity, as the blank-separated layouts have them.  A field mostly
-// reports the same few rules with the same severity, so the text is kept per
-// field with the number, name, rule and severity it was made from, and made
-// again whenever one of them differs.
-struct FieldRuleText {
-    int32_t number = 0;
-    char name[16] = {};
-    unsigned rule = 0;
-    int severity = 0;
-    uint8_t length = 0;  // 0: nothing kept
-    char text[47];
-};
-constexpr int kKeptFieldTexts = 64;
-FieldRuleText field_rule_texts[kKeptFieldTexts];
-
-[[gnu::always_inline]] inline void put_field_rule_severity(LineWriter& w, const FLD& f, int index, unsigned r,
-                                                           int s) {
-    FieldRuleText* kept = index >= 0 && index < kKeptFieldTexts ? &field_rule_texts[index] : nullptr;
-    if (kept != nullptr && kept->length != 0 && kept->rule == r && kept->severity == s &&
-        kept->number == f.number && std::memcmp(kept->name, f.name, sizeof f.name) == 0) {
-        w.text(std::string_view(kept->text, kept->length));
-        return;
-    }
-    const char* const room = w.start_;
-    const char* const from = w.p_;
-    w.zero_padded(number_of(f), 3);
-    w.literal(" ");
-    w.left(field_name(f), 8);
-    w.literal(" ");
-    w.zero_padded(r, 6);
-    w.literal(" ");
-    w.zero_padded(severity_of(s), 4);
-    w.literal(" ");
-    // Kept when it was made in one room and fits.
-    const size_t length = static_cast<size_t>(w.p_ - from);
-    if (kept != nullptr && w.start_ == room && length <= sizeof kept->text) {
-        kept->number = f.number;
-        std::memcpy(kept->name, f.name, sizeof f.name);
-        kept->rule = r;
-        kept->severity = s;
-        kept->length = static_cast<uint8_t>(length);
-        std::memcpy(kept->text, from, length);
-    }
-}
-
 template <Layout L>
-[[gnu::always_inline]] inline void write_one_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+[[gnu::always_inline]] inline void write_one_line(OutStream& out, const Columns& c) {
+    // Looked up right before the line (the text is valid until the next
+    // look-up).
+    const std::string_view error_text = error_text_view(c.rule);
     LineWriter w(out);
     w.text(memo_digits(line_number_8, run.line_number, 8));
     w.literal(" ");
-    w.left(c.record_id, 16);
+    w.field_left<2>(c.record_id, 16, ' ');
     w.literal(" ");
     if (L == Layout::kRaw) {
         w.zero_padded(static_cast<uint32_t>(record.record_number), 2);
         w.literal(" ");
     }
-    put_field_rule_severity(w, f, c.index, r, s);
-    w.text(error_text_view(r));
+    w.text(c.rule_columns->separated_text());
+    w.text(error_text);
     w.literal(" <");
     if (L == Layout::kDatabaseInput) w.right(c.data, 100);
     else w.text(c.data);
@@ -171,7 +187,8 @@ std::string_view bracketed(std::string_view data) {
 // and for record numbers 11 and 12, with the Ownstu and OwnPsd values:
 //   -uf "%08lu %-16s %-20s %-20s %03u %-8s %06u %04u %-46s %-500s\n"
 //   -uc "%08lu,\"%-s\",\"%-s\",\"%-s\",%03u,%-s,%06u,%04u,\"%-s\",\"%-s\"\n"
-void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+void write_english_line(OutStream& out, const Columns& c) {
+    const FLD& f = *c.field;
     const bool extra = extra_columns();
     const std::string_view data = bracketed(c.data);
     const std::string_view english(run.english_text, strnlen(run.english_text, sizeof run.english_text));
@@ -179,7 +196,7 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
     w.zero_padded(run.line_number, 8);
     if (settings.output_format == kOutputFixed) {
         w.literal(" ");
-        w.left(c.record_id, 16);
+        w.field_left<2>(c.record_id, 16, ' ');
         w.literal(" ");
         if (extra) {
             w.left(c.ownstu, 20);
@@ -187,7 +204,7 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
             w.left(c.ownpsd, 20);
             w.literal(" ");
         }
-        put_field_rule_severity(w, f, c.index, r, s);
+        w.text(c.rule_columns->separated_text());
         w.left(data, extra ? 46 : 40);
         w.literal(" ");
         w.left(english, 500);
@@ -206,9 +223,9 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
         w.literal(",");
         w.text(field_name(f));
         w.literal(",");
-        w.zero_padded(r, 6);
+        w.zero_padded(c.rule, 6);
         w.literal(",");
-        w.zero_padded(severity_of(s), 4);
+        w.zero_padded(severity_of(c.severity), 4);
         w.literal(",\"");
         w.text(data);
         w.literal("\",\"");
@@ -220,27 +237,40 @@ void write_english_line(OutStream& out, const Columns& c, const FLD& f, unsigned
 
 // Database mode, the line on the report stream:
 // "%011lu%011lu%-16s%03u%-8s%06u%04u%-40s\n".
-void write_database_report_line(OutStream& out, const Columns& c, const FLD& f, unsigned r, int s) {
+void write_database_report_line(OutStream& out, const Columns& c) {
     LineWriter w(out);
     w.text(memo_digits(batch_number_11, settings.batch_number, 11));
     w.text(memo_digits(line_number_11, run.line_number, 11));
-    w.left(c.record_id, 16);
-    w.zero_padded(number_of(f), 3);
-    w.left(field_name(f), 8);
-    w.zero_padded(r, 6);
-    w.zero_padded(severity_of(s), 4);
+    w.field_left<2>(c.record_id, 16, ' ');
+    w.text(c.rule_columns->packed_text());
     w.left(c.data, 40);
     w.end_line();
+}
+
+// A line of layout L on the report stream, its columns taken from the
+// current line.  (Separate, so that write_error_lines only chooses.)
+template <Layout L>
+[[gnu::noinline]] void write_report_line(int index, int row, unsigned r, int s) {
+    write_one_line<L>(*streams.report, build_columns(index, row, r, s));
+}
+
+[[gnu::noinline]] void write_english_report_line(int index, int row, unsigned r, int s) {
+    write_english_line(*streams.report, build_columns(index, row, r, s));
 }
 
 // Database mode, a field that reported something: the report line, the
 // standard line in the .ERRORS or .WARNINGS file, and the warning-limit
 // notice.
-void write_database_lines(const Columns& c, const FLD& f, unsigned r, int s) {
-    write_database_report_line(*streams.report, c, f, r, s);
-    if (s >= 10 && r != 0) write_one_line<Layout::kStandard>(streams.errors, c, f, r, s);
-    if (s < 10 && r != 0 && run.warning_count < settings.warning_limit)
-        write_one_line<Layout::kStandard>(streams.warnings, c, f, r, s);
+[[gnu::noinline]] void write_database_lines(int index, int row, unsigned r, int s) {
+    const Columns c = build_columns(index, row, r, s);
+    write_database_report_line(*streams.report, c);
+    // An error's standard line goes to the .ERRORS file, a warning's to the
+    // .WARNINGS file while the warning count is below the warning limit.
+    OutStream* const standard = r == 0    ? nullptr
+                                : s >= 10 ? &streams.errors
+                                : run.warning_count < settings.warning_limit ? &streams.warnings
+                                                                             : nullptr;
+    if (standard != nullptr) write_one_line<Layout::kStandard>(*standard, c);
     if (run.warning_count == settings.warning_limit && !warning_limit_noticed) {
         warning_limit_noticed = true;
         out_format(streams.warnings, "\nNo of Warnings has reached %u\n ", run.warning_count);
@@ -249,46 +279,27 @@ void write_database_lines(const Columns& c, const FLD& f, unsigned r, int s) {
 
 }  // namespace
 
-namespace {
-
-// A line of layout L on the report stream, its columns taken from the
-// current line.  (Separate, so that write_error_lines only chooses.)
-template <Layout L>
-[[gnu::noinline]] void write_report_line(int index, unsigned r, int s) {
-    write_one_line<L>(*streams.report, build_columns(index), record.field_table[index], r, s);
-}
-
-[[gnu::noinline]] void write_english_report_line(int index, unsigned r, int s) {
-    write_english_line(*streams.report, build_columns(index), record.field_table[index], r, s);
-}
-
-[[gnu::noinline]] void write_database_lines(int index, unsigned r, int s) {
-    write_database_lines(build_columns(index), record.field_table[index], r, s);
-}
-
-}  // namespace
-
-void write_error_lines(int index, unsigned r, int s) {
+void write_error_lines(int index, int row, unsigned r, int s) {
     const uint32_t level = settings.warning_level;
     const uint32_t us = severity_of(s);
     const bool broken = r != 0 && us >= level;
     // The columns are taken from the line after the rule function ran; it
     // only reads the line, so they are the ones it saw.
     if (settings.database_mode && s != 0) {
-        write_database_lines(index, r, s);
+        write_database_lines(index, row, r, s);
     } else if (settings.database_input_report) {
-        if (settings.verbose || (r != 0 && us > level)) write_report_line<Layout::kDatabaseInput>(index, r, s);
+        if (settings.verbose || (r != 0 && us > level)) write_report_line<Layout::kDatabaseInput>(index, row, r, s);
     } else if (!settings.raw_output) {
         if (settings.verbose) {
-            write_report_line<Layout::kStandard>(index, r, s);
+            write_report_line<Layout::kStandard>(index, row, r, s);
         } else if (broken) {
             if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
-                write_english_report_line(index, r, s);
+                write_english_report_line(index, row, r, s);
             else
-                write_report_line<Layout::kStandard>(index, r, s);
+                write_report_line<Layout::kStandard>(index, row, r, s);
         }
     } else if (settings.verbose || broken) {
-        write_report_line<Layout::kRaw>(index, r, s);
+        write_report_line<Layout::kRaw>(index, row, r, s);
     }
 }
 

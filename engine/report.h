@@ -19,8 +19,9 @@ extern ReportStreams streams;
 
 // Writes the error lines that the output mode asks for, for the result of
 // field `index`'s rule function on the current line (rule r, severity s),
-// before the break is counted.
-void write_error_lines(int index, unsigned r, int s);
+// before the break is counted.  `row` is rule r's row of the rule table
+// (find_rule_row), or -1.
+void write_error_lines(int index, int row, unsigned r, int s);
 
 // Writes the column titles once, before the first line.
 void write_report_header();

@@ -15,7 +15,7 @@ int16_t rule_rows[kRuleIndexSize];
 const RuleEntry* rule_rows_table = nullptr;
 int32_t rule_rows_count = -1;
 
-void build_rule_rows(const RuleEntry* rules) {
+[[gnu::noinline]] void build_rule_rows(const RuleEntry* rules) {
     for (int16_t& row : rule_rows) row = -1;
     for (int i = record.rule_count - 1; i >= 0; --i) {
         const uint32_t n = static_cast<uint32_t>(rules[i].rule_number);
@@ -25,22 +25,29 @@ void build_rule_rows(const RuleEntry* rules) {
     rule_rows_count = record.rule_count;
 }
 
-}  // namespace
-
-int find_rule_row(const RuleEntry* rules, unsigned r) {
-    if (rules != rule_rows_table || record.rule_count != rule_rows_count) build_rule_rows(rules);
-    if (r < kRuleIndexSize) return rule_rows[r];
+// A rule number of 65536 or more, searched for from the first row.  (This
+// and the table's making are out of line, so that find_rule_row's usual
+// path is one look-up where it is called.)
+[[gnu::noinline]] int find_large_rule_row(const RuleEntry* rules, unsigned r) {
     for (int i = 0; i < record.rule_count; ++i)
         if (static_cast<unsigned>(rules[i].rule_number) == r) return i;
     return -1;
 }
 
+}  // namespace
+
+int find_rule_row(const RuleEntry* rules, unsigned r) {
+    if (rules != rule_rows_table || record.rule_count != rule_rows_count) build_rule_rows(rules);
+    if (r < kRuleIndexSize) return rule_rows[r];
+    return find_large_rule_row(rules, r);
+}
+
 unsigned report_rule_result(int index, RuleEntry* rules, unsigned r, int s) {
     // The lines come first: the .WARNINGS file is limited by the warning
     // count before this break is counted.
-    write_error_lines(index, r, s);
-    if (r == 0) return 0;
     const int row = find_rule_row(rules, r);
+    write_error_lines(index, row, r, s);
+    if (r == 0) return 0;
     if (row >= 0) {
         rules[row].hit_count++;
         rules[row].severity = s;

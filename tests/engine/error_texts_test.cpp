@@ -87,8 +87,9 @@ TEST_F(ErrorTextsTest, StoredTextsByRuleNumber) {
         load_store(store_bytes({{29017, full},
                                 {29016, short_slot},
                                 {29017, "second text of 29017"},
-                                {65535, "stored text of 65535"}}));
-    EXPECT_EQ(shown, "Loading 4 Error Strings...Done reading 4 strings.\n\n");
+                                {65535, "stored text of 65535"},
+                                {29019, ""}}));
+    EXPECT_EQ(shown, "Loading 5 Error Strings...Done reading 5 strings.\n\n");
     struct Case {
         const char* name;
         uint32_t rule;
@@ -99,6 +100,7 @@ TEST_F(ErrorTextsTest, StoredTextsByRuleNumber) {
         {"r29016_stops_at_zero_byte", 29016, "Short text"},
         {"r65535_fixed_text_over_store", 65535, "Data too long for field."},
         {"r29018_not_in_store", 29018, "No error for 0000715a           "},
+        {"r29019_slot_of_zero_bytes", 29019, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,6 +127,33 @@ TEST(OutWrite, ShortTextsOfEveryLengthWithABreakAnywhere) {
     }
 }
 
+TEST(LineWriter, LinesOfEveryLengthWithABreakAnywhere) {
+    // Lines of 1 to 100 characters, one piece each, with no line break or
+    // one at each place: the line is looked at whole, 32 bytes a step and
+    // its end apart, when it is handed to the stream.
+    const std::string name = ::testing::TempDir() + "line_writer_breaks_test_" + std::to_string(getpid()) + ".txt";
+    static OutStream s;
+    ASSERT_EQ(out_open(s, name), 1);
+    std::string want;
+    for (size_t n = 1; n <= 100; ++n) {
+        std::string plain;
+        for (size_t i = 0; i < n; ++i) plain += static_cast<char>('a' + i % 26);
+        for (size_t at = 0; at <= n; ++at) {  // at n: no break
+            std::string text = plain;
+            if (at < n) text[at] = '\n';
+            LineWriter w(s);
+            w.text(text);
+            w.end_line();
+            want += with_cr_lf(text) + "\r\n";
+        }
+    }
+    ASSERT_EQ(out_close(s), 1);
+    std::ifstream in(name, std::ios::binary);
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(name.c_str());
+    EXPECT_EQ(first_difference(got, want), std::string::npos);
+}
+
 TEST(LineWriter, LinesAcrossTheRoomAndTheBuffer) {
     const std::string name = ::testing::TempDir() + "line_writer_room_test_" + std::to_string(getpid()) + ".txt";
     static OutStream s;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -136,6 +137,42 @@ TEST(LineWriter, PiecesAsTheirConversions) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(written(c.write), c.want);
     }
+}
+
+// The lines of field_left<words> for texts of every length in every width up
+// to 8 * words, starting at several places of a longer text (a field's
+// view has the rest of the line behind it), each filled with blanks, "#" or
+// "$"; and what "[%-<width>s]" of each text with that fill gives.
+template <size_t words>
+void add_field_texts(OutStream& s, std::string& want) {
+    const std::string line = "abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    for (size_t width = 0; width <= 8 * words; ++width)
+        for (size_t length = 0; length <= width; ++length)
+            for (size_t start : {0, 5, 29})
+                for (char fill : {' ', '#', '$'}) {
+                    const std::string_view text = std::string_view(line).substr(start, length);
+                    LineWriter w(s);
+                    w.literal("[");
+                    w.field_left<words>(text, width, fill);
+                    w.literal("]");
+                    w.end_line();
+                    want += "[" + std::string(text) + std::string(width - length, fill) + "]\r\n";
+                }
+}
+
+TEST(LineWriter, FieldTextsInTheirWidths) {
+    const std::string name = ::testing::TempDir() + "line_writer_field_texts_" + std::to_string(getpid()) + ".txt";
+    OutStream s;
+    ASSERT_EQ(out_open(s, name), 1);
+    std::string want;
+    add_field_texts<1>(s, want);
+    add_field_texts<2>(s, want);
+    add_field_texts<4>(s, want);
+    ASSERT_EQ(out_close(s), 1);
+    std::ifstream in(name, std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(name.c_str());
+    EXPECT_EQ(got, want);
 }
 
 TEST(LineWriter, PlainLineFeedsOnAStreamWithoutCrLf) {

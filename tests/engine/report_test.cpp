@@ -171,6 +171,51 @@ TEST_F(ReportFieldTest, LongFieldNameWidensItsColumn) {
                          "00000005 " + kId + " 006 TERMS    029001 0099  <x" + kBlankTail);
 }
 
+TEST_F(ReportFieldTest, OneRuleFromAnotherFieldOrWithAnotherSeverity) {
+    // A rule table of one row, rule 29001 of TERMS, reported in turn by
+    // TERMS and by STAFFID and with other severities: each line shows the
+    // field and severity of its own report, in the standard line and on the
+    // database report line.
+    RuleEntry table[] = {rule_row(kTerms, 29001, 99, "English text")};
+    RuleEntry* const saved_rules = record.rule_table;
+    const int32_t saved_count = record.rule_count;
+    record.rule_table = table;
+    record.rule_count = 1;
+    constexpr int kStaffid = 3;
+    const std::string staffid = "ABC1234567890";
+    struct Case {
+        int index;
+        int s;
+        std::string columns;     // "%03u %-8s %06u %04u "
+        std::string db_columns;  // "%03u%-8s%06u%04u"
+    } cases[] = {
+        {kTerms, 99, "006 TERMS    029001 0099 ", "006TERMS   0290010099"},
+        {kStaffid, 99, "004 STAFFID  029001 0099 ", "004STAFFID 0290010099"},
+        {kStaffid, 98, "004 STAFFID  029001 0098 ", "004STAFFID 0290010098"},
+        {kTerms, 98, "006 TERMS    029001 0098 ", "006TERMS   0290010098"},
+        {kTerms, 99, "006 TERMS    029001 0099 ", "006TERMS   0290010099"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::string data = c.index == kTerms ? "x" : staffid;
+        expect_standard_line(kLine, 3, c.index, 29001, c.s,
+                             "00000003 " + kId + " " + c.columns + " <" + data + kBlankTail);
+    }
+    settings.database_mode = true;
+    settings.error_texts = true;  // no store: empty texts
+    settings.batch_number = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.db_columns);
+        const std::string data = c.index == kTerms ? "x" : staffid;
+        const Written got = report(kLine, 3, c.index, 29001, c.s, false);
+        EXPECT_EQ(got.report, "00000000007" "00000000003" + kId + c.db_columns + data +
+                                  std::string(40 - data.size(), ' ') + "\n");
+        EXPECT_EQ(got.errors, "00000003 " + kId + " " + c.columns + " <" + data + kBlankTail);
+    }
+    record.rule_table = saved_rules;
+    record.rule_count = saved_count;
+}
+
 TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
     // L2 (-h) right-aligns the data in 100 characters; L3 (-r) has the record
     // number after the ID and one blank on either side of the Ownstu value.
