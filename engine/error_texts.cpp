@@ -176,8 +176,7 @@ void load_error_texts(FILE* file, const std::string& name) {
 }
 
 void open_error_text_store() {
-    std::string name(record.error_text_store_name,
-                     strnlen(record.error_text_store_name, sizeof record.error_text_store_name));
+    const std::string name(fixed_text(record.error_text_store_name));
     store.file = std::fopen(name.c_str(), "rb");
     if (store.file == nullptr) {
         out_format(out_stderr, "Can't open: %s\n", name);

@@ -39,12 +39,6 @@ std::string number_text(unsigned long value) {
     return text;
 }
 
-// A fixed-size name field of the record definition or run state as a view.
-template <size_t N>
-std::string_view fixed_text(const char (&field)[N]) {
-    return std::string_view(field, strnlen(field, N));
-}
-
 // The control file name is made from the identifier: only A-Z, a-z and 0-9.
 bool usable_in_file_name(std::string_view id) {
     if (id.empty()) return false;

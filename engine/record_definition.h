@@ -9,12 +9,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <string_view>
 
 // A field's rule function: applies the field's rules to the current line and
 // returns the number of the first broken rule that is not ignored, or 0.
 using RuleFunction = unsigned (*)();
 // A field's applicability function: 1 when the field applies for the flag.
 using ApplicabilityFunction = int (*)(int flag);
+
+// A fixed-size, NUL-padded name of the record definition or run state as a
+// view: up to its first NUL, or the whole array.
+template <size_t N>
+std::string_view fixed_text(const char (&field)[N]) {
+    return std::string_view(field, strnlen(field, N));
+}
 
 struct TextSet;  // hash index of a value list (text_set.h)
 

@@ -2,12 +2,10 @@
 // summary.
 #include "report.h"
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "bits.h"
 #include "error_texts.h"
 #include "field_access.h"
 #include "settings.h"
@@ -37,19 +35,8 @@ struct RuleColumns {
     std::string_view packed_text() const { return {packed, packed_length}; }
 };
 
-// The field's name, up to its first NUL (the 16 bytes of the FLD at most).
-std::string_view field_name(const FLD& f) {
-    static_assert(sizeof f.name == 16, "the name is two words");
-    uint64_t words[2];
-    std::memcpy(words, f.name, 16);
-    size_t n = 0;
-    for (uint64_t w : words) {
-        const uint64_t zeros = bytes_equal(w, '\0');
-        if (zeros != 0) return std::string_view(f.name, n + static_cast<size_t>(std::countr_zero(zeros) / 8));
-        n += 8;
-    }
-    return std::string_view(f.name, 16);
-}
+// The field's name, up to its first NUL.
+std::string_view field_name(const FLD& f) { return fixed_text(f.name); }
 
 // The numbers of an error line, printed with %u as printf would take them.
 uint32_t number_of(const FLD& f) { return static_cast<uint32_t>(f.number); }
@@ -191,7 +178,7 @@ void write_english_line(OutStream& out, const Columns& c) {
     const FLD& f = *c.field;
     const bool extra = extra_columns();
     const std::string_view data = bracketed(c.data);
-    const std::string_view english(run.english_text, strnlen(run.english_text, sizeof run.english_text));
+    const std::string_view english = fixed_text(run.english_text);
     LineWriter w(out);
     w.zero_padded(run.line_number, 8);
     if (settings.output_format == kOutputFixed) {
