@@ -131,12 +131,6 @@ void prepare_database_form() {
     }
 }
 
-int write_database_field(unsigned result, int index, LineWriter& line) {
-    line.need(kShortText);
-    put_field(result, work_out_form_field(index), line);
-    return 1;
-}
-
 void write_database_line(OutStream& output) {
     if (form_fields.size() != static_cast<size_t>(record.field_count)) prepare_database_form();
     LineWriter line(output);

@@ -19,8 +19,3 @@ void prepare_database_form();
 // each field right after its validation, and the line end.  Database mode
 // runs without -v (the driver forces it off).
 void write_database_line(OutStream& output);
-
-// Writes the piece of field `index` of the current line to the database
-// output line; `result` is what validate_field answered for the field (an
-// error's rule number, or 0).  Returns 1.
-int write_database_field(unsigned result, int index, LineWriter& line);

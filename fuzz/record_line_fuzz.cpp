@@ -8,8 +8,9 @@
 //
 // What must hold: a rule function answers 0 or a rule of its own field that
 // is not ignored, and then with a severity and an English text; in the
-// database form, every field that broke no error rule shows its text
-// left-justified in its width.
+// database form, every field is "$" across its width when it broke an error
+// rule, else "#" across its width or, when it applies, its text
+// left-justified in its width (a date field: ten blanks or dd/mm/yyyy).
 #include <unistd.h>
 
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "engine/field_access.h"
 #include "engine/output.h"
 #include "engine/record_definition.h"
+#include "engine/report.h"
 #include "engine/settings.h"
 #include "fuzz_support.h"
 
@@ -30,8 +32,10 @@ namespace {
 
 constexpr size_t kMaxInput = 6 + kLineBufferSize;
 
-// The database form's pieces are written here and read back from its buffer.
+// The database form's line is written here and read back from its buffer;
+// the error lines it writes on the way go to /dev/null.
 OutStream form_output;
+OutStream report_output;
 
 bool rule_of_field(unsigned rule, int field_number) {
     for (int r = 0; r < record.rule_count; ++r)
@@ -50,8 +54,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     settings.error_texts = false;
     list_loader();
     if (chdir(here) != 0) return 0;
-    if (!out_open(form_output, "/dev/null")) return 0;
+    if (!out_open(form_output, "/dev/null") || !out_open(report_output, "/dev/null")) return 0;
     form_output.crlf = false;  // the pieces as they are, line feeds and all
+    streams.report = &report_output;
     return 0;
 }
 
@@ -75,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         run.institution_identifier[k] = '\0';
     }
 
+    // Whether each field broke an error rule.
+    bool error[kViewedFields] = {};
     for (int i = 0; i < record.field_count; ++i) {
         const FLD& f = record.field_table[i];
         run.current_field_index = i;
@@ -89,25 +96,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!rule_ignored(r));
             FUZZ_CHECK(run.current_severity > 0);
             FUZZ_CHECK(run.english_text[0] != '\0');
+            error[i] = run.current_severity > 9;
         }
     }
 
-    // Each field's piece, as for a field that broke no error rule.
+    // The line's database form, as a database-mode run writes it.
+    settings.database_mode = true;
+    prepare_database_form();
     out_flush(form_output);
-    LineWriter line(form_output);
-    for (int i = 0; i < record.field_count; ++i) write_database_field(0, i, line);
-    line.finish();
+    write_database_line(form_output);
     std::string_view pieces(form_output.buffer, form_output.used);
-    for (int i = 0; i < record.field_count && record.field_table[i].kind != kDateField; ++i) {
-        const std::string_view text = field_text_view(i);
-        const size_t width = static_cast<size_t>(record.field_table[i].width);
-        FUZZ_CHECK(text.size() <= width && pieces.size() >= width);
-        FUZZ_CHECK(pieces.substr(0, text.size()) == text);
-        FUZZ_CHECK(pieces.substr(text.size(), width - text.size()).find_first_not_of(' ') == std::string_view::npos);
-        pieces.remove_prefix(width);
+    auto all = [](std::string_view t, char c) { return t.find_first_not_of(c) == std::string_view::npos; };
+    auto all_digits = [](std::string_view t) { return t.find_first_not_of("0123456789") == std::string_view::npos; };
+    for (int i = 0; i < record.field_count; ++i) {
+        const FLD& f = record.field_table[i];
+        const size_t width = static_cast<size_t>(f.width);
+        const bool masked = !field_applies(i) || (country_selected(5) && f.g5_visible == 0);
+        FUZZ_CHECK(pieces.size() >= width);
+        if (error[i] || masked) {
+            FUZZ_CHECK(all(pieces.substr(0, width), error[i] ? '$' : '#'));
+            pieces.remove_prefix(width);
+        } else if (f.kind == kDateField) {
+            FUZZ_CHECK(pieces.size() >= 10);
+            const std::string_view d = pieces.substr(0, 10);
+            FUZZ_CHECK(all(d, ' ') || (d[2] == '/' && d[5] == '/' &&
+                                       all_digits(d.substr(0, 2)) && all_digits(d.substr(3, 2)) &&
+                                       all_digits(d.substr(6, 4))));
+            pieces.remove_prefix(10);
+        } else {
+            const std::string_view text = field_text_view(i);
+            FUZZ_CHECK(text.size() <= width);
+            FUZZ_CHECK(pieces.substr(0, text.size()) == text);
+            FUZZ_CHECK(all(pieces.substr(text.size(), width - text.size()), ' '));
+            pieces.remove_prefix(width);
+        }
     }
+    FUZZ_CHECK(pieces == "\n");
 
     settings.input_type = kCommaSeparated;
+    settings.database_mode = false;
     settings.ignored_rule_count = 0;
     for (bool& c : settings.country) c = false;
     return 0;
