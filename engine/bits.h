@@ -85,8 +85,7 @@ constexpr bool is_printable_word(uint64_t w) {
 // The bytes of the word that equal c, as the high bit of each such byte
 // (exact: no false marks above a match).
 constexpr uint64_t bytes_equal(uint64_t w, char c) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
     constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
-    const uint64_t x = w ^ (kOnes * static_cast<unsigned char>(c));
+    const uint64_t x = w ^ repeated_byte(c);
     return ~(((x & kLow7) + kLow7) | x | kLow7);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ascii.h"
+#include "bits.h"
 #include "code_lists.h"
 #include "database_form.h"
 #include "error_texts.h"
@@ -143,7 +144,6 @@ void check_characters_slowly(const char* line, int32_t text_end) {
 // NUL).
 bool check_characters(const char* line, int32_t text_end) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
-    constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
     uint64_t xor_all = 0, bad = 0;
     int32_t p = 0;
 #if VARN_SSE2
@@ -175,12 +175,9 @@ bool check_characters(const char* line, int32_t text_end) {
     }
 #endif
     for (; p + 8 <= text_end; p += 8) {
-        uint64_t w;
-        std::memcpy(&w, line + p, 8);
-        bad |= (w - 0x2020202020202020ull) | w;  // high bit: byte below 32 or above 127
-        const uint64_t x = w ^ 0x2020202020202020ull;  // zero bytes: blanks
-        const uint64_t blanks = ~(((x & kLow7) + kLow7) | x | kLow7);
-        xor_all ^= w & ~((blanks >> 7) * 0xff);
+        const uint64_t w = word_at(line + p);
+        bad |= (w - repeated_byte(' ')) | w;  // high bit: byte below 32 or above 127
+        xor_all ^= w & ~((bytes_equal(w, ' ') >> 7) * 0xff);  // the blanks taken out
     }
     for (; p < text_end; ++p) {
         const unsigned char c = static_cast<unsigned char>(line[p]);

@@ -57,16 +57,10 @@ std::string_view copy_into(char* buffer, std::string_view v) {
 // Position of the first comma or double quote at or after p (end if none),
 // eight bytes at a time.
 inline int next_comma_or_quote(const char* line, int p, int end) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull;
-    constexpr uint64_t kHigh = 0x8080808080808080ull;
     while (p + 8 <= end) {
-        uint64_t w;
-        std::memcpy(&w, line + p, 8);
-        uint64_t a = w ^ (kOnes * ',');
-        uint64_t b = w ^ (kOnes * '"');
-        // The lowest marked byte is exactly the first zero byte of a or b.
-        uint64_t m = ((a - kOnes) & ~a & kHigh) | ((b - kOnes) & ~b & kHigh);
-        if (m != 0) return p + (__builtin_ctzll(m) >> 3);
+        const uint64_t w = word_at(line + p);
+        const uint64_t m = bytes_equal(w, ',') | bytes_equal(w, '"');
+        if (m != 0) return p + (std::countr_zero(m) >> 3);
         p += 8;
     }
     while (p < end && line[p] != ',' && line[p] != '"') ++p;
