@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as S from './support.mjs';
 
 // A small seeded generator, so that a failure can be run again.
@@ -81,21 +81,9 @@ const SWITCH_SETS = [
 
 const RUNS = Number(process.env.WEB_COMPARE_RUNS || 300);
 
-let server;
-let browser;
 let page;
 let requests;
-
-before(async () => {
-  server = await S.serve();
-  browser = await S.launch();
-  ({ page, requests } = await S.openPage(browser, server.url));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+S.openPageForTests((opened) => ({ page, requests } = opened));
 
 test('the samples give the native answers in every switch set', async () => {
   const samples = path.join(S.nativeBuild, 'data', 'samples');

@@ -3,26 +3,15 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as S from './support.mjs';
 
-let server;
-let browser;
 let page;
 let requests;
 const samples = path.join(S.nativeBuild, 'data', 'samples');
 const sample = () => fs.readFileSync(path.join(samples, 'contract_sample.csv'));
 
-before(async () => {
-  server = await S.serve();
-  browser = await S.launch();
-  ({ page, requests } = await S.openPage(browser, server.url));
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+S.openPageForTests((opened) => ({ page, requests } = opened));
 
 // An error text store whose count promises more texts than it holds.
 function shortStore() {

@@ -6,26 +6,17 @@
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 import * as S from './support.mjs';
 
-let server;
-let browser;
 let page;
 let requests;
 const samples = path.join(S.nativeBuild, 'data', 'samples');
 const sample = fs.readFileSync(path.join(samples, 'contract_sample.csv'));
 
-before(async () => {
-  server = await S.serve();
-  browser = await S.launch();
-  ({ page, requests } = await S.openPage(browser, server.url));
+S.openPageForTests((opened) => {
+  ({ page, requests } = opened);
   fs.mkdirSync(S.shotsDir, { recursive: true });
-});
-
-after(async () => {
-  await browser?.close();
-  await server?.close();
 });
 
 const READS = /^The data file is named (\S+), as the (.+) that the program reads from its working folder.*Rename the data file \(for example to data_\1\) and pick it again\.$/;

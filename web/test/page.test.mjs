@@ -5,30 +5,24 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, test } from 'node:test';
 import * as S from './support.mjs';
 
-let server;
-let browser;
 let page;
 let requests;
 let errors;
 let downloads;
 const samples = path.join(S.nativeBuild, 'data', 'samples');
 
-before(async () => {
-  server = await S.serve();
-  browser = await S.launch();
-  ({ page, requests, errors } = await S.openPage(browser, server.url));
+S.openPageForTests(async (opened) => {
+  ({ page, requests, errors } = opened);
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-downloads-'));
-  const session = await browser.target().createCDPSession();
+  const session = await opened.browser.target().createCDPSession();
   await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
   fs.mkdirSync(S.shotsDir, { recursive: true });
 });
 
-after(async () => {
-  await browser?.close();
-  await server?.close();
+after(() => {
   if (downloads) fs.rmSync(downloads, { recursive: true, force: true });
 });
 

@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -99,6 +100,24 @@ export async function openPage(browser, url) {
   await page.goto(url, { waitUntil: 'load' });
   await page.waitForFunction(() => window.varnPage !== undefined);
   return { page, requests, errors, cdp };
+}
+
+// For the tests of one file: before the first, the page served and opened
+// in a fresh browser and handed to `opened` (openPage's answer and the
+// browser), which may set up more; after the last, the browser and the
+// server closed.
+export function openPageForTests(opened) {
+  let server;
+  let browser;
+  before(async () => {
+    server = await serve();
+    browser = await launch();
+    await opened({ browser, ...(await openPage(browser, server.url)) });
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
+  });
 }
 
 // Requests that went anywhere but the served folder on the loopback address
