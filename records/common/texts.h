@@ -23,7 +23,14 @@ inline bool is_one_of(std::string_view text, std::initializer_list<std::string_v
 // smaller.  Negative, 0 or positive as `text` comes before, equals or comes
 // after `literal`.  (For texts of equal length made of digits this is
 // numeric order; "X" comes after every digit.)
-// (string_view's compare, whose characters compare as unsigned char.)
-constexpr int text_order(std::string_view text, std::string_view literal) { return text.compare(literal); }
+constexpr int text_order(std::string_view text, std::string_view literal) {
+    const size_t n = text.size() < literal.size() ? text.size() : literal.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char a = static_cast<unsigned char>(text[i]);
+        const unsigned char b = static_cast<unsigned char>(literal[i]);
+        if (a != b) return a < b ? -1 : 1;
+    }
+    return text.size() < literal.size() ? -1 : text.size() > literal.size() ? 1 : 0;
+}
 constexpr bool text_before(std::string_view text, std::string_view literal) { return text_order(text, literal) < 0; }
 constexpr bool text_after(std::string_view text, std::string_view literal) { return text_order(text, literal) > 0; }
