@@ -23,7 +23,7 @@ inline bool is_one_of(std::string_view text, std::initializer_list<std::string_v
 // smaller.  Negative, 0 or positive as `text` comes before, equals or comes
 // after `literal`.  (For texts of equal length made of digits this is
 // numeric order; "X" comes after every digit.)
-// (A loop the compiler unrolls against the short literal: string_view's
+// (A loop that is inlined at each call: string_view's
 // compare calls memcmp, which costs some 70 instructions a line more.)
 constexpr int text_order(std::string_view text, std::string_view literal) {
     const size_t n = text.size() < literal.size() ? text.size() : literal.size();
