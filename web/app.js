@@ -172,6 +172,7 @@ async function runFromForm(event) {
   if (!state.dataFile) {
     $('fileinfo').textContent = 'Pick a data file first (without one the program answers "Can\'t open").';
   }
+  clearResults();
   setRunning(true);
   $('progresstext').textContent = 'starting';
   $('runmessage').hidden = true;
@@ -185,14 +186,9 @@ async function runFromForm(event) {
     if (e.cancelled) {
       $('progresstext').textContent = 'cancelled: nothing was written';
     } else {
-      // A refused run wrote nothing: the results of an earlier one would mislead.
       $('progresstext').textContent = e.refused ? 'not run' : 'failed';
       $('runmessage').textContent = e.message;
       $('runmessage').hidden = false;
-      if (e.refused) {
-        state.result = null;
-        $('results').hidden = true;
-      }
     }
   } finally {
     setRunning(false);
@@ -201,6 +197,23 @@ async function runFromForm(event) {
 }
 
 // ------------------------------------------------------------ results
+
+// A new run starts from an empty results area: what an earlier run showed
+// (its totals, its table, the line last opened) would be read as this run's.
+function clearResults() {
+  state.result = null;
+  state.rows = [];
+  state.selected = -1;
+  $('results').hidden = true;
+  $('totals').replaceChildren();
+  $('ebody').replaceChildren($('espacer'));
+  $('espacer').style.height = '0px';
+  clearLine();
+  $('lineview').hidden = true;
+  $('chart').replaceChildren();
+  $('console').replaceChildren();
+  $('files').replaceChildren();
+}
 
 function text(bytes) {
   return latin1.decode(bytes || new Uint8Array());
@@ -403,10 +416,19 @@ function selectRow(i, focus) {
 
 const INPUT_TYPES = { c: 1, t: 2, f: 3 };
 
+// The line view empty, so that nothing of the line shown before stands
+// beside the title of the next one while it is read.
+function clearLine() {
+  $('lineview-title').textContent = '';
+  $('linetext').textContent = '';
+  $('linefields').tBodies[0].replaceChildren();
+}
+
 async function showLine(row) {
   const r = state.result;
   const view = $('lineview');
   view.hidden = false;
+  clearLine();
   $('lineview-title').textContent = 'Line ' + row.line + ', field ' + row.field + ' ' + row.name + ', rule ' + row.rule;
   if (!r.dataFile) return;
   const got = await runner.line(r.record, r.dataFile, row.line, INPUT_TYPES[r.inputType] || 1);

@@ -56,7 +56,7 @@ test('bad input gets the native program\'s answer, and a good run follows at onc
 test('the page shows a missing lookup file\'s message and exit status', async () => {
   const input = await page.$('#datafile');
   await input.uploadFile(path.join(samples, 'contract_sample.csv'));
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent !== '');
+  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv'));
   await page.evaluate(() => { document.getElementById('more').open = true; });
   await page.click('#leave-subjcode');
   await page.click('#run');

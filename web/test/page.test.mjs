@@ -12,13 +12,23 @@ let page;
 let requests;
 let errors;
 let downloads;
+const downloadNames = new Map();  // download guid -> the name the page gave it
+const downloadsDone = new Map();  // the name the page gave -> resolve, once asked for
 const samples = path.join(S.nativeBuild, 'data', 'samples');
 
 S.openPageForTests(async (opened) => {
   ({ page, requests, errors } = opened);
   downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-downloads-'));
   const session = await opened.browser.target().createCDPSession();
-  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads, eventsEnabled: true });
+  // Each download is saved under its guid, and said complete by an event:
+  // no two downloads of one name meet, and no file is read half written.
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: downloads, eventsEnabled: true });
+  session.on('Browser.downloadWillBegin', (e) => downloadNames.set(e.guid, e.suggestedFilename));
+  session.on('Browser.downloadProgress', (e) => {
+    if (e.state !== 'completed') return;
+    const done = downloadsDone.get(downloadNames.get(e.guid));
+    if (done) done(e.guid);
+  });
   fs.mkdirSync(S.shotsDir, { recursive: true });
 });
 
@@ -47,15 +57,38 @@ async function tableRows() {
   return page.evaluate(() => window.varnPage.state.rows.map((r) => [r.line, r.rule, r.name, r.staffid, r.severity]));
 }
 
-// Clicks the button and waits for the file it downloads.
+// Clicks the button and waits until the browser says the file it downloads
+// under `name` is complete.
 async function downloadVia(selector, name) {
-  const file = path.join(downloads, name);
-  fs.rmSync(file, { force: true });
-  await page.click(selector);
-  for (let i = 0; i < 200 && !fs.existsSync(file); i++) await new Promise((r) => setTimeout(r, 50));
-  assert.ok(fs.existsSync(file), 'downloaded ' + name);
-  await new Promise((r) => setTimeout(r, 100));
-  return fs.readFileSync(file);
+  let timer;
+  const guid = new Promise((resolve, reject) => {
+    downloadsDone.set(name, resolve);
+    timer = setTimeout(() => reject(new Error('no download of ' + name)), 20000);
+  });
+  try {
+    await page.click(selector);
+    const file = path.join(downloads, await guid);
+    const bytes = fs.readFileSync(file);
+    fs.rmSync(file);
+    return bytes;
+  } finally {
+    clearTimeout(timer);
+    downloadsDone.delete(name);
+  }
+}
+
+// Opens the table's row `index` and waits until the line view shows this
+// row's own line (its title, its text, and field `field` marked broken),
+// never what an earlier row or run left there.  Returns the broken row's
+// cells.
+async function openLine(index, line, field, how = () => page.click('#ebody .erow[data-index="' + index + '"]')) {
+  await how();
+  await page.waitForFunction((title, field) =>
+    document.getElementById('lineview-title').textContent.startsWith(title) &&
+    document.getElementById('linetext').textContent !== '' &&
+    document.querySelector('#linefields tbody tr.broken')?.cells[0].textContent === field,
+  {}, 'Line ' + line + ', field ' + field + ' ', String(field));
+  return page.$eval('#linefields tbody tr.broken', (tr) => [...tr.cells].map((c) => c.textContent));
 }
 
 async function showTab(id) {
@@ -127,9 +160,7 @@ test('the contract sample: detection, totals, the error table, a line cut into i
 
   // Line 9: CONFTE 000.0 on an open contract.
   const ref = S.servedReference('71040');
-  await page.click('#ebody .erow[data-index="2"]');
-  await page.waitForFunction(() => document.querySelector('#linefields tbody tr.broken'));
-  const broken = await page.$eval('#linefields tbody tr.broken', (tr) => [...tr.cells].map((c) => c.textContent));
+  const broken = await openLine(2, 9, 9);
   assert.deepEqual(broken.slice(0, 2), ['9', 'CONFTE (broken field)']);
   assert.equal(broken[3], '000.0');
   assert.equal(broken[4], ref.fields[8].holds);
@@ -137,8 +168,8 @@ test('the contract sample: detection, totals, the error table, a line cut into i
   assert.equal(fields.length, 32);
   assert.deepEqual(fields.slice(0, 5), ['71040', '0012', 'A', '0410120001872', 'C0009']);
   // The keyboard moves through the rows.
-  await page.keyboard.press('ArrowDown');
-  await page.waitForFunction(() => document.getElementById('lineview-title').textContent.startsWith('Line 12,'));
+  assert.deepEqual((await openLine(3, 12, 14, () => page.keyboard.press('ArrowDown'))).slice(0, 2),
+    ['14', 'PSCAG (broken field)']);
   await shot('results-errors-1280x800');
 
   await showTab('rtab-chart');
@@ -211,10 +242,11 @@ test('a fixed-length file: preselected, and its line shown with the field positi
   assert.equal(await page.$eval('#inputtype', (e) => e.value), 'f');
   assert.equal(await page.$eval('#cmdline', (e) => e.textContent), '71040 contract_sample.txt -tf -x');
   await validate();
+  // The line the last run opened is gone with that run.
+  assert.deepEqual(await page.$eval('#lineview', (v) => [v.hidden, v.querySelectorAll('tbody tr').length,
+    document.getElementById('linetext').textContent]), [true, 0, '']);
   assert.equal((await totals()).Errors, '10');
-  await page.click('#ebody .erow[data-index="2"]');
-  await page.waitForFunction(() => document.querySelector('#linefields tbody tr.broken'));
-  const broken = await page.$eval('#linefields tbody tr.broken', (tr) => [...tr.cells].map((c) => c.textContent));
+  const broken = await openLine(2, 9, 9);
   assert.deepEqual([broken[0], broken[2], broken[3]], ['9', '47-51', '000.0']);
 });
 
