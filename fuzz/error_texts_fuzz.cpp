@@ -87,11 +87,13 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return out;
 }
 
-// The rule number at the start of a line (after white space).  *fits
-// becomes false for a number beyond 32 bits.
+// The rule number at the start of a line (after white space, and a plus
+// sign if one stands before the digits, as the unsigned decimal reading of
+// the engine takes it).  *fits becomes false for a number beyond 32 bits.
 bool leading_rule(std::string_view line, uint32_t* rule, bool* fits = nullptr) {
     size_t i = line.find_first_not_of(" \t\n\v\f\r");
     if (i == std::string_view::npos) return false;
+    if (line[i] == '+') ++i;
     size_t digits = 0;
     uint64_t n = 0;
     for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i, ++digits) {
