@@ -143,7 +143,7 @@ int chars_in_class(int field, int position, int length, std::string_view class_n
     std::string_view stretch = text.substr(static_cast<size_t>(position),
                                            static_cast<size_t>(length));
     const CharClass cls = class_named(class_name);
-    const ValueList& entries = record.field_table[field].valid_entries;
+    const ValueList& entries = valid_entries_of(field);
     for (size_t i = 0; i < stretch.size(); ++i)
         if (!in_class(cls, entries, byte_at(stretch, i))) return 0;
     return 1;

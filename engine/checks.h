@@ -43,14 +43,14 @@ inline int in_value_list(const ValueList& list, std::string_view text) { return 
 // eight bytes past any character of a field.  is_valid_entry_value takes the
 // value a caller already holds (it must be field_value_view(field)).
 inline int is_valid_entry_value(int field, std::string_view v) {
-    const ValueList& list = record.field_table[field].valid_entries;
+    const ValueList& list = valid_entries_of(field);
     if (list.index != nullptr && v.size() - 1 < 8)
         return text_set_detail::short_contains_word(*list.index, padded_word(v.data(), v.size(), 0));
     return in_value_list(list, v);
 }
 inline int is_valid_entry(int field) { return is_valid_entry_value(field, field_value_view(field)); }
 // The text equals one entry of the SUBJCODE list.
-inline int is_subjcode(std::string_view text) { return in_value_list(subjcode_list, text); }
+inline int is_subjcode(std::string_view text) { return in_value_list(code_lists.subjcode, text); }
 inline int field_is_subjcode(int field) { return is_subjcode(field_value_view(field)); }
 // Indexes a code table on its first look-up.
 void index_code_table(const CodeTable& table);

@@ -31,19 +31,19 @@
 #include "settings.h"
 #include "simd.h"
 
-ValueList subjcode_list;
-ValueList postcode_list;
+CodeLists code_lists;
 bool lookup_lines_in_place = true;
 
 namespace {
 
-// The three columns of every lookup file; the splitter records where each
-// column of the current lookup line starts.
-FLD lookup_columns[3] = {
-    {1, "Abbrev", 2, 16, 0, 1, nullptr, nullptr, {}, 0},
-    {2, "Code", 2, 100, 0, 1, nullptr, nullptr, {}, 0},
-    {3, "Desc", 2, 100, 0, 1, nullptr, nullptr, {}, 0},
+// The three columns of every lookup file, and where the splitter found each
+// column of the current lookup line to start.
+constexpr FLD kLookupColumns[3] = {
+    {1, "Abbrev", 2, 16, 0, 1, nullptr, nullptr},
+    {2, "Code", 2, 100, 0, 1, nullptr, nullptr},
+    {3, "Desc", 2, 100, 0, 1, nullptr, nullptr},
 };
+int32_t lookup_column_starts[3];
 constexpr int kAbbrevColumn = 0;
 constexpr int kCodeColumn = 1;
 
@@ -94,7 +94,7 @@ void set_char_bits(ValueList& list, std::string_view text) {
 }
 
 std::string_view column_text(int column) {
-    return std::string_view(lookup_line + lookup_columns[column].start_offset);
+    return std::string_view(lookup_line + lookup_column_starts[column]);
 }
 
 // The figures and the array of a list that gets one more entry, when it is
@@ -166,7 +166,7 @@ void build_index(ValueList& list) {
 // field 0, as field_index answers).
 void add_entry(ValueList* list, std::string_view abbrev, std::string_view code) {
     if (list != nullptr) append_code(*list, code);
-    else append_to_list(record.field_table[field_index(abbrev)].valid_entries, code);
+    else append_to_list(valid_entries_of(field_index(abbrev)), code);
 }
 
 // The entry of one lookup line as a line read delivers it (a piece), cut
@@ -179,8 +179,8 @@ void add_piece(ValueList* list, std::string_view piece) {
     // one in quotes counts) adds nothing.
     const size_t end = std::strlen(lookup_line);
     if (std::memchr(lookup_line, ',', end) == nullptr) return;
-    for (FLD& column : lookup_columns) column.start_offset = kEmptyFieldOffset;
-    split_comma_separated(lookup_columns, 3, lookup_line, static_cast<int>(end));
+    for (int32_t& start : lookup_column_starts) start = kEmptyFieldOffset;
+    split_comma_separated(kLookupColumns, lookup_column_starts, 3, lookup_line, static_cast<int>(end));
     // The Code column keeps the line feed of a line that has no third column.
     add_entry(list, column_text(kAbbrevColumn), column_text(kCodeColumn));
 }
@@ -377,7 +377,7 @@ void reset_value_list(ValueList& list) {
 
 void list_loader() {
     if (settings.error_texts) open_error_text_store();
-    if (record.load_postcodes) load_code_file(kPostcodeFile, postcode_list);
-    if (record.load_subjcodes) load_code_file(kSubjcodeFile, subjcode_list);
+    if (record.load_postcodes) load_code_file(kPostcodeFile, code_lists.postcode);
+    if (record.load_subjcodes) load_code_file(kSubjcodeFile, code_lists.subjcode);
     load_valid_entries();
 }

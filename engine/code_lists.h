@@ -9,9 +9,29 @@
 #include "record_definition.h"
 #include "text_set.h"
 
-// The two list holders besides the fields' own lists.
-extern ValueList subjcode_list;
-extern ValueList postcode_list;
+// A list of texts in load order: a field's valid entries, the SUBJCODE list or
+// the POSTCODE list.  Filled once at start by the list loader; searched by the
+// value checks through `index`, which answers exactly as a first-match linear
+// search of `entries` would.
+struct ValueList {
+    uint32_t count = 0;             // entries loaded
+    uint32_t capacity = 0;          // slots, as the allocation step counts them
+    const char** entries = nullptr; // the texts, in load order (string pool)
+    uint32_t slots = 0;             // room in `entries` (0: no array yet)
+    TextSet* index = nullptr;       // membership index over `entries`
+    uint64_t chars[4] = {0, 0, 0, 0};  // bit c set: byte c occurs in some entry
+};
+
+// The lists a run loads at start.
+struct CodeLists {
+    ValueList valid_entries[kMaxFields];  // each field's, by 0-based field index
+    ValueList subjcode;
+    ValueList postcode;
+};
+extern CodeLists code_lists;
+
+// The valid-entries list of the field with that 0-based index.
+inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[field]; }
 
 // Whether the list loader cuts plain lookup lines where they lie in the
 // reader's block (the default), or every line from a copy of the piece a line

@@ -9,9 +9,8 @@
 
 #include "record_definition.h"
 
-// The fields of a record that have a view (a record with more is read from
-// the line buffer past them).
-constexpr int kViewedFields = 64;
+// The fields of a record that have a view: all of them.
+constexpr int kViewedFields = kMaxFields;
 
 // Where a field of the current line lies: field_value is `value_length`
 // characters from `data`, field_text the first `text_length` of them (the
@@ -59,6 +58,9 @@ struct FixedLayout {
 
 struct LineState {
     uint32_t number = 1;  // counts the lines; each answer below holds the number of its line
+    // Where each field starts in the line buffer as the last cut of a
+    // separated line left it (a cut writes every field's).
+    int32_t starts[kMaxFields] = {};
     // The views of the record's fields (the first kViewedFields), as the last
     // cut of the line left them.
     FieldView views[kViewedFields] = {};

@@ -60,7 +60,7 @@ unsigned no_rules() { return 0; }
 FormField work_out_form_field(int index) {
     const FLD& f = record.field_table[index];
     const FieldPiece piece = work_out_piece(f, index);
-    return {field_is_validated(f) ? f.rule_function : no_rules,
+    return {field_is_validated(index) ? f.rule_function : no_rules,
             piece == kWordText || piece == kNarrowText ? &current_line.views[index] : nullptr, index,
             f.width > 0 ? static_cast<uint32_t>(f.width) : 0, piece};
 }
@@ -120,7 +120,7 @@ void prepare_database_form() {
     constexpr size_t kNarrowRun = LineWriter::kSlack - kShortText - 20;
     size_t narrow_run = 0;
     form_fields.clear();
-    for (int i = 0; i < record.field_count; ++i) {
+    for (int i = 0; i < record.field_count && i < kMaxFields; ++i) {
         FormField f = work_out_form_field(i);
         narrow_run = f.piece == kWordText || f.piece == kNarrowText ? narrow_run + f.width : 0;
         if (narrow_run > kNarrowRun) {
@@ -141,7 +141,7 @@ void write_database_line(OutStream& output) {
     // validate_field of each field, by the fields worked out at start, and
     // each field's piece right after it.
     assert(!settings.verbose);
-    RuleEntry* const rules = record.rule_table;
+    const RuleEntry* const rules = record.rule_table;
     for (const FormField& f : form_fields) {
         run.current_field_index = f.index;
         put_field(apply_rule_function(f.index, f.rule_function, rules, false), f, line);

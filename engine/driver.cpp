@@ -69,8 +69,8 @@ void open_streams_normal() {
     out_format(out_stdout, "Processing data file %s.\n", settings.data_file_name);
     if (!reader_open(data_file, settings.data_file_name))
         cannot_open(settings.data_file_name, IERR_FINPUT);
-    if (!out_open(streams.error_file, record.error_file_name))
-        cannot_open(record.error_file_name, IERR_FOUTPUT);
+    if (!out_open(streams.error_file, run.error_file_name))
+        cannot_open(run.error_file_name, IERR_FOUTPUT);
     streams.report = &streams.error_file;
     std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s%s",
                   record.record_type_code, ".INF");
@@ -201,8 +201,8 @@ bool check_characters(const char* line, int32_t text_end) {
 // up to the first NUL.
 void copy_first_field(char (&first_field)[8]) {
     const FLD& f = record.field_table[0];
-    const int offset = f.start_offset >= 0 && f.start_offset < kLineBufferAllocated ? f.start_offset
-                                                                                      : kEmptyFieldOffset;
+    const int32_t start = current_line.starts[0];
+    const int offset = start >= 0 && start < kLineBufferAllocated ? start : kEmptyFieldOffset;
     const char* p = run.line_buffer + offset;
     const int max = f.width < 7 ? f.width : 7;
     int n = 0;
@@ -216,10 +216,10 @@ void copy_first_field(char (&first_field)[8]) {
 // Splits the line by the input type and checks the number of fields.  `plain`:
 // every byte of the line length is from 32 to 127.
 void split_and_count(const char* first_field, bool plain) {
-    // A record type whose code holds "021" may have one field fewer (neither
-    // record of this system has one).  A line is held to its field count only
-    // when the first field's third character is "0", as in "71040".
-    static const int allowance = std::strstr(record.record_type_code, "021") ? 1 : 0;
+    // A record may allow lines a field short (neither record of this system
+    // does).  A line is held to its field count only when the first field's
+    // third character is "0", as in "71040".
+    const int allowance = record.short_line_allowance;
     const bool counted = first_field[0] && first_field[1] && first_field[2] == '0';
     if (run.line_length == 0) {
         data_structure_error(
@@ -229,8 +229,8 @@ void split_and_count(const char* first_field, bool plain) {
     }
     switch (settings.input_type) {
         case kCommaSeparated: {
-            int n = split_comma_separated(record.field_table, record.field_count, run.line_buffer,
-                                          plain ? run.line_length : -1);
+            int n = split_comma_separated(record.field_table, current_line.starts, record.field_count,
+                                          run.line_buffer, plain ? run.line_length : -1);
             if (n == -1) data_structure_error("Illegal character (\") in Data File\n");
             if (n + allowance < record.field_count && counted)
                 data_structure_error(
@@ -260,10 +260,8 @@ struct PlannedField {
 // change during the run).
 std::vector<PlannedField> plan_fields() {
     std::vector<PlannedField> plan;
-    for (int i = 0; i < record.field_count; ++i) {
-        const FLD& f = record.field_table[i];
-        if (field_is_validated(f)) plan.push_back({i, f.rule_function});
-    }
+    for (int i = 0; i < record.field_count; ++i)
+        if (field_is_validated(i)) plan.push_back({i, record.field_table[i].rule_function});
     return plan;
 }
 
@@ -272,7 +270,7 @@ std::vector<PlannedField> plan_fields() {
 // for each field.
 template <bool verbose>
 void validate_plan(const std::vector<PlannedField>& plan) {
-    RuleEntry* const rules = record.rule_table;
+    const RuleEntry* const rules = record.rule_table;
     for (const PlannedField& field : plan) {
         run.current_field_index = field.index;
         apply_rule_function(field.index, field.rule_function, rules, verbose);
@@ -383,6 +381,7 @@ void diagnostic_print(std::string_view text, unsigned level) {
 }
 
 void engine_main(int argc, char** argv) {
+    start_run_state();
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;

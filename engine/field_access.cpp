@@ -39,10 +39,16 @@ FieldView* writable_views() {
     return current_line.views;
 }
 
+// Where field i of the record starts in the line buffer: its position in
+// the fixed-length layout, or where the last cut of a separated line put it.
+int32_t layout_start(int i) {
+    return settings.input_type == kFixedLength ? record.field_table[i].start_offset : current_line.starts[i];
+}
+
 // The start of field i in the line buffer, and how many bytes may be read
 // from there without leaving the buffer.
 const char* field_start(int i, size_t* room) {
-    int offset = record.field_table[i].start_offset;
+    int offset = layout_start(i);
     if (offset < 0 || offset >= kLineBufferAllocated) offset = kEmptyFieldOffset;
     *room = static_cast<size_t>(kLineBufferAllocated - offset);
     return run.line_buffer + offset;
@@ -106,10 +112,12 @@ bool mark_commas(const char* line, int end, uint16_t* masks) {
 // entry is written as the line is cut, and entries the line does not reach
 // start at its end and read as empty.
 template <bool may_be_long>
-int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
+int cut_and_cache_plain_commas_of(const FLD* fields, int32_t* starts, int count, char* line, int end,
+                                  const uint16_t* masks) {
     FieldView* view = writable_views();  // the view of `entry`
-    FLD* entry = fields;                 // the entry the next comma ends
-    FLD* const last_entry = fields + count - 1;
+    const FLD* entry = fields;           // the entry the next comma ends
+    const FLD* const last_entry = fields + count - 1;
+    int32_t* start_of_entry = starts;
     auto keep = [&](int start, int stop) {
         uint32_t n = static_cast<uint32_t>(stop - start);
         if constexpr (may_be_long) {
@@ -118,7 +126,7 @@ int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, c
         const uint32_t width = static_cast<uint32_t>(entry->width);
         *view++ = {n, n < width ? n : width, line + start};
     };
-    entry->start_offset = 0;
+    *start_of_entry = 0;
     int start = 0;
     for (int p = 0; p < end; p += 16) {
         for (uint32_t commas = masks[p / 16]; commas != 0; commas &= commas - 1) {
@@ -127,7 +135,8 @@ int cut_and_cache_plain_commas_of(FLD* fields, int count, char* line, int end, c
             line[cut] = '\0';
             keep(start, cut);
             start = cut + 1;
-            (++entry)->start_offset = start;
+            ++entry;
+            *++start_of_entry = start;
         }
     }
 last:
@@ -135,29 +144,31 @@ last:
     const int found = static_cast<int>(entry - fields) + 1;
     // Entries the line does not reach start at its end and read as empty.
     while (entry != last_entry) {
-        (++entry)->start_offset = end;
+        ++entry;
+        *++start_of_entry = end;
         keep(end, end);
     }
     return found;
 }
 
 // A line of at most 1024 characters holds no value longer than that.
-int cut_and_cache_plain_commas(FLD* fields, int count, char* line, int end, const uint16_t* masks) {
-    if (end <= kMaxFieldValue) return cut_and_cache_plain_commas_of<false>(fields, count, line, end, masks);
-    return cut_and_cache_plain_commas_of<true>(fields, count, line, end, masks);
+int cut_and_cache_plain_commas(const FLD* fields, int32_t* starts, int count, char* line, int end,
+                               const uint16_t* masks) {
+    if (end <= kMaxFieldValue) return cut_and_cache_plain_commas_of<false>(fields, starts, count, line, end, masks);
+    return cut_and_cache_plain_commas_of<true>(fields, starts, count, line, end, masks);
 }
 
 // Records the value lengths of the record's fields for the getters.
-void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
+void cache_lengths(const FLD* fields, const int32_t* starts, int count, const int* ends, int found) {
     FieldView* const views = writable_views();
     int n = count < kViewedFields ? count : kViewedFields;
     for (int i = 0; i < n; ++i) {
-        int length = i < found ? ends[i] - fields[i].start_offset : 0;
+        int length = i < found ? ends[i] - starts[i] : 0;
         if (length < 0) length = 0;
         if (length > kMaxFieldValue) length = kMaxFieldValue;
         const auto value_length = static_cast<uint32_t>(length);
         const auto width = static_cast<uint32_t>(fields[i].width);
-        views[i] = {value_length, value_length < width ? value_length : width, run.line_buffer + fields[i].start_offset};
+        views[i] = {value_length, value_length < width ? value_length : width, run.line_buffer + starts[i]};
     }
 }
 
@@ -165,8 +176,11 @@ void cache_lengths(const FLD* fields, int count, const int* ends, int found) {
 // offset outside the buffer is set to the empty field) up to the first NUL,
 // at most the width (fixed-length input) or 1024 characters.
 FieldView view_from_buffer(int index) {
-    FLD& f = record.field_table[index];
-    if (f.start_offset < 0 || f.start_offset >= kLineBufferAllocated) f.start_offset = kEmptyFieldOffset;
+    const FLD& f = record.field_table[index];
+    if (settings.input_type != kFixedLength) {
+        int32_t& start = current_line.starts[index];
+        if (start < 0 || start >= kLineBufferAllocated) start = kEmptyFieldOffset;
+    }
     size_t room;
     const char* p = field_start(index, &room);
     size_t max = settings.input_type == kFixedLength ? static_cast<size_t>(f.width)
@@ -188,7 +202,7 @@ void fill_views(int first) {
 // entries) it writes the views of the entries it cuts.  A line that holds no
 // double quote (nearly every data line) is cut at its commas alone, a block
 // at a time; the general walk below it cuts every line.
-int cut_comma_separated(FLD* fields, int count, char* line, int length) {
+int cut_comma_separated(const FLD* fields, int32_t* starts, int count, char* line, int length) {
     if (line[0] == '\0') {
         if (fields == record.field_table) fill_views(0);
         return 1;
@@ -197,24 +211,24 @@ int cut_comma_separated(FLD* fields, int count, char* line, int length) {
     const bool own_table = fields == record.field_table && count <= kViewedFields;
     int ends[kViewedFields];
     if (count <= 1) {  // one entry: the whole line is its text
-        fields[0].start_offset = 0;
+        starts[0] = 0;
         ends[0] = end;
-        if (own_table) cache_lengths(fields, count, ends, 1);
+        if (own_table) cache_lengths(fields, starts, count, ends, 1);
         return 1;
     }
     // Most lines hold no double quote: the commas alone cut them.
     if (own_table && line == run.line_buffer) {
         uint16_t masks[kLineBufferSize / 16 + 1];
-        if (mark_commas(line, end, masks)) return cut_and_cache_plain_commas(fields, count, line, end, masks);
+        if (mark_commas(line, end, masks)) return cut_and_cache_plain_commas(fields, starts, count, line, end, masks);
     }
     // Entries the line does not reach start at its end and read as empty.
-    for (int i = 1; i < count; ++i) fields[i].start_offset = end;
-    fields[0].start_offset = 0;
+    for (int i = 1; i < count; ++i) starts[i] = end;
+    starts[0] = 0;
     int found = 1;
     bool in_quotes = false;
     int p = 0;
     if (line[0] == '"') {  // a quote as the line's first character opens the first field
-        fields[0].start_offset = 1;
+        starts[0] = 1;
         line[0] = '\0';
         in_quotes = true;
         p = 1;
@@ -244,7 +258,7 @@ int cut_comma_separated(FLD* fields, int count, char* line, int length) {
             in_quotes = true;
         }
         line[p] = '\0';
-        fields[found].start_offset = start;
+        starts[found] = start;
         ++found;
         if (found == count) {  // the rest of the line belongs to the last field
             int last_end = end;
@@ -253,24 +267,24 @@ int cut_comma_separated(FLD* fields, int count, char* line, int length) {
                 last_end = end - 1;
             }
             if (own_table) ends[found - 1] = last_end;
-            if (own_table) cache_lengths(fields, count, ends, found);
+            if (own_table) cache_lengths(fields, starts, count, ends, found);
             return found;
         }
         if (quoted) ++p;
     }
     if (own_table) {
         ends[found - 1] = end;
-        cache_lengths(fields, count, ends, found);
+        cache_lengths(fields, starts, count, ends, found);
     }
     return found;
 }
 
 }  // namespace
 
-int split_comma_separated(FLD* fields, int count, char* line, int length) {
-    if (fields != record.field_table) return cut_comma_separated(fields, count, line, length);
+int split_comma_separated(const FLD* fields, int32_t* starts, int count, char* line, int length) {
+    if (fields != record.field_table) return cut_comma_separated(fields, starts, count, line, length);
     start_line();
-    const int found = cut_comma_separated(fields, count, line, length);
+    const int found = cut_comma_separated(fields, starts, count, line, length);
     // The views the cut did not write (a misplaced quote ends it early; a
     // table of more entries than views, or fewer than the record's fields)
     // are read from the line buffer.
@@ -280,15 +294,15 @@ int split_comma_separated(FLD* fields, int count, char* line, int length) {
 
 int split_tab_separated(char* line) {
     const int count = record.field_count;
-    FLD* fields = record.field_table;
+    int32_t* const starts = current_line.starts;
     const int end = static_cast<int>(std::strlen(line));
-    for (int i = 1; i < count; ++i) fields[i].start_offset = end;
-    fields[0].start_offset = 0;
+    for (int i = 1; i < count; ++i) starts[i] = end;
+    starts[0] = 0;
     int found = 1;
     for (int p = 0; line[p] != '\0' && found < count; ++p) {
         if (line[p] == '\t') {
             line[p] = '\0';
-            fields[found].start_offset = p + 1;
+            starts[found] = p + 1;
             ++found;
         }
     }
@@ -459,6 +473,10 @@ const char* field_part(int index, int start, int length) {
     return part_buffer;
 }
 
+void reset_field_starts() {
+    for (int i = 0; i < record.field_count; ++i) current_line.starts[i] = record.field_table[i].start_offset;
+}
+
 int field_index(std::string_view name) {
     for (int i = 0; i < record.field_count; ++i) {
         const char* n = record.field_table[i].name;
@@ -484,17 +502,13 @@ int load_current_line(std::string_view text) {
     }
     switch (settings.input_type) {
         case kFixedLength: {
-            // The fixed layout, as compiled (a separated line may have moved it).
-            int offset = 0;
-            for (int i = 0; i < record.field_count; ++i) {
-                record.field_table[i].start_offset = offset;
-                offset += record.field_table[i].width;
-            }
+            reset_field_starts();
             return count_full_fields(run.line_buffer);
         }
         case kTabSeparated:
             return split_tab_separated(run.line_buffer);
         default:
-            return split_comma_separated(record.field_table, record.field_count, run.line_buffer);
+            return split_comma_separated(record.field_table, current_line.starts, record.field_count,
+                                         run.line_buffer);
     }
 }

@@ -1,7 +1,8 @@
 // The record reader and field access.
 //
 // The splitters cut the current line in the line buffer into fields in place
-// (NUL where a field ends) and record where each field starts in its FLD.
+// (NUL where a field ends) and record where each field starts (the starts
+// of the current line, current_line.h).
 // The getters give the text of a field of the current line from the views
 // the cut wrote (current_line.h).  The *_view forms return views into the
 // line buffer (no copy), valid until the next line is read; the plain forms
@@ -16,11 +17,13 @@
 #include "record_definition.h"
 #include "settings.h"
 
-// Splits a comma-separated line over `count` entries of `fields`.  Returns the
-// number of fields found (1 to count), or -1 for a misplaced double quote.
-// Entries the line does not reach start at the line's end (read as empty).
-// `length`, when given, is strlen(line), which the caller knows.
-int split_comma_separated(FLD* fields, int count, char* line, int length = -1);
+// Splits a comma-separated line over `count` entries of `fields`, writing
+// where each entry starts into `starts` (the record's own table:
+// current_line.starts).  Returns the number of fields found (1 to count), or
+// -1 for a misplaced double quote.  Entries the line does not reach start at
+// the line's end (read as empty).  `length`, when given, is strlen(line),
+// which the caller knows.
+int split_comma_separated(const FLD* fields, int32_t* starts, int count, char* line, int length = -1);
 
 // Splits a tab-separated line over the record's field table.  Once the count
 // reaches the field count, later tabs are data of the last field.
@@ -39,8 +42,12 @@ int count_full_plain_fields(char* line);
 void prepare_fixed_layout();
 
 // A line that no splitter cuts (the line loop's empty line): the fields read
-// the line buffer from where their start offsets stand.
+// the line buffer from where their starts stand.
 void view_uncut_line();
+
+// Every field starts where the fixed-length layout puts it (a run's start:
+// no line has been cut yet).
+void reset_field_starts();
 
 // Maximum length of a field value in separated input.
 constexpr int kMaxFieldValue = 1024;

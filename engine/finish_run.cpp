@@ -117,7 +117,7 @@ void finish_run(int argc, char** argv) {
     const std::string status_file(fixed_text(run.status_file_name));
 
     if (!settings.database_mode) {
-        const std::string_view error_file = fixed_text(record.error_file_name);
+        const std::string_view error_file = fixed_text(run.error_file_name);
         out_format(out_stdout, "\n\nComplete. %lu lines from %s were processed \n", lines,
                    settings.data_file_name);
         out_format(out_stdout, "%lu seconds elapsed. %lu records/second.\n", elapsed, per_second);

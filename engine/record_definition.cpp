@@ -10,6 +10,11 @@ const char* const program_version = "2.27";
 
 int applies_for_flag_zero(int flag) { return flag == 0 ? 1 : 0; }
 
+void start_run_state() {
+    run = RunState();
+    std::memcpy(run.error_file_name, record.error_file_name, sizeof run.error_file_name);
+}
+
 unsigned report_rule(const RuleEntry& row) {
     const char* english_text = row.english_text != nullptr ? row.english_text : "";
     size_t n = std::strlen(english_text);

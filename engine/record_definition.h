@@ -25,21 +25,6 @@ std::string_view fixed_text(const char (&field)[N]) {
     return std::string_view(field, strnlen(field, N));
 }
 
-struct TextSet;  // hash index of a value list (text_set.h)
-
-// A list of texts in load order: a field's valid entries, the SUBJCODE list or
-// the POSTCODE list.  Filled once at start by the list loader; searched by the
-// value checks through `index`, which answers exactly as a first-match linear
-// search of `entries` would.
-struct ValueList {
-    uint32_t count = 0;             // entries loaded
-    uint32_t capacity = 0;          // slots, as the allocation step counts them
-    const char** entries = nullptr; // the texts, in load order (string pool)
-    uint32_t slots = 0;             // room in `entries` (0: no array yet)
-    TextSet* index = nullptr;       // membership index over `entries`
-    uint64_t chars[4] = {0, 0, 0, 0};  // bit c set: byte c occurs in some entry
-};
-
 // Field descriptor.  The program reports its shape as 60 bytes ("Sizeof FLD").
 // The kind of a date field, shown as dd/mm/yyyy in the database output form.
 constexpr int32_t kDateField = 3;
@@ -49,13 +34,16 @@ struct FLD {
     char name[16];            // field name, NUL-padded (RECID, INSTID ...)
     int32_t kind;             // 3: date field; 0 and 1: text; 2: lookup column
     int32_t width;            // characters in the fixed-length layout
-    int32_t start_offset;     // 0-based position in the line buffer
+    int32_t start_offset;     // 0-based position in the fixed-length layout
     int32_t g5_visible;       // 0: masked with "#" under -g5 in the database form
     RuleFunction rule_function;
     ApplicabilityFunction applicability_function;
-    ValueList valid_entries;  // run time: the field's valid-entries list
-    int32_t i_mark;           // run time: set by -i<nnn>
 };
+
+// The most fields and rules a record definition has; what a run keeps per
+// field or per rule is kept in arrays of these sizes.
+constexpr int kMaxFields = 64;
+constexpr int kMaxRules = 256;
 
 // The size of an FLD as the program reports it.
 constexpr unsigned kReportedFldSize = 60;
@@ -63,18 +51,19 @@ constexpr unsigned kReportedFldSize = 60;
 // One rule of the rule table, in the order of the rules summary.  The row is
 // the one place that gives a rule's number, severity and English text: the
 // rule function that reports the rule reads them from it (broken, checks.h).
+// What a run counts of a rule (its breaks, the severity it last broke with)
+// is the run's, by row (RunState).
 struct RuleEntry {
     int32_t field_number;      // `number` of the field whose rule function reports it
     int32_t rule_number;       // five digits
-    int32_t severity;          // as compiled; overwritten by the latest break
-    uint32_t hit_count;        // breaks reported
+    int32_t severity;          // as compiled
     const char* english_text;  // the text a break of the rule reports
 };
 
 // A row of a record's rule table as the record writes it: the field by its
 // 0-based index, the rule number, the severity and the English text.
 constexpr RuleEntry rule_row(int field_index, int32_t rule_number, int32_t severity, const char* english_text) {
-    return {field_index + 1, rule_number, severity, 0, english_text};
+    return {field_index + 1, rule_number, severity, english_text};
 }
 
 // Called while compiling only when a rule number has no row: being no
@@ -98,7 +87,7 @@ struct RecordDefinition {
     int32_t field_count;
     int32_t rule_count;
     char valid_entries_file_name[12];
-    char error_file_name[12];        // third character becomes "1" under -g6
+    char error_file_name[12];        // as compiled (a run under -g6 writes RunState's)
     char error_text_store_name[12];
     char errors_extension[8];
     char rules_extension[8];         // part of the block; no file is opened with it
@@ -115,9 +104,12 @@ struct RecordDefinition {
     char rules_version[4];
     char date_written[20];
     // The tables.
-    FLD* field_table;                // field_count entries
-    RuleEntry* rule_table;           // rule_count entries
+    const FLD* field_table;          // field_count entries (at most kMaxFields)
+    const RuleEntry* rule_table;     // rule_count entries (at most kMaxRules)
     const char* const* field_notes;  // what each field holds, one text per field (the reference)
+    // What the reports and the field count check make of the record.
+    int32_t own_columns;             // 1: error lines carry the Ownstu and OwnPsd columns
+    int32_t short_line_allowance;    // fields a line may lack and still be whole
 };
 
 // The record definition this program is linked with.
@@ -155,7 +147,16 @@ struct RunState {
     uint32_t start_time = 0;
     uint32_t end_time = 0;
     char status_file_name[32] = {};
+    char error_file_name[12] = {};        // the record's, with its third character "1" under -g6
+    // Per row of the rule table: the breaks counted, and the severity of the
+    // last one.
+    uint32_t rule_hits[kMaxRules] = {};
+    int32_t rule_severity[kMaxRules] = {};
 };
+
+// The run state at the start of a run of the record: all zero but the error
+// file name, the record's own.
+void start_run_state();
 
 extern RunState run;
 

@@ -100,8 +100,7 @@ struct Columns {
 
 [[gnu::always_inline]] inline Columns build_columns(int index, int row, unsigned r, int s) {
     const FLD& f = record.field_table[index];
-    const char* code = record.record_type_code;
-    const bool own = code[3] == '1' && (code[4] == '1' || code[4] == '2');
+    const bool own = record.own_columns != 0;
     return {&f,
             r,
             s,
@@ -112,7 +111,7 @@ struct Columns {
             own ? field_text_view(record.ownpsd_field_index) : "    "};
 }
 
-bool extra_columns() { return record.record_number == 11 || record.record_number == 12; }
+bool extra_columns() { return record.own_columns != 0; }
 
 // The digits of the line number and the batch number, made once for all the
 // lines that show them.
@@ -345,7 +344,7 @@ void write_report_header() {
                    "Abbrev", "Error", "Sev.", "Error Text", "Data");
 }
 
-void write_rules_summary(RuleEntry* rules, FLD* fields) {
+void write_rules_summary(const RuleEntry* rules, const FLD* fields) {
     if (run.error_count == 0) {
         out_write(streams.summary, "No errors in data ");
         out_write(streams.errors, "No errors in data");
@@ -353,7 +352,7 @@ void write_rules_summary(RuleEntry* rules, FLD* fields) {
     if (run.warning_count == 0) out_write(streams.warnings, "No Warnings in data");
     int row = 0;
     while (row < record.rule_count) {
-        if (rules[row].hit_count == 0) {
+        if (run.rule_hits[row] == 0) {
             ++row;
             continue;
         }
@@ -368,12 +367,13 @@ void write_rules_summary(RuleEntry* rules, FLD* fields) {
         out_format(streams.summary, "\n%s", "====================\n");
         for (; row < record.rule_count && rules[row].field_number == field; ++row) {
             const RuleEntry& e = rules[row];
-            if (e.hit_count == 0) continue;
-            const char* label = static_cast<uint32_t>(e.severity) < settings.warning_level
+            const uint32_t hits = run.rule_hits[row];
+            if (hits == 0) continue;
+            const char* label = static_cast<uint32_t>(run.rule_severity[row]) < settings.warning_level
                                     ? " (Warning) : "
                                     : " ( Error ) : ";
             out_format(streams.summary, "\n%s%04d%s%s%u", "Rule ", e.rule_number, label,
-                       "Count of Records = ", e.hit_count);
+                       "Count of Records = ", hits);
             std::string_view message = long_error_message(static_cast<uint32_t>(e.rule_number));
             out_format(streams.summary, "\n%s\n", message.substr(0, 255));
         }

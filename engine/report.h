@@ -28,4 +28,5 @@ void write_report_header();
 
 // Database mode, after the last line: the .SUMMARY file and the endings of the
 // .ERRORS and .WARNINGS files.
-void write_rules_summary(RuleEntry* rules, FLD* fields);
+// The counts are the run's (RunState), by row of `rules`.
+void write_rules_summary(const RuleEntry* rules, const FLD* fields);

@@ -112,7 +112,7 @@ void read_command_line(int argc, char** argv) {
                 char c = arg[2];
                 if (c < '1' || c > '6') unknown_switch(arg);
                 settings.country[c - '0'] = true;
-                if (c == '6') record.error_file_name[2] = '1';
+                if (c == '6') run.error_file_name[2] = '1';
                 break;
             }
             case 'h': settings.database_input_report = true; break;
@@ -122,7 +122,7 @@ void read_command_line(int argc, char** argv) {
                     complain("Field number out of range %u\n", n);
                     internal_error(IERR_SWITCH);
                 }
-                record.field_table[n - 1].i_mark = 1;
+                settings.i_mark[n - 1] = 1;
                 break;
             }
             case 'j':

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "record_definition.h"
+
 enum InputType : uint32_t { kCommaSeparated = 1, kTabSeparated = 2, kFixedLength = 3 };
 enum OutputFormat : uint32_t { kOutputNone = 0, kOutputComma = 1, kOutputTab = 2, kOutputFixed = 3 };
 
@@ -37,13 +39,15 @@ struct Settings {
     bool validate_nothing = false;    // -z
     uint32_t ignored_rules[kMaxIgnoredRules] = {};  // -j<nnn>, in command-line order
     int ignored_rule_count = 0;
+    uint8_t i_mark[kMaxFields] = {};  // -i<nnn>: 1 for field nnn (by 0-based index)
     std::string data_file_name;       // the one file argument
     std::string program_name;         // the first word of the command line
 };
 
 extern Settings settings;
 
-// Reads the command line into `settings` (and the -i marks of the field table).
+// Reads the command line into `settings` (and the -g6 error file name of the
+// run state).
 // Returns only when the command line is acceptable; ends the program otherwise.
 void read_command_line(int argc, char** argv);
 

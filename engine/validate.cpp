@@ -42,15 +42,15 @@ int find_rule_row(const RuleEntry* rules, unsigned r) {
     return find_large_rule_row(rules, r);
 }
 
-unsigned report_rule_result(int index, RuleEntry* rules, unsigned r, int s) {
+unsigned report_rule_result(int index, const RuleEntry* rules, unsigned r, int s) {
     // The lines come first: the .WARNINGS file is limited by the warning
     // count before this break is counted.
     const int row = find_rule_row(rules, r);
     write_error_lines(index, row, r, s);
     if (r == 0) return 0;
     if (row >= 0) {
-        rules[row].hit_count++;
-        rules[row].severity = s;
+        run.rule_hits[row]++;
+        run.rule_severity[row] = s;
     }
     if (s > 9) {
         run.error_count++;

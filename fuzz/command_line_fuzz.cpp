@@ -102,16 +102,8 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
 }
 
 // The error file name as compiled (-g6 changes it).
-char compiled_error_file_name[sizeof record.error_file_name];
-
 void reset_state() {
-    static bool saved = false;
-    if (!saved) {
-        std::memcpy(compiled_error_file_name, record.error_file_name, sizeof compiled_error_file_name);
-        saved = true;
-    }
-    std::memcpy(record.error_file_name, compiled_error_file_name, sizeof compiled_error_file_name);
-    for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+    start_run_state();
     settings = Settings{};
 }
 
@@ -172,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.ignored_rule_count == static_cast<int>(e.ignored.size()));
     for (size_t i = 0; i < e.ignored.size(); ++i) FUZZ_CHECK(settings.ignored_rules[i] == e.ignored[i]);
     for (int n = 1; n <= 6; ++n) FUZZ_CHECK(settings.country[n] == e.country[n]);
-    FUZZ_CHECK(record.error_file_name[2] == (e.country[6] ? '1' : compiled_error_file_name[2]));
+    FUZZ_CHECK(run.error_file_name[2] == (e.country[6] ? '1' : record.error_file_name[2]));
     if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
         FUZZ_CHECK(!settings.database_input_report && !settings.error_texts && !settings.raw_output &&
                    !settings.verbose);

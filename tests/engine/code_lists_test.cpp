@@ -41,16 +41,16 @@ std::string numbered_codes(int count) {
 }
 
 void reset_all_lists() {
-    reset_value_list(postcode_list);
-    reset_value_list(subjcode_list);
-    for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+    reset_value_list(code_lists.postcode);
+    reset_value_list(code_lists.subjcode);
+    for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
 }
 
 const ValueList& field_list(const char* name) {
     for (int i = 0; i < record.field_count; ++i)
-        if (std::string(record.field_table[i].name) == name) return record.field_table[i].valid_entries;
+        if (std::string(record.field_table[i].name) == name) return valid_entries_of(i);
     ADD_FAILURE() << "no field " << name;
-    return record.field_table[0].valid_entries;
+    return valid_entries_of(0);
 }
 
 std::vector<std::string> entries_of(const ValueList& list) {
@@ -106,11 +106,11 @@ TEST_F(CodeListsTest, LoaderMessagesInOrderWithTheirFigures) {
                            "Loading SUBJCODEs\n" + finished("SUBJCODEs", 2, 13, 0) +
                            "Loading Valid Entries\n" + finished("Valid Entries", 1, 5, 0);
     EXPECT_EQ(load(), expected);
-    EXPECT_EQ(postcode_list.count, 0u);
-    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"A1", "B22"}));
-    EXPECT_EQ(value_list_contains(subjcode_list, "B22"), 1);
-    EXPECT_EQ(value_list_contains(subjcode_list, "b22"), 0);
-    EXPECT_EQ(value_list_contains(postcode_list, ""), 0);
+    EXPECT_EQ(code_lists.postcode.count, 0u);
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"A1", "B22"}));
+    EXPECT_EQ(value_list_contains(code_lists.subjcode, "B22"), 1);
+    EXPECT_EQ(value_list_contains(code_lists.subjcode, "b22"), 0);
+    EXPECT_EQ(value_list_contains(code_lists.postcode, ""), 0);
 }
 
 TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
@@ -140,14 +140,14 @@ TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
         std::string out = load();
         std::string expected = finished("POSTCODEs", c.entries, 9 * c.entries, c.reallocations);
         EXPECT_NE(out.find(expected), std::string::npos) << out;
-        EXPECT_EQ(postcode_list.count, static_cast<uint32_t>(c.entries));
-        EXPECT_EQ(postcode_list.capacity, c.capacity);
+        EXPECT_EQ(code_lists.postcode.count, static_cast<uint32_t>(c.entries));
+        EXPECT_EQ(code_lists.postcode.capacity, c.capacity);
         // (Lines of 11 bytes: the entries outgrow the array sized from the
         // file's length, which then grows the usual way.)
         std::vector<std::string> codes;
         for (int i = 1; i <= c.entries; ++i) codes.push_back(code_name(i));
-        EXPECT_EQ(entries_of(postcode_list), codes);
-        EXPECT_EQ(value_list_contains(postcode_list, "C0001"), 1);
+        EXPECT_EQ(entries_of(code_lists.postcode), codes);
+        EXPECT_EQ(value_list_contains(code_lists.postcode, "C0001"), 1);
     }
 }
 
@@ -211,8 +211,8 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
         write_file(c.path, "S,X100,Physics\r\n");
         if (c.directory) write_file(std::string(c.directory) + "postcode.csv", "P,AB1 0AA,\r\n");
         load();
-        EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"X100"}));
-        EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"AB1 0AA"}));
+        EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"X100"}));
+        EXPECT_EQ(entries_of(code_lists.postcode), (std::vector<std::string>{"AB1 0AA"}));
         std::filesystem::remove(c.path);
     }
     // The working folder comes first.
@@ -221,7 +221,7 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
     write_file("../subjcode.csv", "S,PARENT,\r\n");
     write_file("subjcode.csv", "S,HERE,\r\n");
     load();
-    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"HERE"}));
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"HERE"}));
 }
 
 // Lookup lines where cutting lines in the reader's block could go wrong, with
@@ -264,7 +264,7 @@ TEST_F(CodeListsTest, AwkwardLookupLines) {
             lookup_lines_in_place = in_place;
             write_file("subjcode.csv", c.file);
             load();
-            EXPECT_EQ(entries_of(subjcode_list), c.want);
+            EXPECT_EQ(entries_of(code_lists.subjcode), c.want);
         }
     }
     lookup_lines_in_place = true;
@@ -296,8 +296,8 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
     auto load_with = [&](bool in_place) {
         reset_all_lists();
         lookup_lines_in_place = in_place;
-        Loaded got{load(), {entries_of(postcode_list), entries_of(subjcode_list)}};
-        for (int i = 0; i < record.field_count; ++i) got.lists.push_back(entries_of(record.field_table[i].valid_entries));
+        Loaded got{load(), {entries_of(code_lists.postcode), entries_of(code_lists.subjcode)}};
+        for (int i = 0; i < record.field_count; ++i) got.lists.push_back(entries_of(valid_entries_of(i)));
         return got;
     };
     for (const char* name : {"postcode.csv", "subjcode.csv", "71040va.csv"}) {
@@ -312,7 +312,7 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
             ASSERT_EQ(in_place.out, plain.out);
             ASSERT_EQ(in_place.lists, plain.lists);
             for (const char* query : {"P", "AB", "AB\n", "", "C0001", " "})
-                ASSERT_EQ(value_list_contains(subjcode_list, query),
+                ASSERT_EQ(value_list_contains(code_lists.subjcode, query),
                           std::count(plain.lists[1].begin(), plain.lists[1].end(), query) > 0);
         }
     }

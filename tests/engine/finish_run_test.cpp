@@ -36,7 +36,7 @@ protected:
         std::filesystem::current_path(folder_);
         settings = Settings();
         settings.data_file_name = "data.csv";
-        run = RunState();
+        start_run_state();
         run.line_number = 10;
         run.start_time = 100;
         run.end_time = 104;
