@@ -32,6 +32,7 @@ int refill(LineReader& r) {
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
+    r.block_offset += r.pos;
     r.pos = 0;
     r.end = left;
     size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
@@ -73,6 +74,7 @@ void reader_close(LineReader& reader) {
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
     reader.at_end = reader.failed = false;
+    reader.block_offset = reader.piece_offset = 0;
 }
 
 void reader_rewind(LineReader& reader) {
@@ -80,6 +82,7 @@ void reader_rewind(LineReader& reader) {
     std::rewind(reader.file);
     reader.pos = reader.end = 0;
     reader.at_end = reader.failed = false;
+    reader.block_offset = reader.piece_offset = 0;
 }
 
 ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
@@ -118,6 +121,7 @@ ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* p
         } else {
             continue;
         }
+        r.piece_offset = r.block_offset + r.pos;
         r.pos += used;
         *piece = std::string_view(start, n);
         return kReadLine;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -22,6 +23,8 @@ struct LineReader {
     size_t capacity = 0;
     bool at_end = false;      // end of file or Ctrl-Z seen
     bool failed = false;      // a read failed (a directory, an I/O error)
+    uint64_t block_offset = 0;  // where block[0] stands in the file
+    uint64_t piece_offset = 0;  // where the piece last delivered starts in the file
 };
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
