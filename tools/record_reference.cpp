@@ -623,13 +623,14 @@ std::string markdown(const std::vector<RuleRow>& rows) {
     out += "- **Holds** says what the field's rules accept; `-g1` to `-g4` are the country switches "
            "(England, Scotland, Wales, Northern Ireland). A code listed in " + va_name +
            " is one of the [valid codes](#valid-codes), matched whole.\n";
-    out += "- **One rule a field**: each field's rules are tested in a fixed order, not always the "
-           "order of the tables below, and only the first one broken is reported for the field on "
-           "that line; its later rules are not tested there. So a line mended for one rule can show "
-           "another rule of the same field on the next run.\n";
+    out += "- **Only the first broken rule of a field is reported**: each field's rules are tested "
+           "in a fixed order, not always the order of the tables below, and the first one a line "
+           "breaks is the one reported for that field on that line; the field's later rules are not "
+           "tested there. So a line mended for one rule can show another rule of the same field on "
+           "the next run.\n";
     out += "- **Rule numbers** are printed with six digits in error lines and in the database-mode "
-           "files (" + printed_rule(rows.empty() ? 0 : rows[0].entry->rule_number) + ", the column "
-           "Error or Rule), with five in the rules summary and here (" +
+           "files (" + printed_rule(rows.empty() ? 0 : rows[0].entry->rule_number) + ", in the column "
+           "headed Error or Rule), with five in the rules summary and here (" +
            std::to_string(rows.empty() ? 0 : rows[0].entry->rule_number) +
            "): the rules table gives both, so that a search for either finds the rule.\n";
     out += "- **Severity**: 10 or more is an error, 9 or less a warning (written and counted only as "
