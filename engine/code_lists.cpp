@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -320,8 +321,7 @@ void reserve_code_slots(ValueList& list, const LineReader& reader) {
 // directory as a plain prefix of the name.
 void load_code_file(const CodeFile& file, ValueList& list) {
     LineReader reader;
-    if (!reader_open(reader, file.name) && !reader_open(reader, settings.lookup_directory + file.name))
-        cannot_open(file.name);
+    if (!reader_open(reader, code_file_path(file.name))) cannot_open(file.name);
     reserve_code_slots(list, reader);
     if (!settings.database_mode) out_write(out_stdout, file.loading);
     counters = LoadCounters{};
@@ -351,6 +351,14 @@ void load_valid_entries() {
 }
 
 }  // namespace
+
+std::string code_file_path(const char* name) {
+    if (FILE* file = std::fopen(name, "rb")) {
+        std::fclose(file);
+        return name;
+    }
+    return settings.lookup_directory + name;
+}
 
 void append_to_list(ValueList& list, std::string_view text) {
     if (list.index == nullptr && list.count > 0) build_index(list);

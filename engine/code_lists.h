@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "record_definition.h"
@@ -17,6 +18,11 @@ extern ValueList postcode_list;
 // reader's block (the default), or every line from a copy of the piece a line
 // read gives; both give the same lists (tests compare them).
 extern bool lookup_lines_in_place;
+
+// The name the loader opens postcode.csv or subjcode.csv by: the bare name
+// when a file of that name opens for reading in the working folder, else the
+// lookup directory (-p) put in front of it as a plain prefix.
+std::string code_file_path(const char* name);
 
 // Loads, in this order: the error text store (when error texts are enabled),
 // postcode.csv, subjcode.csv and the record's valid-entries file.  Returns only
