@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -357,6 +358,7 @@ std::string code_file_path(const char* name) {
         std::fclose(file);
         return name;
     }
+    if (errno == ENOMEM) memory_exhausted();
     return settings.lookup_directory + name;
 }
 

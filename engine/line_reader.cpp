@@ -9,8 +9,11 @@
 // moving the line feed onto it, and the text is never moved for it.
 #include "line_reader.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "fatal.h"
 
 namespace {
 
@@ -23,10 +26,7 @@ int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
     if (r.block == nullptr) {
         r.block = static_cast<char*>(std::malloc(kBlockSize + kReaderPadding));
-        if (r.block == nullptr) {
-            r.failed = true;
-            return 0;
-        }
+        if (r.block == nullptr) memory_exhausted();
         r.capacity = kBlockSize;
     }
     // Move what is left to the front.
@@ -57,6 +57,7 @@ int reader_open(LineReader& reader, const std::string& name) {
     reader_close(reader);
     reader.name = name;
     reader.file = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
+    if (reader.file == nullptr && errno == ENOMEM) memory_exhausted();
     return reader.file != nullptr;
 }
 
