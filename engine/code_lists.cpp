@@ -353,7 +353,26 @@ void load_valid_entries() {
 
 }  // namespace
 
+namespace {
+
+struct ChosenPath {
+    const char* name;
+    std::string path;  // empty until chosen
+};
+ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
+
+}  // namespace
+
+void choose_code_file_paths() {
+    for (ChosenPath& c : chosen_paths) {
+        c.path.clear();
+        c.path = code_file_path(c.name);
+    }
+}
+
 std::string code_file_path(const char* name) {
+    for (const ChosenPath& c : chosen_paths)
+        if (!c.path.empty() && std::strcmp(c.name, name) == 0) return c.path;
     if (FILE* file = std::fopen(name, "rb")) {
         std::fclose(file);
         return name;

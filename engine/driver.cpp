@@ -454,6 +454,7 @@ void engine_main(int argc, char** argv) {
     }
 
     name_status_file();
+    choose_code_file_paths();
     refuse_input_as_output();
     if (settings.database_mode) open_streams_database();
     else open_streams_normal();
