@@ -364,10 +364,12 @@ ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
 }  // namespace
 
 void choose_code_file_paths() {
-    for (ChosenPath& c : chosen_paths) {
-        c.path.clear();
-        c.path = code_file_path(c.name);
-    }
+    forget_code_file_paths();
+    for (ChosenPath& c : chosen_paths) c.path = code_file_path(c.name);
+}
+
+void forget_code_file_paths() {
+    for (ChosenPath& c : chosen_paths) c.path.clear();
 }
 
 std::string code_file_path(const char* name) {

@@ -28,6 +28,8 @@ std::string code_file_path(const char* name);
 // before the run opens any file for writing, so that a file the run makes
 // (an -o file named postcode.csv, say) is not then read as a list.
 void choose_code_file_paths();
+// Forgets the choice (tests).
+void forget_code_file_paths();
 
 // Loads, in this order: the error text store (when error texts are enabled),
 // postcode.csv, subjcode.csv and the record's valid-entries file.  Returns only

@@ -989,6 +989,130 @@ def cases_lookup_files():
                files={"71040.err": b""}, absent=("71040.INF",), check=SMALL_MEMORY_CHECK)
 
 
+# ---------------------------------------------------------------- inputs, outputs, failed writes
+
+def printf_text(text):
+    """The bytes as a printf format (a table cell of a check script)."""
+    return (text.replace(b"\\", b"\\\\").replace(b"%", b"%%").replace(b"\n", b"\\n")
+            .replace(b"\r", b"\\r").decode())
+
+
+def cases_input_named_as_output():
+    data = cline() + b"\n"
+
+    def refused(name):
+        return banner() + b"Can't use %s for both input and output\n" % name + internal(3)
+
+    db_refused = filler_internal(0, 3)
+    batch_switch = internal_status(b"IERR_SWITCH", opened=False)
+    # A run whose command line names one file as an input and an output is
+    # refused before it opens any file for writing: code 3, every file left
+    # as it was.  The input is told by the name the run opens it by; files
+    # are the same when they are one file (a link, "./"), or, where one of
+    # them does not exist, when their names are the same.  Each row is
+    # name|setup|arguments|standard error|status|text of 00000001.INF (the
+    # batch's status file gets Flags/InternalError unless it is the input).
+    rows = [
+        ("f_data_file_is_error_file", "cp data.csv 71040.err", "71040.err",
+         refused(b"71040.err"), 255, b""),
+        ("f_data_file_is_status_file", "cp data.csv 71040.INF", "71040.INF",
+         refused(b"71040.INF"), 255, b""),
+        ("f_data_file_hard_link_of_error_file", "ln data.csv 71040.err", "data.csv",
+         refused(b"data.csv"), 255, b""),
+        ("f_error_file_link_to_data_file", "ln -s data.csv 71040.err", "data.csv",
+         refused(b"data.csv"), 255, b""),
+        ("f_data_file_named_with_dot_slash", "cp data.csv 71040.err", "./71040.err",
+         refused(b"./71040.err"), 255, b""),
+        ("f_data_file_is_g6_error_file", "cp data.csv 71140.err", "71140.err -g6",
+         refused(b"71140.err"), 255, b""),
+        ("f_missing_data_file_named_as_error_file", "true", "71040.err",
+         refused(b"71040.err"), 255, b""),
+        ("f_postcodes_are_error_file", "ln postcode.csv 71040.err", "data.csv",
+         refused(b"postcode.csv"), 255, b""),
+        ("f_subjcodes_in_lookup_folder_are_error_file",
+         "mkdir look; mv subjcode.csv look/; ln look/subjcode.csv 71040.err", "data.csv -plook/",
+         refused(b"look/subjcode.csv"), 255, b""),
+        ("f_valid_entries_are_status_file", "ln 71040va.csv 71040.INF", "data.csv",
+         refused(b"71040va.csv"), 255, b""),
+        ("f_error_texts_are_error_file", "ln 71040.bin 71040.err", "data.csv -x",
+         refused(b"71040.bin"), 255, b""),
+        ("f_db_output_is_data_file", "true", "data.csv -f1 -odata.csv", db_refused, 3, batch_switch),
+        ("f_db_output_is_postcodes", "true", "data.csv -f1 -opostcode.csv", db_refused, 3, batch_switch),
+        ("f_db_output_is_valid_entries", "true", "data.csv -f1 -o71040va.csv", db_refused, 3,
+         batch_switch),
+        ("f_db_output_is_error_texts", "true", "data.csv -f1 -o71040.bin", db_refused, 3, batch_switch),
+        ("f_db_output_is_rule_texts", "true", "data.csv -f1 -o71040rl.csv", db_refused, 3, batch_switch),
+        ("f_db_data_file_is_status_file", "cp data.csv 00000001.INF", "00000001.INF -f1 -oout.txt",
+         db_refused, 3, b""),
+        ("f_db_data_file_is_errors_file", "cp data.csv 00000001.ERRORS", "00000001.ERRORS -f1 -oout.txt",
+         db_refused, 3, batch_switch),
+        ("f_db_summary_file_link_to_data_file", "ln -s data.csv 00000001.SUMMARY",
+         "data.csv -f1 -oout.txt", db_refused, 3, batch_switch),
+    ]
+    table = "\n".join("%s|%s|%s|%s|%d|%s" % (name, setup, args, printf_text(err), status, printf_text(inf))
+                      for name, setup, args, err, status, inf in rows)
+    check = r"""# Files named both as input and output: each row is
+# name|setup|arguments|standard error|status|text of 00000001.INF.
+# Nothing is written to standard output, no file of the folder changes, and
+# none is added but the batch's status file, whose text the row gives.
+fail=0
+snapshot() {
+  (cd run && find . -mindepth 1 | sort | while read -r f; do
+     if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"
+     elif [ -f "$f" ]; then echo "$f $(cksum <"$f")"
+     else echo "$f"; fi
+   done)
+}
+while IFS='|' read -r name setup args err want inf; do
+  rm -rf run && mkdir run && cp -a 71040va.csv postcode.csv subjcode.csv 71040.bin 71040rl.csv data.csv run/
+  ( cd run && eval "$setup" ) || { echo "$name: setup failed"; fail=1; continue; }
+  snapshot >before
+  ( cd run && eval "set -- $args" && PATH="$BUILD_DIR:$PATH" 71040 "$@" </dev/null >../out 2>../err; echo $? >../rc )
+  got=$(cat rc)
+  if [ "$got" != "$want" ]; then echo "$name: exit status $got, expected $want"; fail=1; fi
+  if ! cmp -s err <(printf "$err"); then echo "$name: standard error differs:"; cat -A err; fail=1; fi
+  if [ -s out ]; then echo "$name: standard output not empty"; fail=1; fi
+  if [ -n "$inf" ]; then
+    if ! cmp -s run/00000001.INF <(printf "$inf"); then
+      echo "$name: 00000001.INF differs:"; cat -A run/00000001.INF; fail=1
+    fi
+    rm -f run/00000001.INF
+  fi
+  snapshot >after
+  if ! cmp -s before after; then echo "$name: the files changed:"; diff before after; fail=1; fi
+done <<'ROWS'
+""" + table + """
+ROWS
+exit $fail
+"""
+    write_case("f_input_named_as_output", "71040 71040.err", inputs=std_inputs(data, DB_FILES),
+               setup="cp data.csv 71040.err\n", check=check,
+               stderr=refused(b"71040.err"), status=255,
+               files={"71040.err": data, "data.csv": data}, absent=("71040.INF",))
+
+    # Files that are not inputs of this run may be its outputs.  -o names no
+    # output outside database mode: the run reads data.csv to its end.
+    finished_run("f_output_switch_unused_in_normal_run", "71040 data.csv -odata.csv " + ONLY_RECID_TERMS,
+                 data, check='cmp -s data.csv "$CASE_DIR/in/data.csv" || { echo "data.csv changed"; exit 1; }\n')
+
+    # postcode.csv is read from the parent folder when the working folder
+    # has none: a postcode.csv there is no input, and may be the -o file.
+    cmd = "71040 data.csv -f7 -opostcode.csv " + ONLY_RECID_TERMS
+    seen = read_lines(data)
+    status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 1, 0, 0,
+                          checksum_of(seen), database=True)
+    out_line = (b"0000007000001" +
+                b"".join(v[:w].ljust(w) for v, w in zip(seen[0].split(b","), FIELD_WIDTHS)) + b"\n")
+    write_case("f_db_output_named_as_unread_postcodes", cmd,
+               inputs=std_inputs(data, DB_FILES, drop=("postcode.csv",)),
+               parent={"postcode.csv": b"P,A1,x\n"}, status=1,
+               files={"00000007.INF": status.text(), "postcode.csv": crlf(out_line),
+                      "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
+                      "00000007.WARNINGS": crlf(DB_HEADER + b"No Warnings in data"),
+                      "00000007.SUMMARY": b"No errors in data "},
+               check='cmp -s ../postcode.csv "$CASE_DIR/parent/postcode.csv" || { echo "../postcode.csv changed"; exit 1; }\n')
+
+
 # The huge count must not be allocated: the same run under a 200 MB address
 # space limit still ends with "Can't read" (skipped for sanitizer builds,
 # which reserve far more address space than that).
@@ -999,9 +1123,14 @@ grep -q "^Can't read: 71040.bin$" err.txt || { echo "under a 200 MB limit:"; cat
 '''
 
 
+# Case folders named f_* that were written by hand, not here: kept as they are.
+HAND_WRITTEN = {"f_control_file_full", "f_standard_streams_closed"}
+
+
 def main():
     for name in os.listdir(HERE):
-        if name.startswith("f_") and os.path.isdir(os.path.join(HERE, name)):
+        if (name.startswith("f_") and name not in HAND_WRITTEN and
+                os.path.isdir(os.path.join(HERE, name))):
             shutil.rmtree(os.path.join(HERE, name))
     cases_command_line()
     cases_data_file()
@@ -1014,6 +1143,7 @@ def main():
     cases_robustness()
     cases_opening()
     cases_late()
+    cases_input_named_as_output()
 
 
 if __name__ == "__main__":
