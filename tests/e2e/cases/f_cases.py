@@ -1113,6 +1113,93 @@ exit $fail
                check='cmp -s ../postcode.csv "$CASE_DIR/parent/postcode.csv" || { echo "../postcode.csv changed"; exit 1; }\n')
 
 
+def cases_failed_writes_told():
+    cmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
+    data = cline(terms=b"4") + b"\n"
+    seen = read_lines(data)
+    status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 1, 1, 0,
+                          checksum_of(seen), database=True)
+    bad = cline(contid=b"C\xa3")
+    m = illegal(b"\xa3", 1, bad.index(b"\xa3") + 1)
+    # In database mode standard error is the report stream, a report file
+    # like the others: a failed write to it (standard error on /dev/full)
+    # ends the run as a failed write, exit status 5 and IERR_FOUTPUT, with
+    # nothing more written there; the keys of the run's end are not written.
+    # The same after a data structure error, whose message still reaches
+    # .ERRORS.
+    check = r"""fail=0
+for run in errors structure; do
+  rm -f 00000007.* out.txt
+  file=data.csv; [ $run = structure ] && file=bad.csv
+  PATH="$BUILD_DIR:$PATH" 71040 $file -f7 -oout.txt -n -i1 -i6 </dev/null >out 2>/dev/full
+  got=$?
+  [ $got = 5 ] || { echo "$run: exit status $got, expected 5"; fail=1; }
+  [ -s out ] && { echo "$run: standard output not empty"; fail=1; }
+  cmp -s 00000007.INF want.INF || { echo "$run: 00000007.INF differs:"; cat -A 00000007.INF; fail=1; }
+done
+cmp -s 00000007.ERRORS want.ERRORS || { echo "structure: 00000007.ERRORS differs:"; cat -A 00000007.ERRORS; fail=1; }
+exit $fail
+"""
+    write_case("f_db_report_stream_full", cmd,
+               inputs=std_inputs(data, {**DB_FILES, "bad.csv": bad + b"\n",
+                                        "want.INF": internal_status(b"IERR_FOUTPUT"),
+                                        "want.ERRORS": crlf(DB_HEADER + b"\n" + m + b"\n")}),
+               stderr=db_line(1, STAFFID, 6, b"TERMS", 29027, b"4"), status=0, check=check,
+               files={"00000007.INF": status.text(),
+                      "00000007.ERRORS": crlf(DB_HEADER + terms_bad(1, b"4"))})
+
+    # A write past the file size limit (ulimit -f, 8 KiB here) is a failed
+    # write, never the end of the process by a signal: the error file holds
+    # its first 8192 bytes, "Can't write" names it, exit status -1 with
+    # internal error 5, the status file keeps its opening keys.  In database
+    # mode the -o file is the first to be checked (standard error goes to a
+    # pipe, which has no such limit).  A control file that cannot be saved
+    # whole stays as it was, and no temporary file of the save is left.
+    lines = 120
+    data = (cline(terms=b"4") + b"\n") * lines
+    seen = read_lines(data)
+    db_report = b"".join(db_line(i, STAFFID, 6, b"TERMS", 29027, b"4") for i in range(1, lines + 1))
+    contacts = b"".join(b"Note%04d=%s\n" % (i, b"n" * 60) for i in range(300))
+    control = crlf(b"[Contact]\nName=A Person\nEmail=a@b.c\nTelephone=1\nFax=2\n" + contacts + b"\n")
+    assert len(control) > 8192
+    check = r"""fail=0
+limited() { ( ulimit -f 8; PATH="$BUILD_DIR:$PATH" exec 71040 "$@" </dev/null ); }
+rm -f 71040.err 71040.INF
+limited data.csv -n -i1 -i6 >/dev/null 2>err
+got=$?
+[ $got = 255 ] || { echo "error file: exit status $got, expected 255"; fail=1; }
+cmp -s err want_err || { echo "error file: standard error differs:"; cat -A err; fail=1; }
+[ "$(wc -c <71040.err)" = 8192 ] || { echo "71040.err holds $(wc -c <71040.err) bytes"; fail=1; }
+cmp -s 71040.err <(head -c 8192 "$CASE_DIR/expected/files/71040.err") || { echo "71040.err is not the first 8192 bytes"; fail=1; }
+cmp -s 71040.INF want_opening.INF || { echo "71040.INF differs:"; cat -A 71040.INF; fail=1; }
+
+{ limited data.csv -f7 -oout.txt -n -i1 -i6 >/dev/null; echo $? >rc; } 2>&1 | cat >err
+[ "$(cat rc)" = 5 ] || { echo "database mode: exit status $(cat rc), expected 5"; fail=1; }
+cmp -s err want_db_err || { echo "database mode: standard error differs:"; tail -3 err | cat -A; fail=1; }
+cmp -s 00000007.INF want.INF || { echo "00000007.INF differs:"; cat -A 00000007.INF; fail=1; }
+
+cp control.ctl 0001_040.ctl
+limited clean.csv -n -i1 -i6 -c >/dev/null 2>err
+got=$?
+[ $got = 255 ] || { echo "control file: exit status $got, expected 255"; fail=1; }
+cmp -s err want_control_err || { echo "control file: standard error differs:"; cat -A err; fail=1; }
+cmp -s 0001_040.ctl control.ctl || { echo "0001_040.ctl changed"; fail=1; }
+left=$(ls -d 0001_040.ctl.* 71040.INF.* 2>/dev/null)
+[ -z "$left" ] || { echo "temporary files left: $left"; fail=1; }
+exit $fail
+"""
+    finished_run("f_file_size_limit", "71040 data.csv " + ONLY_RECID_TERMS, data,
+                 [terms_bad(i, b"4") for i in range(1, lines + 1)], [b"X"] * lines,
+                 inputs=std_inputs(data, {
+                     **DB_FILES, "clean.csv": cline() + b"\n", "control.ctl": control,
+                     "want_err": banner() + b"Can't write: 71040.err\n" + internal(5),
+                     "want_opening.INF": opening_keys(Keyed()).text(),
+                     "want_db_err": db_report + b"Can't write: out.txt\n" + filler_internal(lines, 5),
+                     "want.INF": internal_status(b"IERR_FOUTPUT"),
+                     "want_control_err": banner() + b"Can't write: 0001_040.ctl\n" + internal(5)}),
+                 check=check)
+
+
 # The huge count must not be allocated: the same run under a 200 MB address
 # space limit still ends with "Can't read" (skipped for sanitizer builds,
 # which reserve far more address space than that).
@@ -1144,6 +1231,7 @@ def main():
     cases_opening()
     cases_late()
     cases_input_named_as_output()
+    cases_failed_writes_told()
 
 
 if __name__ == "__main__":
