@@ -53,9 +53,11 @@ bool ending_with_internal_error = false;
 int ending_status = -1;  // the exit status of that error
 
 // Memory set aside at start for the way out of a run that ran out of memory:
-// the status key and the closing of the files need a little (a keyed file's
-// read block is 1 MiB).  Freed when internal_error begins.
-constexpr size_t kMemoryReserve = size_t{2} << 20;
+// the status key and the closing of the files need a little.  Freed when
+// internal_error begins.  (The system's allocator may want a whole MiB to
+// grow into, hence more than the way out itself needs; a smaller reserve
+// when even that cannot be had.)
+constexpr size_t kMemoryReserves[] = {size_t{2} << 20, size_t{256} << 10};
 void* memory_reserve = nullptr;
 
 void no_memory_for_new() { memory_exhausted(); }
@@ -127,7 +129,8 @@ void check_report_stream() {
 }
 
 void prepare_for_memory_failure() {
-    if (memory_reserve == nullptr) memory_reserve = std::malloc(kMemoryReserve);
+    for (size_t size : kMemoryReserves)
+        if (memory_reserve == nullptr) memory_reserve = std::malloc(size);
     std::set_new_handler(no_memory_for_new);
 }
 
