@@ -163,12 +163,8 @@ void internal_error(unsigned code) {
                    run.line_number, code);
     flush_all_outputs();
     write_pending_structure_key();
-    if (run.status_file_name[0] != '\0') {
-        // Keys of a rewrite that the error broke off go first, as each
-        // set_key on its own would have left them.
-        end_keyed_changes();
+    if (run.status_file_name[0] != '\0')
         set_key("Flags", "InternalError", internal_error_name(code), run.status_file_name);
-    }
     end_process(static_cast<int>(code));
 }
 
