@@ -151,4 +151,13 @@ finish_first
 tr -d '\r' <00000001.INF | grep -q -x 'ExitCode=0' || complain "00000001.INF lacks ExitCode=0"
 tr -d '\r' <00000001.INF | grep -q -x 'Arg001=pipe' || complain "00000001.INF lacks Arg001=pipe"
 [ "$(wc -l <a.db)" = 1 ] || complain "a.db holds $(wc -l <a.db) lines, expected 1"
+rm -f 71040.err 71040.INF 0000000* ./*.db
+
+# ---- a device is no file of a run's own: two runs may write /dev/null
+label="database mode, -o/dev/null beside -o/dev/null"
+start_first 00000001.INF -f1 -o/dev/null $only
+db_line 2 >../want.err
+second 0 ../want.err data.csv -f2 -o/dev/null $only
+finish_first
+[ "$first_status" = 0 ] || complain "the first run's exit status $first_status, expected 0"
 exit $fail
