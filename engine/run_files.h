@@ -32,6 +32,10 @@ int same_file(const std::string& a, const std::string& b);
 // gets Flags/InternalError, unless it is the file in question.
 void refuse_input_as_output();
 
+// The same for an output whose name the run learns late, before it is
+// opened: the control file, named after the institution of the first line.
+void refuse_input_as(const std::string& output);
+
 // A file of the batch in database mode: "%08lu" of the batch number and the
 // extension.
 std::string batch_file_name(std::string_view extension);

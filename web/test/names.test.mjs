@@ -21,7 +21,6 @@ S.openPageForTests((opened) => {
 });
 
 const READS = /^The data file is named (\S+), as the (.+) that the program reads from its working folder.*Rename the data file \(for example to data_\1\) and pick it again\.$/;
-const WRITES_DATA = /^This run writes a file named (\S+) into its working folder, the name of the data file: the console program would overwrite the data file\. Rename the data file \(for example to data_\1\) and pick it again\.$/;
 
 test('a data file named as a file of the working folder is refused, saying which name and what to do', async () => {
   const own = { '71040va.csv': fs.readFileSync(path.join(S.nativeBuild, 'data', '71040va.csv')) };
@@ -30,9 +29,6 @@ test('a data file named as a file of the working folder is refused, saying which
     ['subjcode.csv', [], {}, READS, 'SUBJCODE list'],
     ['71040rl.csv', [], {}, READS, 'rule text file'],          // read only in database mode, but there
     ['71040va.csv', [], { own }, READS, 'valid-entries file'], // the user's own file stands there
-    // The control file's name comes from the first line (institution 0012):
-    // the program opens it for writing only at the end of the run.
-    ['0012_040.ctl', ['-c'], {}, WRITES_DATA],
   ]) {
     const what = name + ' ' + args.join(' ');
     const got = await S.runInPage(page, { record: '71040', args: [name, ...args], dataName: name, dataBytes: sample, ...extra });
@@ -60,6 +56,7 @@ test('a data file whose name no other file of the folder has gives the native an
     ['00000042.ERRORS', ['-f42', '-odb.txt'], []],
     ['out.db', ['-f1', '-oout.db'], []],
     ['data.csv', ['-f1', '-opostcode.csv'], []],
+    ['0012_040.ctl', ['-c'], []],           // the control file of the sample's institution
   ]) {
     const dir = S.nativeFolder('71040', name, sample, { leaveOut });
     const native = S.runNative('71040', dir, [name, ...args]);

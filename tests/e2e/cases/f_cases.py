@@ -1090,6 +1090,17 @@ exit $fail
                stderr=refused(b"71040.err"), status=255,
                files={"71040.err": data, "data.csv": data}, absent=("71040.INF",))
 
+    # The control file is named after the institution of the first line: a
+    # data file of that name is refused once the run has read it, before the
+    # control file is opened.  The totals and the status keys are written
+    # by then; the data file stays as it was.
+    name = b"0001_040.ctl"
+    cmd = "71040 0001_040.ctl -c " + ONLY_RECID_TERMS
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 1, 0, 0, checksum_of(read_lines(data)))
+    write_case("f_data_file_is_control_file", cmd, inputs=std_inputs(more={"0001_040.ctl": data}),
+               stdout=run_stdout([b"."], 0, name=name), stderr=refused(name), status=255,
+               files={"0001_040.ctl": data, "71040.err": crlf(HEADER), "71040.INF": status.text()})
+
     # Files that are not inputs of this run may be its outputs.  -o names no
     # output outside database mode: the run reads data.csv to its end.
     finished_run("f_output_switch_unused_in_normal_run", "71040 data.csv -odata.csv " + ONLY_RECID_TERMS,
