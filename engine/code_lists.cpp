@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -320,8 +322,7 @@ void reserve_code_slots(ValueList& list, const LineReader& reader) {
 // directory as a plain prefix of the name.
 void load_code_file(const CodeFile& file, ValueList& list) {
     LineReader reader;
-    if (!reader_open(reader, file.name) && !reader_open(reader, settings.lookup_directory + file.name))
-        cannot_open(file.name);
+    if (!reader_open(reader, code_file_path(file.name))) cannot_open(file.name);
     reserve_code_slots(list, reader);
     if (!settings.database_mode) out_write(out_stdout, file.loading);
     counters = LoadCounters{};
@@ -351,6 +352,36 @@ void load_valid_entries() {
 }
 
 }  // namespace
+
+namespace {
+
+struct ChosenPath {
+    const char* name;
+    std::string path;  // empty until chosen
+};
+ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
+
+}  // namespace
+
+void choose_code_file_paths() {
+    forget_code_file_paths();
+    for (ChosenPath& c : chosen_paths) c.path = code_file_path(c.name);
+}
+
+void forget_code_file_paths() {
+    for (ChosenPath& c : chosen_paths) c.path.clear();
+}
+
+std::string code_file_path(const char* name) {
+    for (const ChosenPath& c : chosen_paths)
+        if (!c.path.empty() && std::strcmp(c.name, name) == 0) return c.path;
+    if (FILE* file = std::fopen(name, "rb")) {
+        std::fclose(file);
+        return name;
+    }
+    if (errno == ENOMEM) memory_exhausted();
+    return settings.lookup_directory + name;
+}
 
 void append_to_list(ValueList& list, std::string_view text) {
     if (list.index == nullptr && list.count > 0) build_index(list);

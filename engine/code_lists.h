@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "record_definition.h"
@@ -37,6 +38,18 @@ inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[
 // reader's block (the default), or every line from a copy of the piece a line
 // read gives; both give the same lists (tests compare them).
 extern bool lookup_lines_in_place;
+
+// The name the loader opens postcode.csv or subjcode.csv by: the bare name
+// when a file of that name opens for reading in the working folder, else the
+// lookup directory (-p) put in front of it as a plain prefix.  Once
+// choose_code_file_paths has run, the names it chose.
+std::string code_file_path(const char* name);
+// Chooses the names of both code files for the rest of the run; called
+// before the run opens any file for writing, so that a file the run makes
+// (an -o file named postcode.csv, say) is not then read as a list.
+void choose_code_file_paths();
+// Forgets the choice (tests).
+void forget_code_file_paths();
 
 // Loads, in this order: the error text store (when error texts are enabled),
 // postcode.csv, subjcode.csv and the record's valid-entries file.  Returns only

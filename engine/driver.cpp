@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -25,6 +26,7 @@
 #include "output.h"
 #include "record_definition.h"
 #include "report.h"
+#include "run_files.h"
 #include "settings.h"
 #include "simd.h"
 #include "validate.h"
@@ -65,25 +67,71 @@ void write_banner() {
     diagnostic_print(format_text("Sizeof FLD:%u\n", kReportedFldSize), 1);
 }
 
+// The status file: the record type code + ".INF", or in database mode the
+// batch number + ".INF".
+void name_status_file() {
+    const std::string name = settings.database_mode
+                                 ? batch_file_name(fixed_text(record.status_extension))
+                                 : std::string(fixed_text(record.record_type_code)) + ".INF";
+    std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s", name.c_str());
+}
+
+// The report files opened so far, held against other runs and not yet
+// emptied: every one is opened before any is emptied, so that a run refused
+// because another is writing one of them changes none.
+OutStream* held_outputs[4];
+bool created_outputs[4];
+int held_output_count = 0;
+
+// Another run is writing the file: the files this run made for itself go
+// again, and the run ends with IERR_FOUTPUT, leaving the other run's status
+// file alone.
+[[noreturn]] void another_run_is_writing(const std::string& name) {
+    for (int i = 0; i < held_output_count; ++i) {
+        if (!created_outputs[i]) continue;
+        const std::string made = held_outputs[i]->name;
+        out_close(*held_outputs[i]);
+        std::remove(made.c_str());
+    }
+    if (!settings.database_mode) out_format(out_stderr, "Can't write: %s: another run is writing it\n", name);
+    run.status_file_name[0] = '\0';
+    internal_error(IERR_FOUTPUT);
+}
+
+// Opens a report file (out_open_held); 0 when it cannot be opened.
+int hold_output(OutStream& stream, const std::string& name) {
+    bool created = false;
+    switch (out_open_held(stream, name, &created)) {
+        case kOutputBusy: another_run_is_writing(name);
+        case kOutputNotOpened: return 0;
+        case kOutputHeld: break;
+    }
+    held_outputs[held_output_count] = &stream;
+    created_outputs[held_output_count] = created;
+    ++held_output_count;
+    return 1;
+}
+
+// Empties the report files held, once all of them are open.
+void empty_held_outputs(unsigned code) {
+    for (int i = 0; i < held_output_count; ++i)
+        if (!out_empty(*held_outputs[i])) cannot_open(held_outputs[i]->name, code);
+}
+
 void open_streams_normal() {
     out_format(out_stdout, "Processing data file %s.\n", settings.data_file_name);
     if (!reader_open(data_file, settings.data_file_name))
         cannot_open(settings.data_file_name, IERR_FINPUT);
-    if (!out_open(streams.error_file, run.error_file_name))
+    if (!hold_output(streams.error_file, run.error_file_name))
         cannot_open(run.error_file_name, IERR_FOUTPUT);
+    empty_held_outputs(IERR_FOUTPUT);
     streams.report = &streams.error_file;
-    std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s%s",
-                  record.record_type_code, ".INF");
 }
 
 void open_streams_database() {
-    char batch[16];
-    std::snprintf(batch, sizeof batch, "%08lu", static_cast<unsigned long>(settings.batch_number));
-    std::snprintf(run.status_file_name, sizeof run.status_file_name, "%s%s", batch,
-                  record.status_extension);
     if (!reader_open(data_file, settings.data_file_name)) internal_error(IERR_FINPUT);
     streams.report = &out_stderr;
-    if (!out_open(streams.database_output, settings.database_output_name))
+    if (!hold_output(streams.database_output, settings.database_output_name))
         internal_error(IERR_FINPUT);
     if (!open_rule_text_file(record.rule_text_file_name))
         cannot_open(record.rule_text_file_name, IERR_FINPUT);
@@ -94,9 +142,10 @@ void open_streams_database() {
                  {&streams.errors, record.errors_extension},
                  {&streams.warnings, record.warnings_extension}};
     for (auto& f : files) {
-        std::string name = std::string(batch) + f.extension;
-        if (!out_open(*f.stream, name)) cannot_open(name, IERR_FINPUT);
+        const std::string name = batch_file_name(f.extension);
+        if (!hold_output(*f.stream, name)) cannot_open(name, IERR_FINPUT);
     }
+    empty_held_outputs(IERR_FINPUT);
 }
 
 // A report file whose writes failed is named, and the run ends.
@@ -382,6 +431,12 @@ void diagnostic_print(std::string_view text, unsigned level) {
 
 void engine_main(int argc, char** argv) {
     start_run_state();
+    prepare_for_memory_failure();
+#ifdef SIGXFSZ
+    // A write past the file size limit fails as a write to a full disk does,
+    // and is reported so, rather than ending the process unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;
@@ -390,11 +445,16 @@ void engine_main(int argc, char** argv) {
 
     if (settings.database_mode) {
         force_database_settings();
-        out_stderr.unbuffered = false;  // standard error is the report stream
+        // Standard error is the report stream.
+        out_stderr.unbuffered = false;
+        out_stderr.stop_at_failure = true;
     } else {
         write_banner();
     }
 
+    name_status_file();
+    choose_code_file_paths();
+    refuse_input_as_output();
     if (settings.database_mode) open_streams_database();
     else open_streams_normal();
 
@@ -420,6 +480,7 @@ void engine_main(int argc, char** argv) {
         close_checked(streams.summary);
         close_checked(streams.errors);
         close_checked(streams.warnings);
+        check_report_stream();
     } else {
         close_checked(streams.error_file);
     }

@@ -6,6 +6,7 @@
 // with a hash index from rule number to the first text that carries it.
 #include "error_texts.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -38,7 +39,7 @@ char error_text_buffer[kTextSize + 1];
 
 void* allocate_or_die(size_t bytes) {
     void* p = std::calloc(bytes ? bytes : 1, 1);
-    if (p == nullptr) internal_error(IERR_MEMORY);
+    if (p == nullptr) memory_exhausted();
     return p;
 }
 
@@ -178,6 +179,7 @@ void load_error_texts(FILE* file, const std::string& name) {
 void open_error_text_store() {
     const std::string name(fixed_text(record.error_text_store_name));
     store.file = std::fopen(name.c_str(), "rb");
+    if (store.file == nullptr && errno == ENOMEM) memory_exhausted();
     if (store.file == nullptr) {
         out_format(out_stderr, "Can't open: %s\n", name);
         internal_error(IERR_FINPUT);

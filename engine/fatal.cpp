@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
 
 #include "keyed_file.h"
@@ -49,6 +50,21 @@ uint64_t pending_structure_keys = 0;
 // write that fails on the way out (its status key, a report file) is not
 // reported again.
 bool ending_with_internal_error = false;
+int ending_status = -1;  // the exit status of that error
+
+// Memory set aside at start for the way out of a run that ran out of memory:
+// the status key and the closing of the files need a little.  Freed when
+// internal_error begins.  (The system's allocator may want a whole MiB to
+// grow into, hence more than the way out itself needs; a smaller reserve
+// when even that cannot be had.)
+constexpr size_t kMemoryReserves[] = {size_t{2} << 20, size_t{256} << 10};
+void* memory_reserve = nullptr;
+
+void no_memory_for_new() { memory_exhausted(); }
+
+// In database mode standard error is the report stream: once a write to it
+// has failed, nothing more goes there.
+bool report_stream_failed() { return settings.database_mode && out_stderr.failed; }
 
 // The files a run writes its reports to (those of its mode are open).
 OutStream* const report_files[] = {&streams.error_file, &streams.database_output, &streams.summary,
@@ -59,6 +75,7 @@ OutStream* const report_files[] = {&streams.error_file, &streams.database_output
 void close_report_files() {
     for (OutStream* s : report_files)
         if (s->file && !out_close(*s)) cannot_write(s->name);
+    check_report_stream();
 }
 
 }  // namespace
@@ -101,21 +118,49 @@ void wait_for_key_if_asked() {
 
 void cannot_write(std::string_view name) {
     if (ending_with_internal_error) return;
-    out_format(out_stderr, "Can't write: %s\n", name);
+    if (!report_stream_failed()) out_format(out_stderr, "Can't write: %s\n", name);
     internal_error(IERR_FOUTPUT);
 }
 
+void check_report_stream() {
+    if (!settings.database_mode || ending_with_internal_error) return;
+    out_flush(out_stderr);
+    if (out_stderr.failed) internal_error(IERR_FOUTPUT);
+}
+
+void prepare_for_memory_failure() {
+    for (size_t size : kMemoryReserves)
+        if (memory_reserve == nullptr) memory_reserve = std::malloc(size);
+    std::set_new_handler(no_memory_for_new);
+}
+
+void memory_exhausted() {
+    if (ending_with_internal_error) {
+        // The way out itself ran short: what stands in the console buffers
+        // goes, and the run ends with the error it was ending with.
+        out_flush(out_stdout);
+        out_flush(out_stderr);
+        std::_Exit(ending_status);
+    }
+    internal_error(IERR_MEMORY);
+}
+
 void internal_error(unsigned code) {
+    std::free(memory_reserve);
+    memory_reserve = nullptr;
     ending_with_internal_error = true;
     if (!settings.database_mode) {
+        ending_status = -1;
         if (code != IERR_USAGE)
             out_format(out_stderr, "%s- Internal Error: #%u\n", settings.program_name, code);
         out_flush(out_stderr);
         wait_for_key_if_asked();
         end_process(-1);
     }
-    out_format(out_stderr, "%08lu #############    ### ######## %u      ####   #\n",
-               run.line_number, code);
+    ending_status = static_cast<int>(code);
+    if (!report_stream_failed())
+        out_format(out_stderr, "%08lu #############    ### ######## %u      ####   #\n",
+                   run.line_number, code);
     flush_all_outputs();
     write_pending_structure_key();
     if (run.status_file_name[0] != '\0')

@@ -22,6 +22,23 @@ const char* internal_error_name(unsigned code);
 // Ends the process: exit status -1 in a normal run, the code in database mode.
 [[noreturn]] void internal_error(unsigned code);
 
+// Memory could not be had, anywhere: ends the run with
+// internal_error(IERR_MEMORY) ("Internal Error: #6"; in database mode exit
+// status 6 and Flags/InternalError).  The way out uses the memory that
+// prepare_for_memory_failure set aside; should it run short even so, the
+// process ends at once with the exit status of the error being reported.
+[[noreturn]] void memory_exhausted();
+
+// Called once at start: sets a little memory aside for the way out, and
+// makes an operator new that gets no memory end the run through
+// memory_exhausted (never an exception).
+void prepare_for_memory_failure();
+
+// Database mode, where standard error is a report file: a write to it that
+// failed ends the run with internal_error(IERR_FOUTPUT), and nothing more is
+// written to it.  (Called where the report files are checked.)
+void check_report_stream();
+
 // A file could not be written whole (a report file, the status file, the
 // control file): writes "Can't write: %s" with its name to standard error and
 // ends the run with internal_error(IERR_FOUTPUT).  While internal_error is

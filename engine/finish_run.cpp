@@ -10,6 +10,7 @@
 #include "keyed_file.h"
 #include "output.h"
 #include "record_definition.h"
+#include "run_files.h"
 #include "settings.h"
 
 namespace {
@@ -58,6 +59,7 @@ unsigned update_control_file(const std::string& institution, const std::string& 
     std::snprintf(name, sizeof name, "%s_%03u.ctl", institution.c_str(),
                   static_cast<unsigned>(record.record_number));
     const std::string file(name);
+    refuse_input_as(file);
 
     begin_keyed_changes(file);
     set_key("Institution", "VARNID", institution, file);

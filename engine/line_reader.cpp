@@ -9,32 +9,55 @@
 // moving the line feed onto it, and the text is never moved for it.
 #include "line_reader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+#include "fatal.h"
 
 namespace {
 
 constexpr size_t kBlockSize = 1 << 20;
+// The block of a file smaller than a block holds all of it, but is never
+// smaller than this: twice the longest piece any caller asks for.
+constexpr size_t kSmallBlock = 1 << 13;
 constexpr char kCtrlZ = 26;
+
+// The size of a reader's first block: a plain file shorter than a block gets
+// one that holds it whole (a status file, a lookup list), so that reading it
+// takes little memory; the way out of a run that ran out of memory reads one.
+size_t first_block_size(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) >= kBlockSize)
+        return kBlockSize;
+    return std::max(static_cast<size_t>(info.st_size) + 1, kSmallBlock);
+}
+
+void take_block(LineReader& r, size_t size) {
+    char* block = static_cast<char*>(std::realloc(r.block, size + kReaderPadding));
+    if (block == nullptr) memory_exhausted();
+    r.block = block;
+    r.capacity = size;
+}
 
 // Reads more of the file after the undelivered bytes.  Returns 0 when nothing
 // more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
-    if (r.block == nullptr) {
-        r.block = static_cast<char*>(std::malloc(kBlockSize + kReaderPadding));
-        if (r.block == nullptr) {
-            r.failed = true;
-            return 0;
-        }
-        r.capacity = kBlockSize;
-    }
+    if (r.block == nullptr) take_block(r, first_block_size(r.file));
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
     r.block_offset += r.pos;
     r.pos = 0;
     r.end = left;
+    // A small file that grew while it was read gets a whole block.
+    if (left > r.capacity / 2 && r.capacity < kBlockSize) take_block(r, kBlockSize);
     size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
         if (std::ferror(r.file)) r.failed = true;
@@ -58,6 +81,7 @@ int reader_open(LineReader& reader, const std::string& name) {
     reader_close(reader);
     reader.name = name;
     reader.file = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
+    if (reader.file == nullptr && errno == ENOMEM) memory_exhausted();
     return reader.file != nullptr;
 }
 

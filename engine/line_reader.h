@@ -33,7 +33,8 @@ enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
 // caller may scan it 16 bytes at a time and stop at a NUL.
 constexpr size_t kReaderPadding = 16;
 
-// Opens the file for reading; 0 when it cannot be opened.
+// Opens the file for reading; 0 when it cannot be opened.  (No memory, for
+// the file or later for the reader's block, ends the run: memory_exhausted.)
 int reader_open(LineReader& reader, const std::string& name);
 // Uses an already open file (standard input, tests).
 void reader_attach(LineReader& reader, FILE* file, const std::string& name);

@@ -1,11 +1,16 @@
 // Buffered output streams and the printf-style formatter they use.
 #include "output.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "fatal.h"
 #include "faults.h"
 
 OutStream out_stdout;
@@ -15,12 +20,19 @@ namespace {
 
 constexpr size_t kBufferSize = 1 << 16;
 
+// The console's buffers are the program's own, so that telling the user
+// that memory ran out needs none.
+char stdout_buffer[kBufferSize];
+char stderr_buffer[kBufferSize];
+
 void ensure_buffer(OutStream& s) {
-    if (s.buffer == nullptr) {
-        s.buffer = static_cast<char*>(std::malloc(kBufferSize));
-        s.capacity = s.buffer ? kBufferSize : 0;
-        s.used = 0;
-    }
+    if (s.buffer != nullptr) return;
+    if (&s == &out_stdout) s.buffer = stdout_buffer;
+    else if (&s == &out_stderr) s.buffer = stderr_buffer;
+    else s.buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (s.buffer == nullptr) memory_exhausted();
+    s.capacity = kBufferSize;
+    s.used = 0;
 }
 
 FILE* console_file(const OutStream& s) {
@@ -52,13 +64,86 @@ void out_attach(OutStream& stream, FILE* file, const std::string& name) {
 
 int out_open(OutStream& stream, const std::string& name) {
     out_attach(stream, name.empty() ? nullptr : std::fopen(name.c_str(), "wb"), name);
+    if (stream.file == nullptr && errno == ENOMEM) memory_exhausted();
     return stream.file != nullptr;
+}
+
+namespace {
+
+// The plain files this process holds locked.  A file named twice by the run
+// itself is opened twice, as out_open would open it, and not taken for one
+// that another run holds.
+struct HeldFile {
+    dev_t device;
+    ino_t inode;
+};
+HeldFile held_files[16];
+size_t held_count = 0;
+
+bool held_here(const struct stat& info) {
+    for (size_t i = 0; i < held_count; ++i)
+        if (held_files[i].device == info.st_dev && held_files[i].inode == info.st_ino) return true;
+    return false;
+}
+
+// Opens the file for writing without emptying it, creating it when missing
+// (a symbolic link to nowhere makes its target).  -1 when it cannot.
+int open_unemptied(const char* name, bool* created) {
+    int fd = open(name, O_WRONLY);
+    if (fd < 0 && errno == ENOENT) {
+        fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0) *created = true;
+        else if (errno == EEXIST) fd = open(name, O_WRONLY | O_CREAT, 0666);
+    }
+    return fd;
+}
+
+}  // namespace
+
+HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* created) {
+    *created = false;
+    out_attach(stream, nullptr, name);
+    if (name.empty()) return kOutputNotOpened;
+    const int fd = open_unemptied(name.c_str(), created);
+    if (fd < 0) {
+        if (errno == ENOMEM) memory_exhausted();
+        return kOutputNotOpened;
+    }
+    struct stat info;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && !held_here(info)) {
+        // A file system without such locks leaves the file unlocked.
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            close(fd);
+            *created = false;  // (made by the other run a moment ago)
+            return kOutputBusy;
+        }
+        // The lock belongs to the open file: a second descriptor of it, never
+        // closed, keeps it when the stream is closed.
+        if (dup(fd) >= 0 && held_count < std::size(held_files))
+            held_files[held_count++] = HeldFile{info.st_dev, info.st_ino};
+    }
+    FILE* file = fdopen(fd, "wb");  // ("w" does not empty a file that is already open)
+    if (file == nullptr) {
+        if (errno == ENOMEM) memory_exhausted();
+        close(fd);
+        return kOutputNotOpened;
+    }
+    out_attach(stream, file, name);
+    return kOutputHeld;
+}
+
+int out_empty(OutStream& s) {
+    if (s.file == nullptr) return 0;
+    struct stat info;
+    const int fd = fileno(s.file);
+    if (fstat(fd, &info) != 0) return 0;
+    return !S_ISREG(info.st_mode) || ftruncate(fd, 0) == 0;
 }
 
 void out_flush(OutStream& s) {
     FILE* f = console_file(s);
     if (s.used > 0) {
-        if (!write_raw(s, f, s.buffer, s.used)) s.failed = true;
+        if (!(s.failed && s.stop_at_failure) && !write_raw(s, f, s.buffer, s.used)) s.failed = true;
         s.used = 0;
     }
     if (f && ((s.file && fault_injected(s)) || std::fflush(f) != 0)) s.failed = true;
@@ -91,10 +176,6 @@ char discarded[LineWriter::kRoom];
 char* out_room_slow(OutStream& s, size_t n) {
     if (!out_is_open(s) || n > sizeof discarded) return discarded;
     ensure_buffer(s);
-    if (s.capacity < n) {
-        s.failed = true;  // no memory for a buffer
-        return discarded;
-    }
     // Flushing a little earlier than a byte-by-byte write would changes where
     // the file writes split, not the bytes that reach the file.
     if (s.capacity - s.used < n) out_flush(s);

@@ -23,6 +23,9 @@ struct OutStream {
     bool crlf = false;        // translate "\n" into "\r\n"
     bool failed = false;      // a write or the close failed
     bool unbuffered = false;  // flush after every write (console messages)
+    // A report file: after a failed write nothing more reaches the file, so
+    // that it holds a first part of the report and never a gap.
+    bool stop_at_failure = false;
     std::string name;         // for "Can't write: %s"
     char* buffer = nullptr;
     size_t used = 0;
@@ -40,6 +43,17 @@ extern OutStream out_stderr;
 
 // Opens a file for writing (created or truncated).  Returns 0 when it cannot.
 int out_open(OutStream& stream, const std::string& name);
+
+// Opens a file for writing as out_open does, but held against other runs and
+// not yet emptied: a plain file gets an advisory lock that lasts as long as
+// the process (past the stream's close), and keeps its bytes until
+// out_empty; a file that is not a plain file (a device, a pipe) is not
+// locked.  kOutputBusy: another process holds the lock, and the file is
+// left as it was.  *created: the file did not exist and was made here.
+enum HeldOutput { kOutputHeld, kOutputNotOpened, kOutputBusy };
+HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* created);
+// Empties a file that out_open_held opened; 0 when it cannot.
+int out_empty(OutStream& stream);
 // Writes to a file the caller has opened (a temporary file); failures are
 // reported under `name`.
 void out_attach(OutStream& stream, FILE* file, const std::string& name);
@@ -56,13 +70,13 @@ inline int out_is_open(const OutStream& stream) {
 
 // Room for a LineWriter: n bytes at the end of the stream's buffer, which
 // is flushed first when it has less.  A closed stream gets room whose bytes
-// are thrown away, as writing to it does; so does a stream that has no
-// memory for a buffer, which is then marked failed.  out_keep keeps the n
-// bytes put at the room: they are the stream's bytes as they stand (line
-// ends already made); an unbuffered stream is flushed.
+// are thrown away, as writing to it does.  out_keep keeps the n bytes put at
+// the room: they are the stream's bytes as they stand (line ends already
+// made); an unbuffered stream is flushed.
 //
-// A stream has a buffer only while it is open: out_room_slow gives one only
-// to an open stream, and out_close frees it.
+// A file's stream has a buffer only while it is open: out_room_slow gives
+// one only to an open stream (no memory for it ends the run with
+// IERR_MEMORY), and out_close frees it.  The console's buffers are fixed.
 char* out_room_slow(OutStream& stream, size_t n);
 inline char* out_room(OutStream& stream, size_t n) {
     if (stream.buffer != nullptr && stream.capacity - stream.used >= n) return stream.buffer + stream.used;

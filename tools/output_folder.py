@@ -3,6 +3,7 @@ into, or --in-place for the shipped folder in the source tree.  Without either
 a script writes nothing, so the shipped files are only replaced when asked."""
 import argparse
 import os
+import sys
 
 
 def output_folder(description, shipped, argument):
@@ -24,3 +25,16 @@ def output_folder(description, shipped, argument):
                        help='write into %s/ of the source tree, replacing the shipped files' % shipped)
     args = parser.parse_args()
     return os.path.normpath(os.path.join(root, shipped)) if args.in_place else args.folder
+
+
+if __name__ == '__main__':
+    # Imported by the scripts that write data files, not run: as a command it
+    # only prints its usage text (on standard error, exit status 2, unless
+    # asked for with --help).
+    usage = argparse.ArgumentParser(
+        usage='from output_folder import output_folder   (imported by a script, not run)',
+        description=__doc__,
+        epilog='make_code_lists.py and make_samples.py import it; run one of those.')
+    usage.parse_args()
+    usage.print_usage(sys.stderr)
+    sys.exit(2)

@@ -2,18 +2,27 @@
 // linked with (built once per record: record_reference_71040,
 // record_reference_71030), as Markdown or as JSON, on standard output:
 //   - the field table: number, name, start position and width in the
-//     fixed-length layout, what the field holds (the record's field notes),
-//     and the rules of the field in rule-table order;
-//   - the rule table, in the order of the rules summary: rule number, field,
-//     severity, the short error text (from errors_NNNNN.txt, the source of the
-//     error text store) and the long message (from the rule text file
-//     NNNNNrl.csv, read by the engine as the rules summary reads it).
+//     fixed-length layout, what the field holds (the record's field notes,
+//     with the codes of the code tables they name in braces written from
+//     those tables), the rules of the field in rule-table order, and the
+//     field's value in a line that passes every rule;
+//   - the rule table, in the order of the rules summary: rule number (as
+//     here and as error lines print it), field, severity, the short error
+//     text (from errors_NNNNN.txt, the source of the error text store) and
+//     the long message (from the rule text file NNNNNrl.csv, read by the
+//     engine as the rules summary reads it);
+//   - the codes of the valid-entries file NNNNNva.csv, field by field;
+//   - the line that passes every rule, comma separated and fixed length.
 //
 // The sources must agree: a rule without a short text or a message, a text or
 // message for a rule the table does not hold, a rule given twice, a field or
-// severity in the rule text file that differs from the rule table, or a field
-// table that is not in order is a fault.  Every fault is reported on standard
-// error and nothing is printed on standard output.
+// severity in the rule text file that differs from the rule table, a field
+// table that is not in order, a valid entry for no field, a field note that
+// says the field takes a listed code when the valid-entries file lists none
+// for it (or the other way round), a note that names a rule the table does
+// not hold, or an example value that does not fit its field is a fault.
+// Every fault is reported on standard error and nothing is printed on
+// standard output.
 //
 // Usage: record_reference_NNNNN --markdown|--json DATA_DIR   (--help: the usage)
 // Exit status 0; 1 when the sources disagree or cannot be read, or the output
@@ -31,26 +40,39 @@
 #include "engine/line_reader.h"
 #include "engine/record_definition.h"
 #include "error_text_source.h"
+#include "records/common/field_notes.h"
 
 #ifndef VARN_RECORD_TITLE
 #define VARN_RECORD_TITLE "the record"
 #endif
+// The record's name in the names of its note terms and field examples
+// (contract_note_terms, contract_field_examples), from the build.
+#ifndef VARN_RECORD
+#error "VARN_RECORD names the record the tool is linked with (contract, person)"
+#endif
+#define VARN_JOIN2(a, b) a##b
+#define VARN_JOIN(a, b) VARN_JOIN2(a, b)
+extern const FieldNoteTerm VARN_JOIN(VARN_RECORD, _note_terms)[];
+extern const char* const VARN_JOIN(VARN_RECORD, _field_examples)[];
 
 namespace {
 
 // The engine reads the rule text file in pieces of at most this many
-// characters and cuts a long message to 599 characters.
+// characters and cuts a long message to 599 characters; it reads a lookup
+// file such as the valid-entries file in pieces of 4094 characters.
 constexpr size_t kRuleLinePiece = 1023;
 constexpr size_t kLongestMessage = 599;
+constexpr size_t kLookupLinePiece = 4094;
 
 const char usage_text[] =
     "Usage: %s --markdown|--json DATA_DIR\n"
     "\n"
     "Prints the field table and the rule table of the record %s validates,\n"
     "as Markdown or as JSON, from the tables compiled into the program and the\n"
-    "rule texts in DATA_DIR: the short texts of errors_%s.txt and the long\n"
-    "messages of %s.  Any disagreement between them is reported on\n"
-    "standard error, and then nothing is printed (exit status 1).\n";
+    "texts in DATA_DIR: the short texts of errors_%s.txt, the long messages\n"
+    "of %s and the codes of %s; with them a line that passes every\n"
+    "rule.  Any disagreement between them is reported on standard error, and\n"
+    "then nothing is printed (exit status 1).\n";
 
 // One rule of the rule table with its texts.
 struct RuleRow {
@@ -61,6 +83,34 @@ struct RuleRow {
     unsigned text_line = 0;   // line of the short text in its source (0: none)
     unsigned message_line = 0;  // line in the rule text file (0: none)
 };
+
+// A code of the valid-entries file, with its description.
+struct ValidEntry {
+    std::string code;
+    std::string description;
+};
+
+// What the reference says of each field besides the tables: its note with
+// the terms in braces written out, its valid entries, its example value.
+struct FieldFacts {
+    std::string note;
+    std::vector<ValidEntry> entries;
+    std::string example;
+    size_t group = 0;  // the codes table it shares (fields with the same codes)
+};
+std::vector<FieldFacts> facts;
+
+// The fields of one codes table: those whose valid entries are the same.
+struct CodeGroup {
+    std::vector<int32_t> fields;
+    std::string heading;  // "Codes of ACT1, ACT2 and ACT3"
+    std::string anchor;   // its anchor in the Markdown
+};
+std::vector<CodeGroup> code_groups;
+
+// The example line in both layouts.
+std::string comma_line;
+std::string fixed_line;
 
 unsigned faults = 0;
 
@@ -229,6 +279,225 @@ void read_messages(const std::string& source, std::vector<RuleRow>& rows) {
     }
 }
 
+// ---- Field notes, valid entries, example line -------------------------------
+
+std::string fixed_name(const char* text, size_t size) { return std::string(text, strnlen(text, size)); }
+
+bool all_digits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// "A", "A or B", "A, B or C" (with `last` "and" for "A, B and C").
+std::string word_list(const std::vector<std::string>& words, const char* last) {
+    std::string out;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) out += i + 1 == words.size() ? std::string(" ") + last + " " : ", ";
+        out += words[i];
+    }
+    return out;
+}
+
+// The codes of a code table, each once, in table order; three or more codes
+// in a row that are numbers of one length, each one more than the one before,
+// are written as a range ("1001-1004", "5-9").
+std::string code_table_text(const CodeTable& table) {
+    std::vector<std::string> codes;
+    for (const char (*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot) {
+        std::string code = fixed_name(*slot, sizeof *slot);
+        if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    auto next = [&](size_t i) {
+        return i + 1 < codes.size() && all_digits(codes[i]) && all_digits(codes[i + 1]) &&
+               codes[i].size() == codes[i + 1].size() &&
+               std::stoul(codes[i + 1]) == std::stoul(codes[i]) + 1;
+    };
+    std::vector<std::string> words;
+    for (size_t i = 0; i < codes.size();) {
+        size_t j = i;
+        while (next(j)) ++j;
+        if (j - i >= 2) {
+            words.push_back(codes[i] + "-" + codes[j]);
+        } else {
+            for (size_t k = i; k <= j; ++k) words.push_back(codes[k]);
+        }
+        i = j + 1;
+    }
+    return word_list(words, "or");
+}
+
+// The note of field i with each "{term}" written out from its code table.
+std::string expanded_note(int32_t i) {
+    const FLD& f = record.field_table[i];
+    std::string note = record.field_notes[i];
+    size_t open;
+    while ((open = note.find('{')) != std::string::npos) {
+        const size_t close = note.find('}', open);
+        const std::string term = note.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
+        const FieldNoteTerm* t = VARN_JOIN(VARN_RECORD, _note_terms);
+        while (t->name != nullptr && term != t->name) ++t;
+        if (close == std::string::npos || t->name == nullptr) {
+            fault("field notes: %s names {%s}, which is no code table of the record", f.name, term.c_str());
+            return note;
+        }
+        note.replace(open, close - open + 1, code_table_text(*t->codes));
+    }
+    return note;
+}
+
+// The valid-entries file as the engine reads it: one field,code,description
+// line per code, the code going to the field the first column names.
+void read_valid_entries(const std::string& source) {
+    LineReader reader;
+    if (!reader_open(reader, source)) {
+        fault("Can't open: %s", source.c_str());
+        return;
+    }
+    std::string text;
+    const ReadResult got = reader_read_all(reader, text);
+    reader_close(reader);
+    if (got == kReadFailed) {
+        fault("Can't read: %s", source.c_str());
+        return;
+    }
+    unsigned number = 0;
+    for (size_t from = 0; from < text.size();) {
+        size_t end = text.find('\n', from);
+        if (end == std::string::npos) end = text.size();
+        const std::string_view line(text.data() + from, end - from);
+        from = end + 1;
+        ++number;
+        if (line.size() + 1 > kLookupLinePiece) {
+            fault("%s:%u: line longer than %zu characters", source.c_str(), number, kLookupLinePiece - 1);
+            continue;
+        }
+        const size_t first = line.find(',');
+        const size_t second = first == std::string_view::npos ? first : line.find(',', first + 1);
+        if (second == std::string_view::npos || line.find('"') != std::string_view::npos) {
+            fault("%s:%u: not field,code,description (without double quotes)", source.c_str(), number);
+            continue;
+        }
+        const std::string name(line.substr(0, first));
+        ValidEntry entry{std::string(line.substr(first + 1, second - first - 1)),
+                         std::string(line.substr(second + 1))};
+        int32_t field = 0;
+        while (field < record.field_count && name != record.field_table[field].name) ++field;
+        if (field == record.field_count) {
+            fault("%s:%u: %s names no field of the record", source.c_str(), number, name.c_str());
+            continue;
+        }
+        const FLD& f = record.field_table[field];
+        std::vector<ValidEntry>& entries = facts[field].entries;
+        if (entry.code.empty() || entry.code.size() > static_cast<size_t>(f.width)) {
+            fault("%s:%u: code \"%s\" of %s is not 1 to %d characters", source.c_str(), number,
+                  entry.code.c_str(), f.name, f.width);
+        } else if (std::any_of(entries.begin(), entries.end(),
+                               [&](const ValidEntry& e) { return e.code == entry.code; })) {
+            fault("%s:%u: code %s of %s is given twice", source.c_str(), number, entry.code.c_str(), f.name);
+        } else {
+            entries.push_back(std::move(entry));
+        }
+    }
+}
+
+// The anchor a Markdown heading gets: small letters, digits, "-" and "_",
+// each blank a "-".
+std::string anchor_of(std::string_view heading) {
+    std::string out;
+    for (char c : heading) {
+        if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_') out += c;
+        else if (c == ' ') out += '-';
+    }
+    return out;
+}
+
+bool same_entries(const std::vector<ValidEntry>& a, const std::vector<ValidEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const ValidEntry& x, const ValidEntry& y) {
+        return x.code == y.code && x.description == y.description;
+    });
+}
+
+// The notes, the valid entries and the example values of every field, and
+// what they must agree on: a note says the field takes a code listed in the
+// valid-entries file exactly when the file lists codes for it; a five-digit
+// number in a note is a rule of the table or a listed code (the record type
+// codes); an example value fits its field and holds no comma, double quote
+// or control character.
+void gather_field_facts(const std::string& valid_entries_file) {
+    facts.assign(static_cast<size_t>(record.field_count), {});
+    read_valid_entries(valid_entries_file);
+    const std::string va_name = fixed_name(record.valid_entries_file_name, sizeof record.valid_entries_file_name);
+    const std::string listed = "code listed in " + va_name;
+    const char* const* examples = VARN_JOIN(VARN_RECORD, _field_examples);
+    for (int32_t i = 0; i < record.field_count; ++i) {
+        const FLD& f = record.field_table[i];
+        FieldFacts& ff = facts[i];
+        if (record.field_notes == nullptr || record.field_notes[i] == nullptr) continue;
+        ff.note = expanded_note(i);
+        const bool says = ff.note.find(listed) != std::string::npos;
+        if (says && ff.entries.empty())
+            fault("field notes: %s takes a %s, which lists none for it", f.name, listed.c_str());
+        if (!says && !ff.entries.empty())
+            fault("field notes: %s lists codes for %s, whose note does not say it takes a %s", va_name.c_str(),
+                  f.name, listed.c_str());
+        for (size_t p = 0; p < ff.note.size();) {
+            size_t q = p;
+            while (q < ff.note.size() && ff.note[q] >= '0' && ff.note[q] <= '9') ++q;
+            if (q == p) {
+                ++p;
+                continue;
+            }
+            const std::string n = ff.note.substr(p, q - p);
+            const bool rule = std::any_of(record.rule_table, record.rule_table + record.rule_count,
+                                          [&](const RuleEntry& r) { return std::to_string(r.rule_number) == n; });
+            const bool code = std::any_of(facts.begin(), facts.end(), [&](const FieldFacts& other) {
+                return std::any_of(other.entries.begin(), other.entries.end(),
+                                   [&](const ValidEntry& e) { return e.code == n; });
+            });
+            if (n.size() == 5 && !rule && !code && n != record.record_type_code)
+                fault("field notes: %s names rule %s, which the rule table does not hold", f.name, n.c_str());
+            p = q;
+        }
+        ff.example = examples[i] != nullptr ? examples[i] : "";
+        bool plain = !ff.example.empty();
+        for (char c : ff.example) plain = plain && c >= 32 && c < 127 && c != ',' && c != '"';
+        if (!plain || ff.example.size() > static_cast<size_t>(f.width))
+            fault("field examples: \"%s\" of %s is not 1 to %d characters without comma, double quote or "
+                  "control character",
+                  ff.example.c_str(), f.name, f.width);
+        if (i > 0) comma_line += ',';
+        comma_line += ff.example;
+        fixed_line += ff.example;
+        fixed_line.append(static_cast<size_t>(f.width) - std::min(ff.example.size(), static_cast<size_t>(f.width)), ' ');
+    }
+    // The codes tables: fields with the same codes share one.
+    for (int32_t i = 0; i < record.field_count; ++i) {
+        FieldFacts& ff = facts[i];
+        if (ff.entries.empty()) continue;
+        size_t g = 0;
+        while (g < code_groups.size() && !same_entries(facts[code_groups[g].fields[0]].entries, ff.entries)) ++g;
+        if (g == code_groups.size()) code_groups.push_back({});
+        code_groups[g].fields.push_back(i);
+        ff.group = g;
+    }
+    for (CodeGroup& g : code_groups) {
+        std::vector<std::string> names;
+        for (int32_t i : g.fields) names.push_back(record.field_table[i].name);
+        g.heading = "Codes of " + word_list(names, "and");
+        g.anchor = anchor_of(g.heading);
+    }
+}
+
+// A rule number as error lines print it: six digits.
+std::string printed_rule(int32_t rule) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%06u", static_cast<unsigned>(rule));
+    return text;
+}
+
 // ---- Output -----------------------------------------------------------------
 
 void append_json_string(std::string& out, std::string_view text) {
@@ -266,7 +535,7 @@ std::string json(const std::vector<RuleRow>& rows) {
         append_json_string(out, f.name);
         out += ", \"start\": " + std::to_string(f.start_offset + 1);
         out += ", \"width\": " + std::to_string(f.width) + ", \"holds\": ";
-        append_json_string(out, record.field_notes[i]);
+        append_json_string(out, facts[i].note);
         out += ", \"rules\": [";
         const char* separator = "";
         for (const RuleRow& r : rows)
@@ -274,6 +543,19 @@ std::string json(const std::vector<RuleRow>& rows) {
                 out += separator + std::to_string(r.entry->rule_number);
                 separator = ", ";
             }
+        out += "], \"example\": ";
+        append_json_string(out, facts[i].example);
+        out += ", \"valid_entries\": [";
+        separator = "";
+        for (const ValidEntry& e : facts[i].entries) {
+            out += separator;
+            out += "{\"code\": ";
+            append_json_string(out, e.code);
+            out += ", \"description\": ";
+            append_json_string(out, e.description);
+            out += "}";
+            separator = ", ";
+        }
         out += "]}";
     }
     out += "\n  ],\n  \"rules\": [";
@@ -281,6 +563,8 @@ std::string json(const std::vector<RuleRow>& rows) {
         const RuleRow& r = rows[i];
         out += i ? ",\n    " : "\n    ";
         out += "{\"rule\": " + std::to_string(r.entry->rule_number);
+        out += ", \"in_error_lines\": ";
+        append_json_string(out, printed_rule(r.entry->rule_number));
         out += ", \"field\": " + std::to_string(r.field->number) + ", \"name\": ";
         append_json_string(out, r.field->name);
         out += ", \"severity\": " + std::to_string(r.entry->severity) + ", \"short_text\": ";
@@ -289,7 +573,11 @@ std::string json(const std::vector<RuleRow>& rows) {
         append_json_string(out, r.message);
         out += "}";
     }
-    out += "\n  ]\n}\n";
+    out += "\n  ],\n  \"example_lines\": {\"comma\": ";
+    append_json_string(out, comma_line);
+    out += ", \"fixed\": ";
+    append_json_string(out, fixed_line);
+    out += "}\n}\n";
     return out;
 }
 
@@ -319,11 +607,12 @@ void append_markdown_cell(std::string& out, std::string_view text) {
 
 std::string markdown(const std::vector<RuleRow>& rows) {
     const std::string code = record.record_type_code;
+    const std::string va_name = fixed_name(record.valid_entries_file_name, sizeof record.valid_entries_file_name);
     const char* title = VARN_RECORD_TITLE;
     std::string out;
     out += "# " + code + ": fields and rules of " + title + "\n\n";
     out += "<!-- Made by record_reference_" + code + " --markdown data/ from the tables compiled "
-           "into " + code + " and the shipped rule texts; do not edit by hand: cmake --build build "
+           "into " + code + " and the shipped data files; do not edit by hand: cmake --build build "
            "--target reference_docs writes it, and a test fails when it differs. -->\n\n";
     out += "Record type code " + code + " (record number " + std::to_string(record.record_number) +
            "), rules version " + record.rules_version + ", written " + record.date_written + ".\n\n";
@@ -331,15 +620,29 @@ std::string markdown(const std::vector<RuleRow>& rows) {
            " characters, each field at the start position and width below, padded with blanks.\n";
     out += "- **Comma-separated input** (the default): the same fields in the same order, one per "
            "column.\n";
+    out += "- **Holds** says what the field's rules accept; `-g1` to `-g4` are the country switches "
+           "(England, Scotland, Wales, Northern Ireland). A code listed in " + va_name +
+           " is one of the [valid codes](#valid-codes), matched whole.\n";
+    out += "- **Only the first broken rule of a field is reported**: each field's rules are tested "
+           "in a fixed order, not always the order of the tables below, and the first one a line "
+           "breaks is the one reported for that field on that line; the field's later rules are not "
+           "tested there. So a line mended for one rule can show another rule of the same field on "
+           "the next run.\n";
+    out += "- **Rule numbers** are printed with six digits in error lines and in the database-mode "
+           "files (" + printed_rule(rows.empty() ? 0 : rows[0].entry->rule_number) + ", in the column "
+           "headed Error or Rule), with five in the rules summary and here (" +
+           std::to_string(rows.empty() ? 0 : rows[0].entry->rule_number) +
+           "): the rules table gives both, so that a search for either finds the rule.\n";
     out += "- **Severity**: 10 or more is an error, 9 or less a warning (written and counted only as "
            "the warning level `-w` allows).\n";
     out += "- **Short text**: the error text shown with `-x` and in database mode (`errors_" + code +
            ".txt`, the source of `" + code + ".bin`). **Message**: the long message of the rules "
-           "summary in database mode (`" + record.rule_text_file_name + "`).\n\n";
+           "summary in database mode (`" + record.rule_text_file_name + "`).\n";
+    out += "- **Example**: the field's value in [a line that passes every rule](#a-valid-line).\n\n";
 
     out += "## Fields\n\n";
-    out += "| No. | Name | Start | Width | Positions | Holds | Rules |\n";
-    out += "|---:|---|---:|---:|---|---|---|\n";
+    out += "| No. | Name | Start | Width | Positions | Holds | Rules | Example |\n";
+    out += "|---:|---|---:|---:|---|---|---|---|\n";
     for (int32_t i = 0; i < record.field_count; ++i) {
         const FLD& f = record.field_table[i];
         out += "| " + std::to_string(f.number) + " | ";
@@ -347,7 +650,8 @@ std::string markdown(const std::vector<RuleRow>& rows) {
         out += " | " + std::to_string(f.start_offset + 1) + " | " + std::to_string(f.width) + " | " +
                std::to_string(f.start_offset + 1) + "-" + std::to_string(f.start_offset + f.width) +
                " | ";
-        append_markdown_cell(out, record.field_notes[i]);
+        append_markdown_cell(out, facts[i].note);
+        if (!facts[i].entries.empty()) out += " Codes: [below](#" + code_groups[facts[i].group].anchor + ").";
         out += " |";
         const char* separator = " ";
         for (const RuleRow& r : rows)
@@ -355,17 +659,19 @@ std::string markdown(const std::vector<RuleRow>& rows) {
                 out += separator + std::to_string(r.entry->rule_number);
                 separator = ", ";
             }
+        out += " | ";
+        append_markdown_cell(out, facts[i].example);
         out += " |\n";
     }
 
     out += "\n## Rules\n\n";
     out += "In the order of the rules summary: grouped by field, which is not always the order "
            "in which the rules are tested.\n\n";
-    out += "| Rule | Field | Severity | Short text | Message |\n";
-    out += "|---:|---|---:|---|---|\n";
+    out += "| Rule | In error lines | Field | Severity | Short text | Message |\n";
+    out += "|---:|---:|---|---:|---|---|\n";
     for (const RuleRow& r : rows) {
-        out += "| " + std::to_string(r.entry->rule_number) + " | " + std::to_string(r.field->number) +
-               " ";
+        out += "| " + std::to_string(r.entry->rule_number) + " | " + printed_rule(r.entry->rule_number) +
+               " | " + std::to_string(r.field->number) + " ";
         append_markdown_cell(out, r.field->name);
         out += " | " + std::to_string(r.entry->severity) +
                (r.entry->severity <= 9 ? " (warning)" : "") + " | ";
@@ -374,6 +680,33 @@ std::string markdown(const std::vector<RuleRow>& rows) {
         append_markdown_cell(out, r.message);
         out += " |\n";
     }
+
+    out += "\n## Valid codes\n\n";
+    out += "The codes of " + va_name + " as shipped (`data/` of the source tree, "
+           "`share/varn-validators/` once installed), for each field whose rules test them; fields "
+           "with the same codes share a table. A run takes the codes of the " + va_name +
+           " in its working folder, which for a real return is the institution's own and may list "
+           "others. A value matches a code only when it is the code exactly, in case and length.\n";
+    for (const CodeGroup& g : code_groups) {
+        out += "\n### " + g.heading + "\n\n";
+        out += "| Code | Meaning |\n";
+        out += "|---|---|\n";
+        for (const ValidEntry& e : facts[g.fields[0]].entries) {
+            out += "| ";
+            append_markdown_cell(out, e.code);
+            out += " | ";
+            append_markdown_cell(out, e.description);
+            out += " |\n";
+        }
+    }
+
+    out += "\n## A valid line\n\n";
+    out += "A line that passes every rule with the shipped data files, with no country switch and "
+           "with `-g1` (a test runs it through " + code + " in both layouts). Comma separated:\n\n";
+    out += "```\n" + comma_line + "\n```\n\n";
+    out += "Fixed length (`-tf`), " + std::to_string(fixed_line.size()) +
+           " characters, each field padded with blanks to its width:\n\n";
+    out += "```\n" + fixed_line + "\n```\n";
     return out;
 }
 
@@ -383,8 +716,8 @@ int main(int argc, char** argv) {
     const char* program = argc > 0 ? argv[0] : "record_reference";
     const std::string code = record.record_type_code;
     auto usage = [&](FILE* to) {
-        std::fprintf(to, usage_text, program, code.c_str(), code.c_str(),
-                     record.rule_text_file_name);
+        std::fprintf(to, usage_text, program, code.c_str(), code.c_str(), record.rule_text_file_name,
+                     record.valid_entries_file_name);
     };
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         usage(stdout);
@@ -402,6 +735,7 @@ int main(int argc, char** argv) {
     check_tables(rows);
     read_short_texts(folder + "errors_" + code + ".txt", rows);
     read_messages(folder + record.rule_text_file_name, rows);
+    gather_field_facts(folder + fixed_name(record.valid_entries_file_name, sizeof record.valid_entries_file_name));
     if (faults != 0) {
         std::fprintf(stderr, "%u fault(s): no reference printed\n", faults);
         return 1;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Tests the command lines of the scripts in tools/: every script answers
-# --help with its usage text on standard output and exit status 0, and the
-# scripts that write data files write nothing unless given a folder or
-# --in-place (they once rewrote data/ when run without an argument).
+# Tests the command lines of the scripts in tools/: every script (each .sh
+# and .py file) answers --help with its usage text on standard output and
+# exit status 0, and the scripts that write data files write nothing unless
+# given a folder or --in-place (they once rewrote data/ when run without an
+# argument).
 set -u
 usage() {
   cat <<'USAGE'
@@ -19,10 +20,18 @@ if [ $# -ne 0 ]; then usage >&2; exit 2; fi
 tools=$(cd "$(dirname "$0")" && pwd)
 . "$(dirname "$0")/test_support.sh"
 
-# Every script (a file of tools/ that starts with #!) answers --help.
+# Every script of tools/ answers --help, as the README says: each .sh and .py
+# file, the helpers that others source or import among them, and any other
+# file that starts with #!.
+checked=" "
 for script in "$tools"/*; do
-  [ -f "$script" ] && head -c 2 "$script" | grep -q '^#!' || continue
+  [ -f "$script" ] || continue
   name=$(basename "$script")
+  case $name in
+    *.sh|*.py) ;;
+    *) head -c 2 "$script" | grep -q '^#!' || continue ;;
+  esac
+  checked+="$name "
   case $name in
     *.py) run=("$python" "$script") ;;
     *) run=(bash "$script") ;;
@@ -33,6 +42,13 @@ for script in "$tools"/*; do
   if ! grep -qi '^usage: ' "$work/help.out"; then fail "$name --help: no usage line on standard output"; continue; fi
   if [ -s "$work/help.err" ]; then fail "$name --help: wrote to standard error"; continue; fi
   passed=$((passed + 1))
+done
+# The helpers that others source or import are among them.
+for helper in test_support.sh output_folder.py; do
+  case $checked in
+    *" $helper "*) ;;
+    *) fail "$helper: not checked" ;;
+  esac
 done
 
 # The data writers, copied into a source tree of their own whose shipped

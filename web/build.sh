@@ -18,8 +18,10 @@ command -v emcmake >/dev/null || { echo "emcmake not found: apt-get install -y e
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# (No BUILD_TESTING: the WebAssembly configuration stops before the tests,
+# and CMake warns of a variable given and not used.)
 emcmake cmake -S "$src" -B "$webbuild" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DBUILD_TESTING=OFF -DVARN_BENCH=OFF >/dev/null
+  -DVARN_BENCH=OFF >/dev/null
 cmake --build "$webbuild"
 
 rm -rf "$out"

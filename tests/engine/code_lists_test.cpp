@@ -78,6 +78,7 @@ protected:
     }
     void TearDown() override {
         settings = saved_;
+        forget_code_file_paths();
         reset_all_lists();
         std::filesystem::current_path(old_);
         std::filesystem::remove_all(root_);
@@ -221,6 +222,22 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
     write_file("../subjcode.csv", "S,PARENT,\r\n");
     write_file("subjcode.csv", "S,HERE,\r\n");
     load();
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"HERE"}));
+}
+
+// The names of the code files are chosen before the run makes its outputs:
+// a postcode.csv that appears in the working folder afterwards (an -o file of
+// that name) is not read in place of the one in the lookup folder.
+TEST_F(CodeListsTest, CodeFilesChosenBeforeTheOutputsAreMade) {
+    write_file("71040va.csv", "");
+    write_file("subjcode.csv", "S,HERE,\r\n");
+    write_file("../postcode.csv", "P,PARENT,\r\n");
+    choose_code_file_paths();
+    EXPECT_EQ(code_file_path("postcode.csv"), "../postcode.csv");
+    EXPECT_EQ(code_file_path("subjcode.csv"), "subjcode.csv");
+    write_file("postcode.csv", "");
+    load();
+    EXPECT_EQ(entries_of(code_lists.postcode), (std::vector<std::string>{"PARENT"}));
     EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"HERE"}));
 }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/line_reader.h"
@@ -121,6 +122,30 @@ TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
             ASSERT_EQ(got_offsets, want_offsets);
         }
     }
+}
+
+// A file shorter than a block is read through a block of its size; should it
+// grow while it is read (a file another program is writing), the rest is read
+// too, pieces longer than the small block included.
+TEST(LineReader, SmallFileThatGrowsIsReadToItsEnd) {
+    FILE* f = std::tmpfile();
+    std::fputs("a\nb\n", f);
+    std::fflush(f);
+    std::rewind(f);
+    LineReader r;
+    reader_attach(r, f, "tmp");
+    std::string_view piece;
+    ASSERT_EQ(reader_next_view(r, 100000, &piece), kReadLine);
+    EXPECT_EQ(piece, "a\n");
+    const std::string long_line(50000, 'x');
+    FILE* writer = std::fopen(("/proc/self/fd/" + std::to_string(fileno(f))).c_str(), "ab");
+    ASSERT_NE(writer, nullptr);
+    std::fputs((long_line + "\nend\n").c_str(), writer);
+    std::fclose(writer);
+    Lines rest;
+    while (reader_next_view(r, 100000, &piece) == kReadLine) rest.emplace_back(piece);
+    EXPECT_EQ(rest, (Lines{"b\n", long_line + "\n", "end\n"}));
+    reader_close(r);
 }
 
 TEST(LineReader, DirectoryIsAReadFailure) {

@@ -2,7 +2,8 @@
 // hold two files of one name, so the page refuses the run and says which
 // name collides and what to do, where the console program would misread or
 // overwrite a file.  Where no second file of that name stands in the
-// folder, the page gives the native answer.
+// folder, the page gives the native answer; so it does where the program
+// itself refuses a file named both as input and output.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -20,8 +21,6 @@ S.openPageForTests((opened) => {
 });
 
 const READS = /^The data file is named (\S+), as the (.+) that the program reads from its working folder.*Rename the data file \(for example to data_\1\) and pick it again\.$/;
-const WRITES_DATA = /^This run writes a file named (\S+) into its working folder, the name of the data file: the console program would overwrite the data file\. Rename the data file \(for example to data_\1\) and pick it again\.$/;
-const WRITES_LOOKUP = /^This run writes a file named (\S+) into its working folder, where the (.+) of that name stands: the console program would overwrite it\. Give that output another name\.$/;
 
 test('a data file named as a file of the working folder is refused, saying which name and what to do', async () => {
   const own = { '71040va.csv': fs.readFileSync(path.join(S.nativeBuild, 'data', '71040va.csv')) };
@@ -30,19 +29,13 @@ test('a data file named as a file of the working folder is refused, saying which
     ['subjcode.csv', [], {}, READS, 'SUBJCODE list'],
     ['71040rl.csv', [], {}, READS, 'rule text file'],          // read only in database mode, but there
     ['71040va.csv', [], { own }, READS, 'valid-entries file'], // the user's own file stands there
-    ['71040.err', ['-x'], {}, WRITES_DATA],
-    ['71040.INF', [], {}, WRITES_DATA],                        // written when the run ends
-    ['71140.err', ['-g6'], {}, WRITES_DATA],
-    ['00000042.ERRORS', ['-f42', '-odb.txt'], {}, WRITES_DATA],
-    ['out.db', ['-f1', '-oout.db'], {}, WRITES_DATA],
-    ['data.csv', ['-f1', '-opostcode.csv'], {}, WRITES_LOOKUP, 'postcode list'],
   ]) {
     const what = name + ' ' + args.join(' ');
     const got = await S.runInPage(page, { record: '71040', args: [name, ...args], dataName: name, dataBytes: sample, ...extra });
     assert.ok(got.refused, what + ': not refused');
     const m = want.exec(got.refused);
     assert.ok(m, what + ': ' + got.refused);
-    assert.equal(m[1], want === WRITES_LOOKUP ? 'postcode.csv' : name, what);
+    assert.equal(m[1], name, what);
     if (role) assert.equal(m[2], role, what);
   }
   // The worker is ready for the next run at once.
@@ -55,6 +48,15 @@ test('a data file whose name no other file of the folder has gives the native an
     ['71040.bin', ['-x'], ['71040.bin']],   // the bundled store left out: the data file is read as the store
     ['71030.err', ['-x'], []],              // the other record's error file
     ['POSTCODE.CSV', [], []],
+    // Named as an output of the run: the program refuses it before it
+    // writes anything ("Can't use %s for both input and output").
+    ['71040.err', ['-x'], []],
+    ['71040.INF', [], []],
+    ['71140.err', ['-g6'], []],
+    ['00000042.ERRORS', ['-f42', '-odb.txt'], []],
+    ['out.db', ['-f1', '-oout.db'], []],
+    ['data.csv', ['-f1', '-opostcode.csv'], []],
+    ['0012_040.ctl', ['-c'], []],           // the control file of the sample's institution
   ]) {
     const dir = S.nativeFolder('71040', name, sample, { leaveOut });
     const native = S.runNative('71040', dir, [name, ...args]);

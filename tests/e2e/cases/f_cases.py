@@ -989,6 +989,228 @@ def cases_lookup_files():
                files={"71040.err": b""}, absent=("71040.INF",), check=SMALL_MEMORY_CHECK)
 
 
+# ---------------------------------------------------------------- inputs, outputs, failed writes
+
+def printf_text(text):
+    """The bytes as a printf format (a table cell of a check script)."""
+    return (text.replace(b"\\", b"\\\\").replace(b"%", b"%%").replace(b"\n", b"\\n")
+            .replace(b"\r", b"\\r").decode())
+
+
+def cases_input_named_as_output():
+    data = cline() + b"\n"
+
+    def refused(name):
+        return banner() + b"Can't use %s for both input and output\n" % name + internal(3)
+
+    db_refused = filler_internal(0, 3)
+    batch_switch = internal_status(b"IERR_SWITCH", opened=False)
+    # A run whose command line names one file as an input and an output is
+    # refused before it opens any file for writing: code 3, every file left
+    # as it was.  The input is told by the name the run opens it by; files
+    # are the same when they are one file (a link, "./"), or, where one of
+    # them does not exist, when their names are the same.  Each row is
+    # name|setup|arguments|standard error|status|text of 00000001.INF (the
+    # batch's status file gets Flags/InternalError unless it is the input).
+    rows = [
+        ("f_data_file_is_error_file", "cp data.csv 71040.err", "71040.err",
+         refused(b"71040.err"), 255, b""),
+        ("f_data_file_is_status_file", "cp data.csv 71040.INF", "71040.INF",
+         refused(b"71040.INF"), 255, b""),
+        ("f_data_file_hard_link_of_error_file", "ln data.csv 71040.err", "data.csv",
+         refused(b"data.csv"), 255, b""),
+        ("f_error_file_link_to_data_file", "ln -s data.csv 71040.err", "data.csv",
+         refused(b"data.csv"), 255, b""),
+        ("f_data_file_named_with_dot_slash", "cp data.csv 71040.err", "./71040.err",
+         refused(b"./71040.err"), 255, b""),
+        ("f_data_file_is_g6_error_file", "cp data.csv 71140.err", "71140.err -g6",
+         refused(b"71140.err"), 255, b""),
+        ("f_missing_data_file_named_as_error_file", "true", "71040.err",
+         refused(b"71040.err"), 255, b""),
+        ("f_postcodes_are_error_file", "ln postcode.csv 71040.err", "data.csv",
+         refused(b"postcode.csv"), 255, b""),
+        ("f_subjcodes_in_lookup_folder_are_error_file",
+         "mkdir look; mv subjcode.csv look/; ln look/subjcode.csv 71040.err", "data.csv -plook/",
+         refused(b"look/subjcode.csv"), 255, b""),
+        ("f_valid_entries_are_status_file", "ln 71040va.csv 71040.INF", "data.csv",
+         refused(b"71040va.csv"), 255, b""),
+        ("f_error_texts_are_error_file", "ln 71040.bin 71040.err", "data.csv -x",
+         refused(b"71040.bin"), 255, b""),
+        ("f_db_output_is_data_file", "true", "data.csv -f1 -odata.csv", db_refused, 3, batch_switch),
+        ("f_db_output_is_postcodes", "true", "data.csv -f1 -opostcode.csv", db_refused, 3, batch_switch),
+        ("f_db_output_is_valid_entries", "true", "data.csv -f1 -o71040va.csv", db_refused, 3,
+         batch_switch),
+        ("f_db_output_is_error_texts", "true", "data.csv -f1 -o71040.bin", db_refused, 3, batch_switch),
+        ("f_db_output_is_rule_texts", "true", "data.csv -f1 -o71040rl.csv", db_refused, 3, batch_switch),
+        ("f_db_data_file_is_status_file", "cp data.csv 00000001.INF", "00000001.INF -f1 -oout.txt",
+         db_refused, 3, b""),
+        ("f_db_data_file_is_errors_file", "cp data.csv 00000001.ERRORS", "00000001.ERRORS -f1 -oout.txt",
+         db_refused, 3, batch_switch),
+        ("f_db_summary_file_link_to_data_file", "ln -s data.csv 00000001.SUMMARY",
+         "data.csv -f1 -oout.txt", db_refused, 3, batch_switch),
+    ]
+    table = "\n".join("%s|%s|%s|%s|%d|%s" % (name, setup, args, printf_text(err), status, printf_text(inf))
+                      for name, setup, args, err, status, inf in rows)
+    check = r"""# Files named both as input and output: each row is
+# name|setup|arguments|standard error|status|text of 00000001.INF.
+# Nothing is written to standard output, no file of the folder changes, and
+# none is added but the batch's status file, whose text the row gives.
+fail=0
+snapshot() {
+  (cd run && find . -mindepth 1 | sort | while read -r f; do
+     if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"
+     elif [ -f "$f" ]; then echo "$f $(cksum <"$f")"
+     else echo "$f"; fi
+   done)
+}
+while IFS='|' read -r name setup args err want inf; do
+  rm -rf run && mkdir run && cp -a 71040va.csv postcode.csv subjcode.csv 71040.bin 71040rl.csv data.csv run/
+  ( cd run && eval "$setup" ) || { echo "$name: setup failed"; fail=1; continue; }
+  snapshot >before
+  ( cd run && eval "set -- $args" && PATH="$BUILD_DIR:$PATH" 71040 "$@" </dev/null >../out 2>../err; echo $? >../rc )
+  got=$(cat rc)
+  if [ "$got" != "$want" ]; then echo "$name: exit status $got, expected $want"; fail=1; fi
+  if ! cmp -s err <(printf "$err"); then echo "$name: standard error differs:"; cat -A err; fail=1; fi
+  if [ -s out ]; then echo "$name: standard output not empty"; fail=1; fi
+  if [ -n "$inf" ]; then
+    if ! cmp -s run/00000001.INF <(printf "$inf"); then
+      echo "$name: 00000001.INF differs:"; cat -A run/00000001.INF; fail=1
+    fi
+    rm -f run/00000001.INF
+  fi
+  snapshot >after
+  if ! cmp -s before after; then echo "$name: the files changed:"; diff before after; fail=1; fi
+done <<'ROWS'
+""" + table + """
+ROWS
+exit $fail
+"""
+    write_case("f_input_named_as_output", "71040 71040.err", inputs=std_inputs(data, DB_FILES),
+               setup="cp data.csv 71040.err\n", check=check,
+               stderr=refused(b"71040.err"), status=255,
+               files={"71040.err": data, "data.csv": data}, absent=("71040.INF",))
+
+    # The control file is named after the institution of the first line: a
+    # data file of that name is refused once the run has read it, before the
+    # control file is opened.  The totals and the status keys are written
+    # by then; the data file stays as it was.
+    name = b"0001_040.ctl"
+    cmd = "71040 0001_040.ctl -c " + ONLY_RECID_TERMS
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 1, 0, 0, checksum_of(read_lines(data)))
+    write_case("f_data_file_is_control_file", cmd, inputs=std_inputs(more={"0001_040.ctl": data}),
+               stdout=run_stdout([b"."], 0, name=name), stderr=refused(name), status=255,
+               files={"0001_040.ctl": data, "71040.err": crlf(HEADER), "71040.INF": status.text()})
+
+    # Files that are not inputs of this run may be its outputs.  -o names no
+    # output outside database mode: the run reads data.csv to its end.
+    finished_run("f_output_switch_unused_in_normal_run", "71040 data.csv -odata.csv " + ONLY_RECID_TERMS,
+                 data, check='cmp -s data.csv "$CASE_DIR/in/data.csv" || { echo "data.csv changed"; exit 1; }\n')
+
+    # postcode.csv is read from the parent folder when the working folder
+    # has none: a postcode.csv there is no input, and may be the -o file.
+    cmd = "71040 data.csv -f7 -opostcode.csv " + ONLY_RECID_TERMS
+    seen = read_lines(data)
+    status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 1, 0, 0,
+                          checksum_of(seen), database=True)
+    out_line = (b"0000007000001" +
+                b"".join(v[:w].ljust(w) for v, w in zip(seen[0].split(b","), FIELD_WIDTHS)) + b"\n")
+    write_case("f_db_output_named_as_unread_postcodes", cmd,
+               inputs=std_inputs(data, DB_FILES, drop=("postcode.csv",)),
+               parent={"postcode.csv": b"P,A1,x\n"}, status=1,
+               files={"00000007.INF": status.text(), "postcode.csv": crlf(out_line),
+                      "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
+                      "00000007.WARNINGS": crlf(DB_HEADER + b"No Warnings in data"),
+                      "00000007.SUMMARY": b"No errors in data "},
+               check='cmp -s ../postcode.csv "$CASE_DIR/parent/postcode.csv" || { echo "../postcode.csv changed"; exit 1; }\n')
+
+
+def cases_failed_writes_told():
+    cmd = "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS
+    data = cline(terms=b"4") + b"\n"
+    seen = read_lines(data)
+    status = closing_keys(opening_keys(Keyed(), database=True), argv_of(cmd), 1, 1, 0,
+                          checksum_of(seen), database=True)
+    bad = cline(contid=b"C\xa3")
+    m = illegal(b"\xa3", 1, bad.index(b"\xa3") + 1)
+    # In database mode standard error is the report stream, a report file
+    # like the others: a failed write to it (standard error on /dev/full)
+    # ends the run as a failed write, exit status 5 and IERR_FOUTPUT, with
+    # nothing more written there; the keys of the run's end are not written.
+    # The same after a data structure error, whose message still reaches
+    # .ERRORS.
+    check = r"""fail=0
+for run in errors structure; do
+  rm -f 00000007.* out.txt
+  file=data.csv; [ $run = structure ] && file=bad.csv
+  PATH="$BUILD_DIR:$PATH" 71040 $file -f7 -oout.txt -n -i1 -i6 </dev/null >out 2>/dev/full
+  got=$?
+  [ $got = 5 ] || { echo "$run: exit status $got, expected 5"; fail=1; }
+  [ -s out ] && { echo "$run: standard output not empty"; fail=1; }
+  cmp -s 00000007.INF want.INF || { echo "$run: 00000007.INF differs:"; cat -A 00000007.INF; fail=1; }
+done
+cmp -s 00000007.ERRORS want.ERRORS || { echo "structure: 00000007.ERRORS differs:"; cat -A 00000007.ERRORS; fail=1; }
+exit $fail
+"""
+    write_case("f_db_report_stream_full", cmd,
+               inputs=std_inputs(data, {**DB_FILES, "bad.csv": bad + b"\n",
+                                        "want.INF": internal_status(b"IERR_FOUTPUT"),
+                                        "want.ERRORS": crlf(DB_HEADER + b"\n" + m + b"\n")}),
+               stderr=db_line(1, STAFFID, 6, b"TERMS", 29027, b"4"), status=0, check=check,
+               files={"00000007.INF": status.text(),
+                      "00000007.ERRORS": crlf(DB_HEADER + terms_bad(1, b"4"))})
+
+    # A write past the file size limit (ulimit -f, 8 KiB here) is a failed
+    # write, never the end of the process by a signal: the error file holds
+    # its first 8192 bytes, "Can't write" names it, exit status -1 with
+    # internal error 5, the status file keeps its opening keys.  In database
+    # mode the -o file is the first to be checked (standard error goes to a
+    # pipe, which has no such limit).  A control file that cannot be saved
+    # whole stays as it was, and no temporary file of the save is left.
+    lines = 120
+    data = (cline(terms=b"4") + b"\n") * lines
+    seen = read_lines(data)
+    db_report = b"".join(db_line(i, STAFFID, 6, b"TERMS", 29027, b"4") for i in range(1, lines + 1))
+    contacts = b"".join(b"Note%04d=%s\n" % (i, b"n" * 60) for i in range(300))
+    control = crlf(b"[Contact]\nName=A Person\nEmail=a@b.c\nTelephone=1\nFax=2\n" + contacts + b"\n")
+    assert len(control) > 8192
+    check = r"""fail=0
+limited() { ( ulimit -f 8; PATH="$BUILD_DIR:$PATH" exec 71040 "$@" </dev/null ); }
+rm -f 71040.err 71040.INF
+limited data.csv -n -i1 -i6 >/dev/null 2>err
+got=$?
+[ $got = 255 ] || { echo "error file: exit status $got, expected 255"; fail=1; }
+cmp -s err want_err || { echo "error file: standard error differs:"; cat -A err; fail=1; }
+[ "$(wc -c <71040.err)" = 8192 ] || { echo "71040.err holds $(wc -c <71040.err) bytes"; fail=1; }
+cmp -s 71040.err <(head -c 8192 "$CASE_DIR/expected/files/71040.err") || { echo "71040.err is not the first 8192 bytes"; fail=1; }
+cmp -s 71040.INF want_opening.INF || { echo "71040.INF differs:"; cat -A 71040.INF; fail=1; }
+
+{ limited data.csv -f7 -oout.txt -n -i1 -i6 >/dev/null; echo $? >rc; } 2>&1 | cat >err
+[ "$(cat rc)" = 5 ] || { echo "database mode: exit status $(cat rc), expected 5"; fail=1; }
+cmp -s err want_db_err || { echo "database mode: standard error differs:"; tail -3 err | cat -A; fail=1; }
+cmp -s 00000007.INF want.INF || { echo "00000007.INF differs:"; cat -A 00000007.INF; fail=1; }
+
+cp control.ctl 0001_040.ctl
+limited clean.csv -n -i1 -i6 -c >/dev/null 2>err
+got=$?
+[ $got = 255 ] || { echo "control file: exit status $got, expected 255"; fail=1; }
+cmp -s err want_control_err || { echo "control file: standard error differs:"; cat -A err; fail=1; }
+cmp -s 0001_040.ctl control.ctl || { echo "0001_040.ctl changed"; fail=1; }
+left=$(ls -d 0001_040.ctl.* 71040.INF.* 2>/dev/null)
+[ -z "$left" ] || { echo "temporary files left: $left"; fail=1; }
+exit $fail
+"""
+    finished_run("f_file_size_limit", "71040 data.csv " + ONLY_RECID_TERMS, data,
+                 [terms_bad(i, b"4") for i in range(1, lines + 1)], [b"X"] * lines,
+                 inputs=std_inputs(data, {
+                     **DB_FILES, "clean.csv": cline() + b"\n", "control.ctl": control,
+                     "want_err": banner() + b"Can't write: 71040.err\n" + internal(5),
+                     "want_opening.INF": opening_keys(Keyed()).text(),
+                     "want_db_err": db_report + b"Can't write: out.txt\n" + filler_internal(lines, 5),
+                     "want.INF": internal_status(b"IERR_FOUTPUT"),
+                     "want_control_err": banner() + b"Can't write: 0001_040.ctl\n" + internal(5)}),
+                 check=check)
+
+
 # The huge count must not be allocated: the same run under a 200 MB address
 # space limit still ends with "Can't read" (skipped for sanitizer builds,
 # which reserve far more address space than that).
@@ -999,9 +1221,14 @@ grep -q "^Can't read: 71040.bin$" err.txt || { echo "under a 200 MB limit:"; cat
 '''
 
 
+# Case folders named f_* that were written by hand, not here: kept as they are.
+HAND_WRITTEN = {"f_control_file_full", "f_standard_streams_closed"}
+
+
 def main():
     for name in os.listdir(HERE):
-        if name.startswith("f_") and os.path.isdir(os.path.join(HERE, name)):
+        if (name.startswith("f_") and name not in HAND_WRITTEN and
+                os.path.isdir(os.path.join(HERE, name))):
             shutil.rmtree(os.path.join(HERE, name))
     cases_command_line()
     cases_data_file()
@@ -1014,6 +1241,8 @@ def main():
     cases_robustness()
     cases_opening()
     cases_late()
+    cases_input_named_as_output()
+    cases_failed_writes_told()
 
 
 if __name__ == "__main__":
