@@ -61,16 +61,13 @@ LoadCounters counters;
 // splitter does not reach (start offset kEmptyFieldOffset) reads as empty.
 char lookup_line[kLineBufferSize];
 
-[[noreturn]] void memory_failure(uint32_t capacity, int first_array) {
-    if (!settings.database_mode)
-        out_format(out_stderr, first_array ? "Failed allocating %u bytes.\n" : "Failed reallocating %u bytes.\n",
-                   capacity * 4u);
-    internal_error(IERR_MEMORY);
+// A list's array or index could not get memory: the failure names the bytes
+// of the list's capacity.  Answers 0.
+int memory_failure(uint32_t capacity, int first_array) {
+    return fail(first_array ? kListMemory : kListMemoryGrowing, format_text("%u", capacity * 4u));
 }
 
-[[noreturn]] void list_memory_failure(const ValueList& list, int first_array) {
-    memory_failure(list.capacity, first_array);
-}
+int list_memory_failure(const ValueList& list, int first_array) { return memory_failure(list.capacity, first_array); }
 
 // The allocation step as the figures count it: a step of 0 counts as 1 (each
 // entry after the first then counts one reallocation, as a step of 1 does).
@@ -100,7 +97,8 @@ std::string_view column_text(int column) {
 }
 
 // The figures and the array of a list that gets one more entry, when it is
-// its first, the count reaches the capacity or the array is full.
+// its first, the count reaches the capacity or the array is full.  Answers 0
+// when the array could not grow (the failure noted).
 int count_new_entry_slowly(ValueList& list) {
     int first_array = list.count == 0;
     int grew = 0;
@@ -113,34 +111,37 @@ int count_new_entry_slowly(ValueList& list) {
     if (list.count >= list.slots) {  // the array is full: 16 slots to start, then twice as many
         const size_t slots = list.count == 0 ? 16 : size_t{list.count} * 2;
         void* entries = std::realloc(list.entries, slots * sizeof(const char*));
-        if (entries == nullptr) list_memory_failure(list, first_array);
+        if (entries == nullptr) return list_memory_failure(list, first_array);
         list.entries = static_cast<const char**>(entries);
         list.slots = static_cast<uint32_t>(slots);
         ask_for_huge_pages(entries, slots * sizeof(const char*));
     }
     if (grew) ++counters.reallocations;
-    return first_array;
+    return 1;
 }
 
 // Counts one more entry of `length` bytes in the list's figures and makes an
-// array slot for it (list.entries[list.count]).  1 when it is the list's first.
+// array slot for it (list.entries[list.count]).  0 when there is no slot.
 inline int count_new_entry(ValueList& list, size_t length) {
     counters.bytes += static_cast<uint32_t>(length) + 4;
     ++counters.entries;
-    if (list.count != 0 && list.count < list.capacity && list.count < list.slots) return 0;
+    if (list.count != 0 && list.count < list.capacity && list.count < list.slots) return 1;
     return count_new_entry_slowly(list);
 }
 
 // Appends the text to the list as append_to_list does, except for the index:
-// the caller adds the entry to list.index (created here) itself.
-void append_unindexed(ValueList& list, std::string_view text) {
+// the caller adds the entry to list.index (created here) itself.  0 when
+// memory ran out.
+int append_unindexed(ValueList& list, std::string_view text) {
     // An entry is a C text: it ends at its first NUL.
     if (const void* nul = std::memchr(text.data(), '\0', text.size()))
         text = text.substr(0, static_cast<size_t>(static_cast<const char*>(nul) - text.data()));
-    const int first_array = count_new_entry(list, text.size());
-    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) list_memory_failure(list, first_array);
+    const int first_array = list.count == 0;
+    if (!count_new_entry(list, text.size())) return 0;
+    if (list.index == nullptr && (list.index = text_set_new()) == nullptr) return list_memory_failure(list, first_array);
     list.entries[list.count++] = stralloc(text, diagnostic_print);
     set_char_bits(list, text);
+    return 1;
 }
 
 // Appends an entry (without NUL) to a code list: no index until the list's
@@ -148,7 +149,7 @@ void append_unindexed(ValueList& list, std::string_view text) {
 // character).  `padded`: the text has at least 16 readable bytes behind it
 // (pool_store_padded).
 inline void append_code(ValueList& list, std::string_view text, bool padded = false) {
-    count_new_entry(list, text.size());
+    if (!count_new_entry(list, text.size())) return;  // no memory (noted)
     // stralloc's diagnostic line for each entry, at level 9.
     list.entries[list.count++] = settings.diagnostic_level >= 9 ? stralloc(text, diagnostic_print)
                                  : padded                       ? pool_store_padded(text)
@@ -156,11 +157,12 @@ inline void append_code(ValueList& list, std::string_view text, bool padded = fa
 }
 
 // Makes the index of a list that was loaded without one (a code list).  A
-// failure ends the run with the list's memory message: the one its first
-// entry's index would have given, or the one of indexing a file's entries.
-void build_index(ValueList& list) {
-    if ((list.index = text_set_new()) == nullptr) memory_failure(figures_step(), 1);
-    if (!text_set_insert_all(list.index, list.entries, list.count)) list_memory_failure(list, 0);
+// failure is the list's memory failure: the one its first entry's index
+// would have given, or the one of indexing a file's entries; then 0.
+int build_index(ValueList& list) {
+    if ((list.index = text_set_new()) == nullptr) return memory_failure(figures_step(), 1);
+    if (!text_set_insert_all(list.index, list.entries, list.count)) return list_memory_failure(list, 0);
+    return 1;
 }
 
 // One lookup line's entry: to `list` (a code file), or else to the
@@ -264,25 +266,18 @@ ReadResult read_lookup_lines(LineReader& reader, ValueList* list) {
         // line after them (or the one that runs past the block) goes the
         // ordinary way.
         if (lookup_lines_in_place) reader_skip(reader, take_plain_lines(reader_buffered(reader), list));
+        if (run_failed()) return kReadFailed;  // out of memory
         if ((result = reader_next_view(reader, kLinePiece, &piece)) != kReadLine) break;
         add_piece(list, piece);
     }
     // A code list that is indexed already (filled by append_to_list before)
     // keeps its index whole.
     if (list != nullptr && list->index != nullptr && list->count > first_new &&
-        !text_set_insert_all(list->index, list->entries + first_new, list->count - first_new))
+        !text_set_insert_all(list->index, list->entries + first_new, list->count - first_new)) {
         list_memory_failure(*list, 0);
+        return kReadFailed;
+    }
     return result;
-}
-
-[[noreturn]] void cannot_open(const char* name) {
-    if (!settings.database_mode) out_format(out_stderr, "Can't open: %s\n", name);
-    internal_error(IERR_FINPUT);
-}
-
-[[noreturn]] void cannot_read(const char* name) {
-    if (!settings.database_mode) out_format(out_stderr, "Can't read: %s\n", name);
-    internal_error(IERR_FINPUT);
 }
 
 struct CodeFile {
@@ -319,36 +314,41 @@ void reserve_code_slots(ValueList& list, const LineReader& reader) {
 }
 
 // postcode.csv or subjcode.csv: the working folder first, then the lookup
-// directory as a plain prefix of the name.
-void load_code_file(const CodeFile& file, ValueList& list) {
+// directory as a plain prefix of the name.  0 when it cannot be loaded (the
+// failure noted).
+int load_code_file(const CodeFile& file, ValueList& list) {
     LineReader reader;
-    if (!reader_open(reader, code_file_path(file.name))) cannot_open(file.name);
+    if (!reader_open(reader, code_file_path(file.name))) return fail(kLookupFileNotOpened, file.name);
     reserve_code_slots(list, reader);
     if (!settings.database_mode) out_write(out_stdout, file.loading);
     counters = LoadCounters{};
-    if (read_lookup_lines(reader, &list) == kReadFailed) cannot_read(file.name);
+    const ReadResult read = read_lookup_lines(reader, &list);
     reader_close(reader);
+    if (read == kReadFailed) return fail(kLookupFileNotRead, file.name);
     // Shrinking the array to count slots: the array is already as small as
     // doubling leaves it, and nothing can fail here.
     if (!settings.database_mode)
         out_format(out_stdout, file.finished, counters.entries, counters.bytes, counters.reallocations);
+    return 1;
 }
 
 // The record's valid-entries file, in the working folder only.
-void load_valid_entries() {
+int load_valid_entries() {
     const char* name = record.valid_entries_file_name;
     LineReader reader;
-    if (!reader_open(reader, name)) cannot_open(name);
+    if (!reader_open(reader, name)) return fail(kLookupFileNotOpened, name);
     if (!settings.database_mode) out_write(out_stdout, "Loading Valid Entries\n");
     counters = LoadCounters{};
-    if (read_lookup_lines(reader, nullptr) == kReadFailed) cannot_read(name);
+    const ReadResult read = read_lookup_lines(reader, nullptr);
     reader_close(reader);
+    if (read == kReadFailed) return fail(kLookupFileNotRead, name);
     // (Shrinking each field's array: nothing to do, as for the code files.)
     if (!settings.database_mode)
         out_format(out_stdout,
                    "Finished Reading %lu Valid Entries.\nValid Entries need %lu bytes of memory. %lu "
                    "Reallocations were made\n\n",
                    counters.entries, counters.bytes, counters.reallocations);
+    return 1;
 }
 
 }  // namespace
@@ -383,12 +383,13 @@ std::string code_file_path(const char* name) {
     return settings.lookup_directory + name;
 }
 
-void append_to_list(ValueList& list, std::string_view text) {
-    if (list.index == nullptr && list.count > 0) build_index(list);
-    append_unindexed(list, text);
+int append_to_list(ValueList& list, std::string_view text) {
+    if (list.index == nullptr && list.count > 0 && !build_index(list)) return 0;
+    if (!append_unindexed(list, text)) return 0;
     const char* copy = list.entries[list.count - 1];
     if (!text_set_insert(list.index, copy, static_cast<uint32_t>(std::strlen(copy))))
-        list_memory_failure(list, list.count == 1);
+        return list_memory_failure(list, list.count == 1);
+    return 1;
 }
 
 int value_list_contains_unindexed(const ValueList& list, std::string_view text) {
@@ -396,7 +397,7 @@ int value_list_contains_unindexed(const ValueList& list, std::string_view text) 
     // A code list is indexed on its first look-up.  (Every list is one of the
     // program's own, none is const.)
     ValueList& loaded = const_cast<ValueList&>(list);
-    build_index(loaded);
+    if (!build_index(loaded)) return 0;  // out of memory: the run ends after this line
     return text_set_contains(loaded.index, text);
 }
 
@@ -406,9 +407,9 @@ void reset_value_list(ValueList& list) {
     list = ValueList{};
 }
 
-void list_loader() {
-    if (settings.error_texts) open_error_text_store();
-    if (record.load_postcodes) load_code_file(kPostcodeFile, code_lists.postcode);
-    if (record.load_subjcodes) load_code_file(kSubjcodeFile, code_lists.subjcode);
-    load_valid_entries();
+int list_loader() {
+    if (settings.error_texts && !open_error_text_store()) return 0;
+    if (record.load_postcodes && !load_code_file(kPostcodeFile, code_lists.postcode)) return 0;
+    if (record.load_subjcodes && !load_code_file(kSubjcodeFile, code_lists.subjcode)) return 0;
+    return load_valid_entries();
 }

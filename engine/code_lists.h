@@ -52,12 +52,13 @@ void choose_code_file_paths();
 void forget_code_file_paths();
 
 // Loads, in this order: the error text store (when error texts are enabled),
-// postcode.csv, subjcode.csv and the record's valid-entries file.  Returns only
-// when every load succeeded; a failure ends the run.
-void list_loader();
+// postcode.csv, subjcode.csv and the record's valid-entries file.  Answers 1
+// when every load succeeded; else 0, with the failure noted (fatal.h).
+int list_loader();
 
-// Adds a pool copy of the text as the list's last entry and indexes it.
-void append_to_list(ValueList& list, std::string_view text);
+// Adds a pool copy of the text as the list's last entry and indexes it.  0
+// when memory ran out (the failure noted).
+int append_to_list(ValueList& list, std::string_view text);
 
 // 1 when the text equals one entry of the list (exact, whole text).  A list
 // without an index yet (a code list) gets it here.

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,11 +40,6 @@ LineReader data_file;
 using ascii::is_white;
 
 uint32_t now() { return static_cast<uint32_t>(std::time(nullptr)); }
-
-[[noreturn]] void cannot_open(const std::string& name, unsigned code) {
-    out_format(out_stderr, "Can't open: %s\n", name);
-    internal_error(code);
-}
 
 // Database mode forces these settings whatever the command line said.
 void force_database_settings() {
@@ -84,25 +80,25 @@ bool created_outputs[4];
 int held_output_count = 0;
 
 // Another run is writing the file: the files this run made for itself go
-// again, and the run ends with IERR_FOUTPUT, leaving the other run's status
-// file alone.
-[[noreturn]] void another_run_is_writing(const std::string& name) {
+// again, and the run is to end with IERR_FOUTPUT, leaving the other run's
+// status file alone.  Answers 0.
+int another_run_is_writing(const std::string& name) {
     for (int i = 0; i < held_output_count; ++i) {
         if (!created_outputs[i]) continue;
         const std::string made = held_outputs[i]->name;
         out_close(*held_outputs[i]);
         std::remove(made.c_str());
     }
-    if (!settings.database_mode) out_format(out_stderr, "Can't write: %s: another run is writing it\n", name);
     run.status_file_name[0] = '\0';
-    internal_error(IERR_FOUTPUT);
+    return fail(kAnotherRunWriting, name);
 }
 
-// Opens a report file (out_open_held); 0 when it cannot be opened.
+// Opens a report file (out_open_held); 0 when it cannot be opened (with the
+// failure noted when another run holds it).
 int hold_output(OutStream& stream, const std::string& name) {
     bool created = false;
     switch (out_open_held(stream, name, &created)) {
-        case kOutputBusy: another_run_is_writing(name);
+        case kOutputBusy: return another_run_is_writing(name);
         case kOutputNotOpened: return 0;
         case kOutputHeld: break;
     }
@@ -112,29 +108,29 @@ int hold_output(OutStream& stream, const std::string& name) {
     return 1;
 }
 
-// Empties the report files held, once all of them are open.
-void empty_held_outputs(unsigned code) {
+// Empties the report files held, once all of them are open; 0 when one
+// cannot be emptied (the failure noted as `failure`).
+int empty_held_outputs(Failure failure) {
     for (int i = 0; i < held_output_count; ++i)
-        if (!out_empty(*held_outputs[i])) cannot_open(held_outputs[i]->name, code);
+        if (!out_empty(*held_outputs[i])) return fail(failure, held_outputs[i]->name);
+    return 1;
 }
 
-void open_streams_normal() {
+int open_streams_normal() {
     out_format(out_stdout, "Processing data file %s.\n", settings.data_file_name);
-    if (!reader_open(data_file, settings.data_file_name))
-        cannot_open(settings.data_file_name, IERR_FINPUT);
-    if (!hold_output(streams.error_file, run.error_file_name))
-        cannot_open(run.error_file_name, IERR_FOUTPUT);
-    empty_held_outputs(IERR_FOUTPUT);
+    if (!reader_open(data_file, settings.data_file_name)) return fail(kDataFileNotOpened, settings.data_file_name);
+    if (!hold_output(streams.error_file, run.error_file_name)) return fail(kErrorFileNotOpened, run.error_file_name);
     streams.report = &streams.error_file;
+    return empty_held_outputs(kErrorFileNotOpened);
 }
 
-void open_streams_database() {
-    if (!reader_open(data_file, settings.data_file_name)) internal_error(IERR_FINPUT);
+int open_streams_database() {
+    if (!reader_open(data_file, settings.data_file_name)) return fail(kDataFileNotOpened, settings.data_file_name);
     streams.report = &out_stderr;
     if (!hold_output(streams.database_output, settings.database_output_name))
-        internal_error(IERR_FINPUT);
+        return fail(kDatabaseOutputNotOpened, settings.database_output_name);
     if (!open_rule_text_file(record.rule_text_file_name))
-        cannot_open(record.rule_text_file_name, IERR_FINPUT);
+        return fail(kBatchFileNotOpened, fixed_text(record.rule_text_file_name));
     struct {
         OutStream* stream;
         const char* extension;
@@ -143,14 +139,15 @@ void open_streams_database() {
                  {&streams.warnings, record.warnings_extension}};
     for (auto& f : files) {
         const std::string name = batch_file_name(f.extension);
-        if (!hold_output(*f.stream, name)) cannot_open(name, IERR_FINPUT);
+        if (!hold_output(*f.stream, name)) return fail(kBatchFileNotOpened, name);
     }
-    empty_held_outputs(IERR_FINPUT);
+    return empty_held_outputs(kBatchFileNotOpened);
 }
 
-// A report file whose writes failed is named, and the run ends.
-void close_checked(OutStream& stream) {
-    if (!out_close(stream)) cannot_write(stream.name);
+// Closes a report file; 0 when its writes failed (noted as kNotWritten).
+int close_checked(OutStream& stream) {
+    if (!out_close(stream)) return cannot_write(stream.name);
+    return 1;
 }
 
 // How the line ends and where its text ends.  A line loses only a real line
@@ -168,8 +165,9 @@ int32_t take_line_end(char* line, size_t length) {
 }
 
 // The character check and the checksum, byte by byte: reports every illegal
-// character (code below 32 or above 127).
-void check_characters_slowly(const char* line, int32_t text_end) {
+// character (code below 32 or above 127).  Answers 0 when a report stops the
+// run.
+int check_characters_slowly(const char* line, int32_t text_end) {
     int8_t sum = run.checksum;
     for (int32_t p = 0; p < text_end; ++p) {
         unsigned char c = static_cast<unsigned char>(line[p]);
@@ -179,19 +177,20 @@ void check_characters_slowly(const char* line, int32_t text_end) {
                 "\nIllegal character (%c) in Data File, Line %lu at position %d.\n"
                 "Processing terminated due to illegal character.\n",
                 static_cast<char>(c), run.line_number, p + 1);
-            data_structure_error(message);
+            if (!data_structure_error(message)) return 0;
         }
         if (!is_white(c)) sum = static_cast<int8_t>(sum ^ static_cast<int8_t>(c));
     }
     run.checksum = sum;
+    return 1;
 }
 
 // The same, sixteen or eight bytes at a time for a line without illegal
 // characters: in such a line the only white space is the blank, so the
-// checksum is the XOR of all bytes with the blanks taken out.  Answers whether
+// checksum is the XOR of all bytes with the blanks taken out.  Answers 1 when
 // the line's text was plain (no byte below 32 or above 127: in particular no
-// NUL).
-bool check_characters(const char* line, int32_t text_end) {
+// NUL), 0 when it was not, and -1 when a data structure error stops the run.
+int check_characters(const char* line, int32_t text_end) {
     constexpr uint64_t kHigh = 0x8080808080808080ull;
     uint64_t xor_all = 0, bad = 0;
     int32_t p = 0;
@@ -234,15 +233,12 @@ bool check_characters(const char* line, int32_t text_end) {
         if (c != ' ') xor_all ^= c;
     }
     // A byte of 32 or more borrows nothing, so a set high bit means trouble.
-    if (bad & kHigh) {
-        check_characters_slowly(line, text_end);
-        return false;
-    }
+    if (bad & kHigh) return check_characters_slowly(line, text_end) ? 0 : -1;
     uint64_t folded = xor_all ^ (xor_all >> 32);
     folded ^= folded >> 16;
     folded ^= folded >> 8;
     run.checksum = static_cast<int8_t>(run.checksum ^ static_cast<int8_t>(folded & 0xff));
-    return true;
+    return 1;
 }
 
 // The first field's text (cut to its width) as the line stands before it is
@@ -263,27 +259,28 @@ void copy_first_field(char (&first_field)[8]) {
 }
 
 // Splits the line by the input type and checks the number of fields.  `plain`:
-// every byte of the line length is from 32 to 127.
-void split_and_count(const char* first_field, bool plain) {
+// every byte of the line length is from 32 to 127.  Answers 0 when a data
+// structure error stops the run.
+int split_and_count(const char* first_field, bool plain) {
     // A record may allow lines a field short (neither record of this system
     // does).  A line is held to its field count only when the first field's
     // third character is "0", as in "71040".
     const int allowance = record.short_line_allowance;
     const bool counted = first_field[0] && first_field[1] && first_field[2] == '0';
     if (run.line_length == 0) {
-        data_structure_error(
-            format_text("Zero length line(ln= %08lu) in Data File.", run.line_number));
+        if (!data_structure_error(format_text("Zero length line(ln= %08lu) in Data File.", run.line_number)))
+            return 0;
         view_uncut_line();  // (with -y the fields of the empty line are still validated)
-        return;
+        return 1;
     }
     switch (settings.input_type) {
         case kCommaSeparated: {
             int n = split_comma_separated(record.field_table, current_line.starts, record.field_count,
                                           run.line_buffer, plain ? run.line_length : -1);
-            if (n == -1) data_structure_error("Illegal character (\") in Data File\n");
-            if (n + allowance < record.field_count && counted)
-                data_structure_error(
-                    format_text("Only %d fields in Line %08lu\n", n, run.line_number));
+            if (n == -1 && !data_structure_error("Illegal character (\") in Data File\n")) return 0;
+            if (n + allowance < record.field_count && counted &&
+                !data_structure_error(format_text("Only %d fields in Line %08lu\n", n, run.line_number)))
+                return 0;
             break;
         }
         case kTabSeparated:
@@ -291,12 +288,13 @@ void split_and_count(const char* first_field, bool plain) {
             break;
         case kFixedLength: {
             int n = plain ? count_full_plain_fields(run.line_buffer) : count_full_fields(run.line_buffer);
-            if (n + allowance < record.field_count && counted)
-                data_structure_error(
-                    format_text("Only %d full field(s) in Line %08lu\n", n, run.line_number));
+            if (n + allowance < record.field_count && counted &&
+                !data_structure_error(format_text("Only %d full field(s) in Line %08lu\n", n, run.line_number)))
+                return 0;
             break;
         }
     }
+    return 1;
 }
 
 // A field that a normal run validates, with its rule function.
@@ -331,13 +329,10 @@ void validate_planned_fields(const std::vector<PlannedField>& plan) {
     else validate_plan<false>(plan);
 }
 
-[[noreturn]] void cannot_read_data_file() {
-    if (!settings.database_mode)
-        out_format(out_stderr, "Can't read: %s\n", settings.data_file_name);
-    internal_error(IERR_FINPUT);
-}
+// How the line loop ended.
+enum LoopEnd { kLinesDone, kStoppedByStructureError, kStoppedByFailure };
 
-void line_loop() {
+LoopEnd line_loop() {
     const std::vector<PlannedField> plan = plan_fields();
     if (settings.input_type == kFixedLength) prepare_fixed_layout();
     if (settings.database_mode) prepare_database_form();
@@ -348,12 +343,15 @@ void line_loop() {
     ReadResult got = reader_next(data_file, line, kLinePiece, &length);
     while (got == kReadLine) {
         dirty = length + 1;
+        if (run_failed()) return kStoppedByFailure;  // (out of memory)
         if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
         const uint32_t errors_before = run.error_count;
 
         start_line();
         int32_t text_end = take_line_end(line, length);
-        const bool plain = check_characters(line, text_end);
+        const int checked = check_characters(line, text_end);
+        if (checked < 0) return kStoppedByStructureError;
+        const bool plain = checked != 0;
         // A NUL byte ends the line's text; what follows it reads as empty.
         // (A plain text holds no NUL.)
         size_t real = plain ? static_cast<size_t>(text_end) : std::strlen(line);
@@ -364,7 +362,8 @@ void line_loop() {
 
         char first_field[8];
         copy_first_field(first_field);
-        split_and_count(first_field, plain && real == static_cast<size_t>(run.line_length));
+        if (!split_and_count(first_field, plain && real == static_cast<size_t>(run.line_length)))
+            return kStoppedByStructureError;
 
         if (run.line_number == 1) {
             std::string_view inst = field_text_view(1);
@@ -397,7 +396,11 @@ void line_loop() {
         std::memset(line, 0, dirty);
         got = reader_next(data_file, line, kLinePiece, &length);
     }
-    if (got == kReadFailed) cannot_read_data_file();
+    if (got == kReadFailed) {
+        fail(kDataFileNotRead, settings.data_file_name);
+        return kStoppedByFailure;
+    }
+    return run_failed() ? kStoppedByFailure : kLinesDone;
 }
 
 // Deletes the status file left by an earlier run; a directory of that name is
@@ -411,37 +414,25 @@ void remove_status_file() {
 // A calling program may start this one with standard input, output or error
 // closed.  Each closed one is opened on /dev/null before anything else, so
 // that no file the run opens takes its number (and the console lines then
-// land in that file).
-void open_closed_standard_streams() {
+// land in that file).  0 when one cannot be (the failure noted).
+int open_closed_standard_streams() {
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
         // The lower numbers are open, so the lowest free one is fd.
         const int got = open("/dev/null", O_RDWR);
         if (got == fd) continue;
-        if (got < 0 || dup2(got, fd) != fd) internal_error(IERR_FOUTPUT);
+        if (got < 0 || dup2(got, fd) != fd) return fail(kStandardStreamNotOpened);
         close(got);
     }
+    return 1;
 }
 
-}  // namespace
-
-void diagnostic_print(std::string_view text, unsigned level) {
-    if (level <= settings.diagnostic_level) out_format(out_stdout, "%s\n", text);
-}
-
-void engine_main(int argc, char** argv) {
-    start_run_state();
-    prepare_for_memory_failure();
-#ifdef SIGXFSZ
-    // A write past the file size limit fails as a write to a full disk does,
-    // and is reported so, rather than ending the process unannounced.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+// The run from its command line to its end; answers the exit status.
+int run_steps(int argc, char** argv) {
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;
-    open_closed_standard_streams();
-    read_command_line(argc, argv);
+    if (!open_closed_standard_streams() || !read_command_line(argc, argv)) return end_with_failure();
 
     if (settings.database_mode) {
         force_database_settings();
@@ -454,39 +445,81 @@ void engine_main(int argc, char** argv) {
 
     name_status_file();
     choose_code_file_paths();
-    refuse_input_as_output();
-    if (settings.database_mode) open_streams_database();
-    else open_streams_normal();
+    if (!refuse_input_as_output()) return end_with_failure();
+    if (!(settings.database_mode ? open_streams_database() : open_streams_normal())) return end_with_failure();
 
     remove_status_file();
-    list_loader();
+    if (!list_loader()) return end_with_failure();
     write_report_header();
     begin_keyed_changes(run.status_file_name);
     if (!settings.database_mode) set_key("Main", "Version", program_version, run.status_file_name);
     set_key("Main", "RulesVersion", record.rules_version, run.status_file_name);
     set_key("Main", "DateWritten", record.date_written, run.status_file_name);
     end_keyed_changes();
+    if (run_failed()) return end_with_failure();
 
-    line_loop();
+    switch (line_loop()) {
+        case kLinesDone: break;
+        case kStoppedByStructureError: return end_after_structure_error();
+        case kStoppedByFailure: return end_with_failure();
+    }
     write_pending_structure_key();
+    if (run_failed()) return end_with_failure();
 
     // End of run.
     --run.line_number;
     reader_close(data_file);
     if (settings.database_mode) {
         write_rules_summary(record.rule_table, record.field_table);
+        if (run_failed()) return end_with_failure();
         close_rule_text_file();
-        close_checked(streams.database_output);
-        close_checked(streams.summary);
-        close_checked(streams.errors);
-        close_checked(streams.warnings);
-        check_report_stream();
-    } else {
-        close_checked(streams.error_file);
+        if (!close_checked(streams.database_output) || !close_checked(streams.summary) ||
+            !close_checked(streams.errors) || !close_checked(streams.warnings) || !check_report_stream())
+            return end_with_failure();
+    } else if (!close_checked(streams.error_file)) {
+        return end_with_failure();
     }
     run.end_time = now();
-    finish_run(argc, argv);
+    if (!finish_run(argc, argv)) return end_with_failure();
     if (settings.error_texts) release_error_texts();
     wait_for_key_if_asked();
-    end_process(run.error_count == 0 ? 1 : 0);
+    return end_run(run.error_count == 0 ? 1 : 0);
+}
+
+// Memory ran out where the standard library asks for it (a text growing):
+// the run ends with IERR_MEMORY, as far as the memory left allows.
+int end_out_of_memory() {
+    memory_exhausted();
+    try {
+        return end_with_failure();
+    } catch (const std::bad_alloc&) {
+        out_flush(out_stdout);
+        out_flush(out_stderr);
+        return settings.database_mode ? static_cast<int>(IERR_MEMORY) : -1;
+    }
+}
+
+}  // namespace
+
+void diagnostic_print(std::string_view text, unsigned level) {
+    if (level <= settings.diagnostic_level) out_format(out_stdout, "%s\n", text);
+}
+
+int run_validator(int argc, char** argv) {
+    start_run_state();
+    start_failures();
+#ifdef SIGXFSZ
+    // A write past the file size limit fails as a write to a full disk does,
+    // and is reported so, rather than ending the process unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    int status;
+    try {
+        status = run_steps(argc, argv);
+    } catch (const std::bad_alloc&) {
+        status = end_out_of_memory();
+    }
+    reader_close(data_file);
+    end_failures();
+    return status;
 }

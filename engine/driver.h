@@ -3,8 +3,8 @@
 
 #include <string_view>
 
-// Runs the program and ends the process with the run's exit status.
-[[noreturn]] void engine_main(int argc, char** argv);
+// Runs the program on its command line; answers the run's exit status.
+int run_validator(int argc, char** argv);
 
 // Writes the text with "%s\n" to standard output when the level is at most
 // the diagnostic level (-d<n>).

@@ -37,7 +37,8 @@ struct ErrorTextStore {
 ErrorTextStore store;
 char error_text_buffer[kTextSize + 1];
 
-void* allocate_or_die(size_t bytes) {
+// Zeroed memory, or null with the failure noted.
+void* allocate(size_t bytes) {
     void* p = std::calloc(bytes ? bytes : 1, 1);
     if (p == nullptr) memory_exhausted();
     return p;
@@ -45,16 +46,15 @@ void* allocate_or_die(size_t bytes) {
 
 uint32_t hash_rule(uint32_t rule) { return rule * 2654435761u; }
 
-[[noreturn]] void cannot_read(const std::string& name) {
-    out_format(out_stderr, "Can't read: %s\n", name);
-    internal_error(IERR_FINPUT);
-}
+int cannot_read(const std::string& name) { return fail(kErrorTextsNotRead, name); }
 
-// Builds the hash index; the first text of a rule number wins.
-void build_index() {
+// Builds the hash index; the first text of a rule number wins.  0 without
+// memory for it.
+int build_index() {
     size_t capacity = 16;
     while (capacity < store.count * size_t{2}) capacity *= 2;
-    store.slots = static_cast<uint32_t*>(allocate_or_die(sizeof(uint32_t) * capacity));
+    store.slots = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * capacity));
+    if (store.slots == nullptr) return 0;
     store.slot_mask = capacity - 1;
     for (uint32_t i = 0; i < store.count; ++i) {
         size_t slot = hash_rule(store.rules[i]) & store.slot_mask;
@@ -63,6 +63,7 @@ void build_index() {
         }
         if (store.slots[slot] == 0) store.slots[slot] = i + 1;
     }
+    return 1;
 }
 
 // The index of the first text with the rule number, or -1.
@@ -142,49 +143,51 @@ uint32_t read_be32(FILE* file, int* ok) {
     return value;
 }
 
-void load_error_texts(FILE* file, const std::string& name) {
+int load_error_texts(FILE* file, const std::string& name) {
     free_loaded_texts();
     int ok = 0;
     uint32_t count = read_be32(file, &ok);
-    if (!ok) cannot_read(name);
-    if (count == 0) return;
+    if (!ok) return cannot_read(name);
+    if (count == 0) return 1;
     if (!settings.database_mode) out_format(out_stdout, "Loading %u Error Strings...", count);
 
     // A damaged store is told by its size, before anything is allocated.
-    if (std::fseek(file, 0, SEEK_END) != 0) cannot_read(name);
+    if (std::fseek(file, 0, SEEK_END) != 0) return cannot_read(name);
     long size = std::ftell(file);
     uint64_t needed = 4 + 36 * static_cast<uint64_t>(count);
-    if (size < 0 || static_cast<uint64_t>(size) < needed) cannot_read(name);
-    if (std::fseek(file, 4, SEEK_SET) != 0) cannot_read(name);
+    if (size < 0 || static_cast<uint64_t>(size) < needed) return cannot_read(name);
+    if (std::fseek(file, 4, SEEK_SET) != 0) return cannot_read(name);
 
+    store.rules = static_cast<uint32_t*>(allocate(sizeof(uint32_t) * count));
+    store.texts = static_cast<char*>(allocate(kTextSize * count));
+    store.lengths = static_cast<uint8_t*>(allocate(count));
+    if (store.rules == nullptr || store.texts == nullptr || store.lengths == nullptr) {
+        free_loaded_texts();
+        return 0;
+    }
     store.count = count;
-    store.rules = static_cast<uint32_t*>(allocate_or_die(sizeof(uint32_t) * count));
-    store.texts = static_cast<char*>(allocate_or_die(kTextSize * count));
     for (uint32_t i = 0; i < count; ++i) {
         store.rules[i] = read_be32(file, &ok);
-        if (!ok) cannot_read(name);
+        if (!ok) return cannot_read(name);
     }
-    if (std::fread(store.texts, kTextSize, count, file) != count) cannot_read(name);
+    if (std::fread(store.texts, kTextSize, count, file) != count) return cannot_read(name);
     // A stored text ends at its first zero byte or after 32 bytes.
-    store.lengths = static_cast<uint8_t*>(allocate_or_die(count));
     for (uint32_t i = 0; i < count; ++i)
         store.lengths[i] = static_cast<uint8_t>(strnlen(store.texts + kTextSize * i, kTextSize));
-    build_index();
+    if (!build_index()) return 0;
 
     if (!settings.database_mode) {
         out_format(out_stdout, "Done reading %lu strings.\n\n", static_cast<unsigned long>(count));
     }
+    return 1;
 }
 
-void open_error_text_store() {
+int open_error_text_store() {
     const std::string name(fixed_text(record.error_text_store_name));
     store.file = std::fopen(name.c_str(), "rb");
-    if (store.file == nullptr && errno == ENOMEM) memory_exhausted();
-    if (store.file == nullptr) {
-        out_format(out_stderr, "Can't open: %s\n", name);
-        internal_error(IERR_FINPUT);
-    }
-    load_error_texts(store.file, name);
+    if (store.file == nullptr && errno == ENOMEM) return memory_exhausted();
+    if (store.file == nullptr) return fail(kErrorTextsNotOpened, name);
+    return load_error_texts(store.file, name);
 }
 
 void release_error_texts() {
@@ -239,10 +242,7 @@ const char* long_error_message(uint32_t rule_number) {
             long_message_buffer[n] = '\0';
             return long_message_buffer;
         }
-        if (got == kReadFailed) {
-            out_format(out_stderr, "Can't read: %s\n", r.name);
-            internal_error(IERR_FINPUT);
-        }
+        if (got == kReadFailed) fail(kRuleTextsNotRead, r.name);
     }
     std::snprintf(long_message_buffer, sizeof long_message_buffer,
                   "Long Error Message not found for Rule %s%lu", rule_number < 999 ? "0" : "",

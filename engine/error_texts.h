@@ -14,12 +14,13 @@
 uint32_t read_be32(FILE* file, int* ok);
 
 // Reads the count and index of the store (and holds the texts in memory).
-// Ends the run with "Can't read: %s" and IERR_FINPUT when the store is shorter
-// than its count says, and with IERR_MEMORY when memory runs out.
-void load_error_texts(FILE* store, const std::string& name);
+// Answers 0, with the failure noted, when the store is shorter than its count
+// says ("Can't read: %s") or memory runs out.
+int load_error_texts(FILE* store, const std::string& name);
 
-// Opens the record's store and loads it (called by the list loader).
-void open_error_text_store();
+// Opens the record's store and loads it (called by the list loader); 0 when
+// it cannot be opened or loaded (the failure noted).
+int open_error_text_store();
 // Releases the index and closes the store (end of run).
 void release_error_texts();
 
@@ -38,5 +39,6 @@ inline std::string_view error_text_view(uint32_t rule_number) {
 // Opens the rule text file (database mode).  0 when it cannot be opened.
 int open_rule_text_file(const std::string& name);
 void close_rule_text_file();
-// The long message of a rule from the rule text file, or the not-found text.
+// The long message of a rule from the rule text file, or the not-found text
+// (also when the file cannot be read: the failure is then noted).
 const char* long_error_message(uint32_t rule_number);

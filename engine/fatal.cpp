@@ -1,10 +1,11 @@
 // Internal errors and data structure errors: the two ways a run ends before
-// its normal end, with their console lines and status keys.
+// its normal end, with their console lines and status keys, and the table
+// of failures that says how each is told.
 #include "fatal.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <iterator>
 #include <string>
 
 #include "keyed_file.h"
@@ -15,6 +16,50 @@
 
 namespace {
 
+// The messages that several failures share, each written once here.
+constexpr const char* kCantOpen = "Can't open: %s\n";
+constexpr const char* kCantRead = "Can't read: %s\n";
+constexpr const char* kCantWrite = "Can't write: %s\n";
+
+// ORDER FAILURES: one row per failure, in the order of the enum.
+constexpr FailureRow kFailures[] = {
+    // failure, message, internal error, said in database mode
+    {kNoFailure, nullptr, 0, false},
+    {kUsage, nullptr, IERR_USAGE, false},
+    {kTooManyInputFiles, "Too many input files: %s\n", IERR_MINPUT, false},
+    {kUnknownSwitch, "Unknown command line switch: %s\n", IERR_SWITCH, false},
+    {kFieldNumberOutOfRange, "Field number out of range %s\n", IERR_SWITCH, false},
+    {kTooManyRulesToIgnore, "Too many rules to ignore.", IERR_SWITCH, false},
+    {kInputNamedAsOutput, "Can't use %s for both input and output\n", IERR_SWITCH, false},
+    {kDataFileNotOpened, kCantOpen, IERR_FINPUT, false},
+    {kDataFileNotRead, kCantRead, IERR_FINPUT, false},
+    {kErrorFileNotOpened, kCantOpen, IERR_FOUTPUT, false},
+    {kDatabaseOutputNotOpened, nullptr, IERR_FINPUT, false},
+    {kBatchFileNotOpened, kCantOpen, IERR_FINPUT, true},
+    {kLookupFileNotOpened, kCantOpen, IERR_FINPUT, false},
+    {kLookupFileNotRead, kCantRead, IERR_FINPUT, false},
+    {kErrorTextsNotOpened, kCantOpen, IERR_FINPUT, true},
+    {kErrorTextsNotRead, kCantRead, IERR_FINPUT, true},
+    {kRuleTextsNotRead, kCantRead, IERR_FINPUT, true},
+    {kNotWritten, kCantWrite, IERR_FOUTPUT, true},
+    {kAnotherRunWriting, "Can't write: %s: another run is writing it\n", IERR_FOUTPUT, false},
+    {kReportStreamFailed, nullptr, IERR_FOUTPUT, true},
+    {kStandardStreamNotOpened, nullptr, IERR_FOUTPUT, false},
+    {kNoMemory, nullptr, IERR_MEMORY, false},
+    {kListMemory, "Failed allocating %s bytes.\n", IERR_MEMORY, false},
+    {kListMemoryGrowing, "Failed reallocating %s bytes.\n", IERR_MEMORY, false},
+    {kPoolMemory, "stralloc Failed allocating %s bytes.\n", IERR_MEMORY, false},
+    {kRecordUnknown, "Unknown record: %s\n", IERR_USAGE, false},
+    {kFolderNotOpened, kCantOpen, IERR_FINPUT, false},
+};
+
+constexpr bool rows_in_order() {
+    for (size_t i = 0; i < std::size(kFailures); ++i)
+        if (kFailures[i].failure != static_cast<Failure>(i)) return false;
+    return true;
+}
+static_assert(rows_in_order(), "kFailures holds one row per failure, in the order of the enum");
+
 const char* const kErrorNames[] = {
     /* 0 */ "IERR_NONE",
     /* 1 */ "IERR_USAGE",
@@ -24,6 +69,35 @@ const char* const kErrorNames[] = {
     /* 5 */ "IERR_FOUTPUT",
     /* 6 */ "IERR_MEMORY",
 };
+
+// Memory set aside at start for the way out of a run that ran out of memory:
+// the status key and the closing of the files need a little.  Given back
+// when the failure is told.  (The system's allocator may want a whole MiB
+// to grow into, hence more than the way out itself needs; a smaller
+// reserve when even that cannot be had.)
+constexpr size_t kMemoryReserves[] = {size_t{2} << 20, size_t{256} << 10};
+
+// What a run keeps of its failures.
+struct Failures {
+    Failure noted = kNoFailure;
+    std::string detail;     // what the noted failure's message names
+    std::string message;    // failure_message's text
+    // Set once internal_error has begun: the run ends with that error, and
+    // a write that fails on the way out (its status key, a report file) is
+    // not noted again.
+    bool ending_with_internal_error = false;
+    void* memory_reserve = nullptr;
+    // Data structure errors under -y come one after the other with no other
+    // key written between them, and every set_key rewrites the file
+    // reversing its order; so a run of n such keys leaves the file as one
+    // set_key of the last message does when n is odd, and as two do when n
+    // is even.  They are kept here and written as one or two set_key in one
+    // rewrite, so that a file of binary garbage does not cost a rewrite of
+    // the status file per byte.
+    std::string pending_structure_message;
+    uint64_t pending_structure_keys = 0;
+};
+Failures failures;
 
 // The status key holds the message on one line: CR and LF become blanks and
 // leading and trailing blanks are dropped.
@@ -37,31 +111,6 @@ std::string one_line(std::string_view message) {
     return text.substr(first, last - first + 1);
 }
 
-// Data structure errors under -y come one after the other with no other key
-// written between them, and every set_key rewrites the file reversing its
-// order; so a run of n such keys leaves the file as one set_key of the last
-// message does when n is odd, and as two do when n is even.  They are kept
-// here and written as one or two set_key in one rewrite, so that a file of
-// binary garbage does not cost a rewrite of the status file per byte.
-std::string pending_structure_message;
-uint64_t pending_structure_keys = 0;
-
-// Set once internal_error has begun: the run ends with that error, and a
-// write that fails on the way out (its status key, a report file) is not
-// reported again.
-bool ending_with_internal_error = false;
-int ending_status = -1;  // the exit status of that error
-
-// Memory set aside at start for the way out of a run that ran out of memory:
-// the status key and the closing of the files need a little.  Freed when
-// internal_error begins.  (The system's allocator may want a whole MiB to
-// grow into, hence more than the way out itself needs; a smaller reserve
-// when even that cannot be had.)
-constexpr size_t kMemoryReserves[] = {size_t{2} << 20, size_t{256} << 10};
-void* memory_reserve = nullptr;
-
-void no_memory_for_new() { memory_exhausted(); }
-
 // In database mode standard error is the report stream: once a write to it
 // has failed, nothing more goes there.
 bool report_stream_failed() { return settings.database_mode && out_stderr.failed; }
@@ -70,23 +119,74 @@ bool report_stream_failed() { return settings.database_mode && out_stderr.failed
 OutStream* const report_files[] = {&streams.error_file, &streams.database_output, &streams.summary,
                                    &streams.errors, &streams.warnings};
 
-// Closes the report files still open; one that could not be written whole is
-// reported.
-void close_report_files() {
+// Closes the report files still open; answers 0 when one could not be
+// written whole (noted as kNotWritten).
+int close_report_files() {
+    int all_written = 1;
     for (OutStream* s : report_files)
-        if (s->file && !out_close(*s)) cannot_write(s->name);
-    check_report_stream();
+        if (s->file && !out_close(*s)) all_written = cannot_write(s->name);
+    return check_report_stream() && all_written;
+}
+
+void give_back_memory_reserve() {
+    std::free(failures.memory_reserve);
+    failures.memory_reserve = nullptr;
 }
 
 }  // namespace
 
+const FailureRow& failure_row(Failure failure) {
+    return static_cast<size_t>(failure) < std::size(kFailures) ? kFailures[failure] : kFailures[0];
+}
+
+int fail(Failure failure, std::string_view detail) {
+    if (failures.noted == kNoFailure && !failures.ending_with_internal_error) {
+        failures.noted = failure;
+        failures.detail.assign(detail);
+    }
+    return 0;
+}
+
+Failure run_failure() { return failures.noted; }
+
+std::string_view failure_message() {
+    if (failures.noted == kNoFailure) return {};
+    const FailureRow& row = failure_row(failures.noted);
+    if (row.message != nullptr) {
+        failures.message = format_text(row.message, failures.detail);
+        while (!failures.message.empty() && failures.message.back() == '\n') failures.message.pop_back();
+    } else {
+        failures.message = format_text("Internal Error: #%u", row.code);
+    }
+    return failures.message;
+}
+
+int memory_exhausted() { return fail(kNoMemory); }
+
+int cannot_write(std::string_view name) {
+    if (failures.ending_with_internal_error) return 0;
+    return fail(kNotWritten, name);
+}
+
+void start_failures() {
+    failures.noted = kNoFailure;
+    failures.detail.clear();
+    failures.ending_with_internal_error = false;
+    failures.pending_structure_message.clear();
+    failures.pending_structure_keys = 0;
+    for (size_t size : kMemoryReserves)
+        if (failures.memory_reserve == nullptr) failures.memory_reserve = std::malloc(size);
+}
+
+void end_failures() { give_back_memory_reserve(); }
+
 void write_pending_structure_key() {
-    if (pending_structure_keys == 0) return;
-    const int writes = pending_structure_keys % 2 == 1 ? 1 : 2;
-    pending_structure_keys = 0;
+    if (failures.pending_structure_keys == 0) return;
+    const int writes = failures.pending_structure_keys % 2 == 1 ? 1 : 2;
+    failures.pending_structure_keys = 0;
     begin_keyed_changes(run.status_file_name);
     for (int i = 0; i < writes; ++i)
-        set_key("Flags", "DataStructureError", pending_structure_message, run.status_file_name);
+        set_key("Flags", "DataStructureError", failures.pending_structure_message, run.status_file_name);
     end_keyed_changes();
 }
 
@@ -101,63 +201,52 @@ void flush_all_outputs() {
         if (s->file) out_flush(*s);
 }
 
-void end_process(int status) {
-    close_report_files();
+int end_run(int status) {
+    if (!close_report_files() && !failures.ending_with_internal_error) return end_with_failure();
     write_pending_structure_key();
+    if (run_failed() && !failures.ending_with_internal_error) return end_with_failure();
     flush_all_outputs();
-    std::fflush(nullptr);
-    std::exit(status);
+    return status;
 }
 
 void wait_for_key_if_asked() {
     if (!settings.wait_for_key) return;
     write_pending_structure_key();
     flush_all_outputs();
-    (void)std::getchar();
+    if (out_console_is_the_process_own()) (void)std::getchar();
 }
 
-void cannot_write(std::string_view name) {
-    if (ending_with_internal_error) return;
-    if (!report_stream_failed()) out_format(out_stderr, "Can't write: %s\n", name);
-    internal_error(IERR_FOUTPUT);
-}
-
-void check_report_stream() {
-    if (!settings.database_mode || ending_with_internal_error) return;
+int check_report_stream() {
+    if (!settings.database_mode || failures.ending_with_internal_error) return 1;
     out_flush(out_stderr);
-    if (out_stderr.failed) internal_error(IERR_FOUTPUT);
+    if (out_stderr.failed) return fail(kReportStreamFailed);
+    return 1;
 }
 
-void prepare_for_memory_failure() {
-    for (size_t size : kMemoryReserves)
-        if (memory_reserve == nullptr) memory_reserve = std::malloc(size);
-    std::set_new_handler(no_memory_for_new);
-}
-
-void memory_exhausted() {
-    if (ending_with_internal_error) {
-        // The way out itself ran short: what stands in the console buffers
-        // goes, and the run ends with the error it was ending with.
-        out_flush(out_stdout);
-        out_flush(out_stderr);
-        std::_Exit(ending_status);
+int end_with_failure() {
+    const FailureRow& row = failure_row(failures.noted);
+    if (row.code == IERR_MEMORY) give_back_memory_reserve();
+    if (failures.noted == kUsage) {
+        failures.ending_with_internal_error = true;
+        print_usage();
+        return end_run(-1);
     }
-    internal_error(IERR_MEMORY);
+    if (row.message != nullptr && (!settings.database_mode || row.said_in_database_mode) &&
+        !report_stream_failed())
+        out_format(out_stderr, row.message, failures.detail);
+    return internal_error(row.code);
 }
 
-void internal_error(unsigned code) {
-    std::free(memory_reserve);
-    memory_reserve = nullptr;
-    ending_with_internal_error = true;
+int internal_error(unsigned code) {
+    give_back_memory_reserve();
+    failures.ending_with_internal_error = true;
     if (!settings.database_mode) {
-        ending_status = -1;
         if (code != IERR_USAGE)
             out_format(out_stderr, "%s- Internal Error: #%u\n", settings.program_name, code);
         out_flush(out_stderr);
         wait_for_key_if_asked();
-        end_process(-1);
+        return end_run(-1);
     }
-    ending_status = static_cast<int>(code);
     if (!report_stream_failed())
         out_format(out_stderr, "%08lu #############    ### ######## %u      ####   #\n",
                    run.line_number, code);
@@ -165,29 +254,35 @@ void internal_error(unsigned code) {
     write_pending_structure_key();
     if (run.status_file_name[0] != '\0')
         set_key("Flags", "InternalError", internal_error_name(code), run.status_file_name);
-    end_process(static_cast<int>(code));
+    return end_run(static_cast<int>(code));
 }
 
-void data_structure_error(std::string_view message) {
+int data_structure_error(std::string_view message) {
+    failures.pending_structure_message = one_line(message);
     if (!settings.database_mode) {
         out_format(*streams.report, "\n%-16s Line %08lu: Data Structure Error %s\n",
                    settings.data_file_name, run.line_number, message);
         out_format(out_stderr, "\n%-16s Line %08lu: Data Structure Error, please see error file. \n",
                    settings.data_file_name, run.line_number);
-        pending_structure_message = one_line(message);
-        ++pending_structure_keys;
+        ++failures.pending_structure_keys;
         wait_for_key_if_asked();
-        if (!settings.allow_structure_errors) end_process(0);
-        return;
+        return settings.allow_structure_errors ? 1 : 0;
     }
     out_format(*streams.report, "%08lu #############    ### ######## %u     ####   #\n",
                run.line_number, 0u);
     out_format(streams.errors, "\n%s\n", message);
     out_format(streams.summary, "\n%s\n", message);
-    close_report_files();
-    begin_keyed_changes(run.status_file_name);
-    set_key("Flags", "DataStructureError", one_line(message), run.status_file_name);
-    set_key("Main", "ExitCode", "0", run.status_file_name);
-    end_keyed_changes();
-    end_process(0);
+    return 0;
+}
+
+int end_after_structure_error() {
+    if (settings.database_mode) {
+        if (!close_report_files()) return end_with_failure();
+        begin_keyed_changes(run.status_file_name);
+        set_key("Flags", "DataStructureError", failures.pending_structure_message, run.status_file_name);
+        set_key("Main", "ExitCode", "0", run.status_file_name);
+        end_keyed_changes();
+        if (run_failed()) return end_with_failure();
+    }
+    return end_run(0);
 }

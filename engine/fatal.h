@@ -1,10 +1,16 @@
-// Fatal errors and data structure errors.
+// Fatal errors and data structure errors: the ways a run ends before its
+// normal end, and the one table that says how each is told.
 //
-// internal_error ends the run for a fault of the set-up (command line, a file
-// that cannot be opened, read or written, memory); data_structure_error
-// reports a fault in the shape of a data line and ends the run unless -y.
+// No module below the driver prints a failure or ends the run.  A module
+// that meets one notes it with `fail` (what went wrong, and the name or
+// number its message gives) and answers 0 or goes on as well as it can (a
+// stream that cannot be written throws its bytes away); its callers pass
+// the 0 on.  The driver looks for a noted failure after every step and ends
+// the run with end_with_failure, which says it as its row of kFailures
+// says and ends as internal_error does.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 enum InternalErrorCode : unsigned {
@@ -16,50 +22,113 @@ enum InternalErrorCode : unsigned {
     IERR_MEMORY = 6,
 };
 
+// What went wrong.
+enum Failure : uint8_t {
+    kNoFailure,
+    kUsage,                   // no argument at all: the usage text
+    kTooManyInputFiles,       // a second file name
+    kUnknownSwitch,
+    kFieldNumberOutOfRange,   // -i<nnn>
+    kTooManyRulesToIgnore,    // -j<nnn>
+    kInputNamedAsOutput,      // one file both read and written
+    kDataFileNotOpened,
+    kDataFileNotRead,
+    kErrorFileNotOpened,
+    kDatabaseOutputNotOpened,  // the -o file of database mode
+    kBatchFileNotOpened,      // a .SUMMARY, .ERRORS or .WARNINGS file, or the rule text file
+    kLookupFileNotOpened,     // the valid-entries file, postcode.csv, subjcode.csv
+    kLookupFileNotRead,
+    kErrorTextsNotOpened,     // the error text store
+    kErrorTextsNotRead,
+    kRuleTextsNotRead,
+    kNotWritten,              // a report file, the status file or the control file
+    kAnotherRunWriting,       // a report file that another run holds
+    kReportStreamFailed,      // database mode's standard error
+    kStandardStreamNotOpened, // a closed standard stream that /dev/null cannot stand in for
+    kNoMemory,
+    kListMemory,              // the first array of a list ("Failed allocating")
+    kListMemoryGrowing,       // a bigger array or index of a list ("Failed reallocating")
+    kPoolMemory,              // a block of the string pool
+    kRecordUnknown,           // a library call for a record the library does not have
+    kFolderNotOpened,         // a library call's working folder
+};
+
+// How a failure is told: its message (with the noted name or number for
+// "%s"; none when null), the internal error it ends the run with, and
+// whether the message is written in database mode too.
+struct FailureRow {
+    Failure failure;
+    const char* message;
+    unsigned code;
+    bool said_in_database_mode;
+};
+
+// The row of a failure.
+const FailureRow& failure_row(Failure failure);
+
+// Notes the failure and what its message names; the first failure noted in
+// a run is the one the run ends with.  Answers 0, so that a caller may
+// `return fail(...)`.
+int fail(Failure failure, std::string_view detail = {});
+// The failure noted in this run, or kNoFailure.
+Failure run_failure();
+inline bool run_failed() { return run_failure() != kNoFailure; }
+// The message of the noted failure as it was or would be written, without
+// its line end ("Can't open: data.csv"); empty for none.
+std::string_view failure_message();
+
+// Memory could not be had: notes kNoMemory and answers 0.
+int memory_exhausted();
+
 // The name the status file records for a code ("IERR_FINPUT" ...).
 const char* internal_error_name(unsigned code);
 
-// Ends the process: exit status -1 in a normal run, the code in database mode.
-[[noreturn]] void internal_error(unsigned code);
+// Ends the run with an internal error: "%s- Internal Error: #%u" in a normal
+// run, the report stream's line and Flags/InternalError in database mode,
+// then end_run.  Returns the exit status: -1 in a normal run, the code in
+// database mode.
+int internal_error(unsigned code);
 
-// Memory could not be had, anywhere: ends the run with
-// internal_error(IERR_MEMORY) ("Internal Error: #6"; in database mode exit
-// status 6 and Flags/InternalError).  The way out uses the memory that
-// prepare_for_memory_failure set aside; should it run short even so, the
-// process ends at once with the exit status of the error being reported.
-[[noreturn]] void memory_exhausted();
+// Says the noted failure as its row says, and ends the run with its
+// internal error; returns the exit status.
+int end_with_failure();
 
-// Called once at start: sets a little memory aside for the way out, and
-// makes an operator new that gets no memory end the run through
-// memory_exhausted (never an exception).
-void prepare_for_memory_failure();
+// Ends the run with the status: closes the report files still open, writes
+// the pending status key and flushes the console.  A report file that could
+// not be written whole ends the run with "Can't write" instead; returns the
+// exit status the run ends with.
+int end_run(int status);
 
-// Database mode, where standard error is a report file: a write to it that
-// failed ends the run with internal_error(IERR_FOUTPUT), and nothing more is
-// written to it.  (Called where the report files are checked.)
-void check_report_stream();
-
-// A file could not be written whole (a report file, the status file, the
-// control file): writes "Can't write: %s" with its name to standard error and
-// ends the run with internal_error(IERR_FOUTPUT).  While internal_error is
-// already ending the run, a further failure is not reported and this returns.
-void cannot_write(std::string_view name);
-
-// Reports a data structure error with the message (which may hold any byte).
-// Returns only when -y is in force.
-void data_structure_error(std::string_view message);
+// Reports a data structure error with the message (which may hold any
+// byte).  Answers 1 when the run goes on (-y), else 0: the run is to end
+// with end_after_structure_error.
+int data_structure_error(std::string_view message);
+// Ends the run after a data structure error that stops it; returns the exit
+// status (0, or an internal error's).
+int end_after_structure_error();
 
 // Writes the status key of the data structure errors reported so far (under
 // -y they are written in one go; the file ends up as if each had been set).
 void write_pending_structure_key();
 
-// Flushes every open output stream; called before the process ends.
-void flush_all_outputs();
+// Database mode, where standard error is a report file: a write to it that
+// failed is a failure (kReportStreamFailed), and nothing more is written to
+// it.  Answers 0 then.  (Called where the report files are checked.)
+int check_report_stream();
 
-// Ends the process with the status: closes the report files still open
-// (a file that could not be written whole ends the run through cannot_write
-// instead), writes the pending status key and flushes the console.
-[[noreturn]] void end_process(int status);
+// A file could not be written whole: notes kNotWritten with its name and
+// answers 0.  While the run is already ending with an internal error, a
+// further failure is not noted.
+int cannot_write(std::string_view name);
+
+// Flushes every open output stream.
+void flush_all_outputs();
 
 // With -b: flushes the outputs and reads one character from standard input.
 void wait_for_key_if_asked();
+
+// What a run keeps of its failure, set back for the next run; a little
+// memory set aside for the way out of a run that runs out of memory.
+void start_failures();
+// Gives back what start_failures took.
+void end_failures();

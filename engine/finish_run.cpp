@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "finish_run.h"
+#include "fatal.h"
 #include "keyed_file.h"
 #include "output.h"
 #include "record_definition.h"
@@ -59,7 +60,7 @@ unsigned update_control_file(const std::string& institution, const std::string& 
     std::snprintf(name, sizeof name, "%s_%03u.ctl", institution.c_str(),
                   static_cast<unsigned>(record.record_number));
     const std::string file(name);
-    refuse_input_as(file);
+    if (!refuse_input_as(file)) return 0;
 
     begin_keyed_changes(file);
     set_key("Institution", "VARNID", institution, file);
@@ -108,7 +109,7 @@ void write_action_notes(unsigned pending) {
 
 }  // namespace
 
-void finish_run(int argc, char** argv) {
+int finish_run(int argc, char** argv) {
     const unsigned long lines = run.line_number;
     const unsigned long elapsed = static_cast<uint32_t>(run.end_time - run.start_time);
     const unsigned long per_second = elapsed != 0 ? lines / elapsed : lines;
@@ -148,6 +149,7 @@ void finish_run(int argc, char** argv) {
     set_key("Args", "nArgs", number_text(static_cast<unsigned long>(argc)), status_file);
     if (settings.database_mode) set_key("Main", "ExitCode", run.error_count == 0 ? "1" : "0", status_file);
     end_keyed_changes();
+    if (run_failed()) return 0;
 
     unsigned pending = 0;
     if (settings.update_control_file) {
@@ -162,6 +164,7 @@ void finish_run(int argc, char** argv) {
         }
     }
 
-    if (settings.database_mode) return;
-    write_action_notes(pending);
+    if (run_failed()) return 0;
+    if (!settings.database_mode) write_action_notes(pending);
+    return 1;
 }

@@ -38,18 +38,24 @@ size_t first_block_size(FILE* file) {
     return std::max(static_cast<size_t>(info.st_size) + 1, kSmallBlock);
 }
 
-void take_block(LineReader& r, size_t size) {
+// A block of `size` bytes for the reader; 0 without memory for it (noted,
+// and the reader then fails as a read does).
+int take_block(LineReader& r, size_t size) {
     char* block = static_cast<char*>(std::realloc(r.block, size + kReaderPadding));
-    if (block == nullptr) memory_exhausted();
+    if (block == nullptr) {
+        r.failed = true;
+        return memory_exhausted();
+    }
     r.block = block;
     r.capacity = size;
+    return 1;
 }
 
 // Reads more of the file after the undelivered bytes.  Returns 0 when nothing
 // more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
-    if (r.block == nullptr) take_block(r, first_block_size(r.file));
+    if (r.block == nullptr && !take_block(r, first_block_size(r.file))) return 0;
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
@@ -57,7 +63,7 @@ int refill(LineReader& r) {
     r.pos = 0;
     r.end = left;
     // A small file that grew while it was read gets a whole block.
-    if (left > r.capacity / 2 && r.capacity < kBlockSize) take_block(r, kBlockSize);
+    if (left > r.capacity / 2 && r.capacity < kBlockSize && !take_block(r, kBlockSize)) return 0;
     size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
         if (std::ferror(r.file)) r.failed = true;

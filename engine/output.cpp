@@ -30,10 +30,20 @@ void ensure_buffer(OutStream& s) {
     if (&s == &out_stdout) s.buffer = stdout_buffer;
     else if (&s == &out_stderr) s.buffer = stderr_buffer;
     else s.buffer = static_cast<char*>(std::malloc(kBufferSize));
-    if (s.buffer == nullptr) memory_exhausted();
-    s.capacity = kBufferSize;
     s.used = 0;
+    if (s.buffer == nullptr) {
+        s.capacity = 0;  // the stream's bytes are thrown away, and the run ends
+        memory_exhausted();
+        return;
+    }
+    s.capacity = kBufferSize;
 }
+
+}  // namespace
+
+int out_console_is_the_process_own() { return 1; }
+
+namespace {
 
 FILE* console_file(const OutStream& s) {
     if (&s == &out_stdout) return stdout;
@@ -176,6 +186,10 @@ char discarded[LineWriter::kRoom];
 char* out_room_slow(OutStream& s, size_t n) {
     if (!out_is_open(s) || n > sizeof discarded) return discarded;
     ensure_buffer(s);
+    if (s.buffer == nullptr) {  // no memory for a buffer
+        s.failed = true;
+        return discarded;
+    }
     // Flushing a little earlier than a byte-by-byte write would changes where
     // the file writes split, not the bytes that reach the file.
     if (s.capacity - s.used < n) out_flush(s);

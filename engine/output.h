@@ -64,6 +64,9 @@ void out_flush(OutStream& stream);
 void out_sync(OutStream& stream);
 // Flushes and closes; returns 1 when every write and the close succeeded.
 int out_close(OutStream& stream);
+// 1 when the console streams write to the process's own standard output
+// and error (the programs), not to a caller of the library.
+int out_console_is_the_process_own();
 inline int out_is_open(const OutStream& stream) {
     return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
 }
@@ -75,8 +78,9 @@ inline int out_is_open(const OutStream& stream) {
 // made); an unbuffered stream is flushed.
 //
 // A file's stream has a buffer only while it is open: out_room_slow gives
-// one only to an open stream (no memory for it ends the run with
-// IERR_MEMORY), and out_close frees it.  The console's buffers are fixed.
+// one only to an open stream (without memory for it the stream's bytes are
+// thrown away and the failure noted: the run ends with IERR_MEMORY), and
+// out_close frees it.  The console's buffers are fixed.
 char* out_room_slow(OutStream& stream, size_t n);
 inline char* out_room(OutStream& stream, size_t n) {
     if (stream.buffer != nullptr && stream.capacity - stream.used >= n) return stream.buffer + stream.used;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "error_texts.h"
+#include "fatal.h"
 #include "field_access.h"
 #include "settings.h"
 
@@ -375,6 +376,7 @@ void write_rules_summary(const RuleEntry* rules, const FLD* fields) {
             out_format(streams.summary, "\n%s%04d%s%s%u", "Rule ", e.rule_number, label,
                        "Count of Records = ", hits);
             std::string_view message = long_error_message(static_cast<uint32_t>(e.rule_number));
+            if (run_failed()) return;  // the rule text file could not be read
             out_format(streams.summary, "\n%s\n", message.substr(0, 255));
         }
     }

@@ -28,5 +28,7 @@ void write_report_header();
 
 // Database mode, after the last line: the .SUMMARY file and the endings of the
 // .ERRORS and .WARNINGS files.
-// The counts are the run's (RunState), by row of `rules`.
+// The counts are the run's (RunState), by row of `rules`.  A rule text file
+// that cannot be read stops it where the message would stand (the failure
+// noted).
 void write_rules_summary(const RuleEntry* rules, const FLD* fields);

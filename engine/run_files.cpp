@@ -49,24 +49,24 @@ int same_file(const std::string& a, const std::string& b) {
 
 namespace {
 
-// Ends the run when the output is one of the inputs of the table.
-void refuse_if_read(const std::vector<RunFile>& files, const std::string& output) {
+// 0 when the output is one of the inputs of the table (the failure noted).
+int refuse_if_read(const std::vector<RunFile>& files, const std::string& output) {
     for (const RunFile& input : files) {
         if (input.written || !same_file(input.name, output)) continue;
-        if (!settings.database_mode)
-            out_format(out_stderr, "Can't use %s for both input and output\n", input.name);
         // The status key must not land in an input.
         if (same_file(input.name, run.status_file_name)) run.status_file_name[0] = '\0';
-        internal_error(IERR_SWITCH);
+        return fail(kInputNamedAsOutput, input.name);
     }
+    return 1;
 }
 
 }  // namespace
 
-void refuse_input_as_output() {
+int refuse_input_as_output() {
     const std::vector<RunFile> files = run_files();
     for (const RunFile& file : files)
-        if (file.written) refuse_if_read(files, file.name);
+        if (file.written && !refuse_if_read(files, file.name)) return 0;
+    return 1;
 }
 
-void refuse_input_as(const std::string& output) { refuse_if_read(run_files(), output); }
+int refuse_input_as(const std::string& output) { return refuse_if_read(run_files(), output); }

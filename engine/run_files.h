@@ -25,16 +25,16 @@ std::vector<RunFile> run_files();
 // the same name.
 int same_file(const std::string& a, const std::string& b);
 
-// Ends the run when one file of the run is both an input and an output,
-// before any file is opened for writing, removed or changed:
-// "Can't use %s for both input and output" with the input's name (not in
-// database mode), then IERR_SWITCH.  In database mode the status file then
+// Answers 0 when one file of the run is both an input and an output, before
+// any file is opened for writing, removed or changed, with the failure noted
+// (kInputNamedAsOutput, with the input's name: "Can't use %s for both input
+// and output", then IERR_SWITCH).  In database mode the status file then
 // gets Flags/InternalError, unless it is the file in question.
-void refuse_input_as_output();
+int refuse_input_as_output();
 
 // The same for an output whose name the run learns late, before it is
 // opened: the control file, named after the institution of the first line.
-void refuse_input_as(const std::string& output);
+int refuse_input_as(const std::string& output);
 
 // A file of the batch in database mode: "%08lu" of the batch number and the
 // extension.

@@ -12,19 +12,11 @@ Settings settings;
 namespace {
 
 
-// Writes a command-line error message unless database mode is on.
-template <typename... Args>
-void complain(const char* format, const Args&... args) {
-    if (!settings.database_mode) out_format(out_stderr, format, args...);
-}
-
-[[noreturn]] void unknown_switch(const char* argument) {
-    complain("Unknown command line switch: %s\n", argument);
-    internal_error(IERR_SWITCH);
-}
+int unknown_switch(const char* argument) { return fail(kUnknownSwitch, argument); }
 
 // The third character of -t and -u: c, t or f (either case) gives 1, 2 or 3,
-// the value of comma separated, tab separated and fixed length alike.
+// the value of comma separated, tab separated and fixed length alike; any
+// other is an unknown switch (0).
 static_assert(kCommaSeparated == 1 && kTabSeparated == 2 && kFixedLength == 3);
 static_assert(kOutputComma == 1 && kOutputTab == 2 && kOutputFixed == 3);
 uint32_t form_letter(const char* argument) {
@@ -32,7 +24,7 @@ uint32_t form_letter(const char* argument) {
         case 'c': return 1;
         case 't': return 2;
         case 'f': return 3;
-        default: unknown_switch(argument);
+        default: return unknown_switch(argument);
     }
 }
 
@@ -69,20 +61,16 @@ void print_usage() {
                   "\t-x\tExplain Errors (Wide Output)\n"
                   "\t-y\tAllows Data Structure Errors in data\n");
     }
-    end_process(-1);
 }
 
-void read_command_line(int argc, char** argv) {
-    if (argc < 2) print_usage();
+int read_command_line(int argc, char** argv) {
+    if (argc < 2) return fail(kUsage);
     bool have_file = false;
     for (int a = 1; a < argc; ++a) {
         const char* arg = argv[a];
         if (arg[0] != '-') {
             if (arg[0] == '\0') continue;  // an empty argument names no file
-            if (have_file) {
-                complain("Too many input files: %s\n", arg);
-                internal_error(IERR_MINPUT);
-            }
+            if (have_file) return fail(kTooManyInputFiles, arg);
             settings.data_file_name = arg;
             have_file = true;
             continue;
@@ -92,7 +80,7 @@ void read_command_line(int argc, char** argv) {
         switch (ascii::to_lower(arg[1])) {
             case 'a': {
                 int32_t step = static_cast<int32_t>(read_switch_number(rest));
-                if (step <= 0) unknown_switch(arg);
+                if (step <= 0) return unknown_switch(arg);
                 settings.allocation_step = static_cast<uint32_t>(step);
                 break;
             }
@@ -110,7 +98,7 @@ void read_command_line(int argc, char** argv) {
             case 'g':
             case 'l': {
                 char c = arg[2];
-                if (c < '1' || c > '6') unknown_switch(arg);
+                if (c < '1' || c > '6') return unknown_switch(arg);
                 settings.country[c - '0'] = true;
                 if (c == '6') run.error_file_name[2] = '1';
                 break;
@@ -118,18 +106,13 @@ void read_command_line(int argc, char** argv) {
             case 'h': settings.database_input_report = true; break;
             case 'i': {
                 uint32_t n = read_switch_number(rest);
-                if (n == 0 || n > static_cast<uint32_t>(record.field_count)) {
-                    complain("Field number out of range %u\n", n);
-                    internal_error(IERR_SWITCH);
-                }
+                if (n == 0 || n > static_cast<uint32_t>(record.field_count))
+                    return fail(kFieldNumberOutOfRange, format_text("%u", n));
                 settings.i_mark[n - 1] = 1;
                 break;
             }
             case 'j':
-                if (settings.ignored_rule_count >= kMaxIgnoredRules) {
-                    complain("Too many rules to ignore.");
-                    internal_error(IERR_SWITCH);
-                }
+                if (settings.ignored_rule_count >= kMaxIgnoredRules) return fail(kTooManyRulesToIgnore);
                 settings.ignored_rules[settings.ignored_rule_count++] = read_switch_number(rest);
                 break;
             case 'n': settings.only_marked_fields = true; break;
@@ -138,18 +121,24 @@ void read_command_line(int argc, char** argv) {
             case 'q': settings.quiet = true; break;
             case 'r': settings.raw_output = true; break;
             case 's': break;  // accepted; the number has no effect
-            case 't':
-                settings.input_type = static_cast<InputType>(form_letter(arg));
+            case 't': {
+                const uint32_t form = form_letter(arg);
+                if (form == 0) return 0;
+                settings.input_type = static_cast<InputType>(form);
                 break;
-            case 'u':
-                settings.output_format = static_cast<OutputFormat>(form_letter(arg));
+            }
+            case 'u': {
+                const uint32_t form = form_letter(arg);
+                if (form == 0) return 0;
+                settings.output_format = static_cast<OutputFormat>(form);
                 break;
+            }
             case 'v': settings.verbose = true; break;
             case 'w': settings.warning_level = read_switch_number(rest); break;
             case 'x': settings.error_texts = true; break;
             case 'y': settings.allow_structure_errors = true; break;
             case 'z': settings.validate_nothing = true; break;
-            default: unknown_switch(arg);
+            default: return unknown_switch(arg);
         }
     }
     if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed) {
@@ -158,4 +147,5 @@ void read_command_line(int argc, char** argv) {
         settings.raw_output = false;
         settings.verbose = false;
     }
+    return 1;
 }

@@ -47,13 +47,13 @@ struct Settings {
 extern Settings settings;
 
 // Reads the command line into `settings` (and the -g6 error file name of the
-// run state).
-// Returns only when the command line is acceptable; ends the program otherwise.
-void read_command_line(int argc, char** argv);
+// run state).  Answers 1 when the command line is acceptable; else 0, with
+// the failure noted (fatal.h): no argument (the usage text), a second file,
+// an unknown switch, a field or rule number refused.
+int read_command_line(int argc, char** argv);
 
-// Writes the usage text to standard error (outside database mode) and ends the
-// program with exit status -1.
-[[noreturn]] void print_usage();
+// Writes the usage text to standard error (outside database mode).
+void print_usage();
 
 // Reads a number of a switch: leading white space, an optional sign, digits up
 // to the first other character, wrapping modulo 2^32; no digits give 0.

@@ -64,35 +64,46 @@ int32_t current_block = -1;  // block that short texts go to (pool_space); -1: n
 const char* last_text = nullptr;
 uint32_t last_ref = 0;
 
-[[noreturn]] void pool_failed() {
-    if (!settings.database_mode)
-        out_format(out_stderr, "stralloc Failed allocating %u bytes.\n", settings.allocation_step);
-    internal_error(IERR_MEMORY);
-}
+// What a copy that the pool has no memory for stands in for: the empty
+// text, under no reference (the run ends once the failure is seen).
+char no_copy[1] = "";
 
-// Takes a new block of `size` bytes into the block table; its number.
-// Whole blocks are aligned for huge pages (see ask_for_huge_pages).
-uint32_t new_pool_block(size_t size) {
-    if (pool_block_count == kMaxPoolBlocks) pool_failed();
+int pool_failed() { return fail(kPoolMemory, format_text("%u", settings.allocation_step)); }
+
+// Takes a new block of `size` bytes into the block table; its number, or
+// -1 when there is no memory for it (the failure noted).  Whole blocks are
+// aligned for huge pages (see ask_for_huge_pages).
+int32_t new_pool_block(size_t size) {
+    if (pool_block_count == kMaxPoolBlocks) return pool_failed() - 1;
     char* base = static_cast<char*>(size == kPoolBlockSize ? std::aligned_alloc(kPoolBlockSize, size)
                                                            : std::malloc(size));
     if (base != nullptr && size == kPoolBlockSize) ask_for_huge_pages(base, size);
-    if (base == nullptr) pool_failed();
+    if (base == nullptr) return pool_failed() - 1;
     pool_blocks[pool_block_count] = PoolBlock{base, size};
-    return pool_block_count++;
+    return static_cast<int32_t>(pool_block_count++);
 }
 
 // Copies the text and a NUL into the pool; the copy (its reference in *ref).
+// Without memory: no_copy, under kNoRef.
 const char* pool_copy(std::string_view text, uint32_t* ref) {
     size_t need = text.size() + 1;
     char* copy;
     if (need > kPoolBlockSize) {
-        uint32_t block = new_pool_block(need);
+        const int32_t block = new_pool_block(need);
+        if (block < 0) {
+            *ref = kNoRef;
+            return no_copy;
+        }
         copy = pool_blocks[block].base;
-        *ref = block << kOffsetBits;
+        *ref = static_cast<uint32_t>(block) << kOffsetBits;
     } else {
         if (static_cast<size_t>(pool_space.limit - pool_space.next) < need) {
-            current_block = static_cast<int32_t>(new_pool_block(kPoolBlockSize));
+            const int32_t block = new_pool_block(kPoolBlockSize);
+            if (block < 0) {
+                *ref = kNoRef;
+                return no_copy;
+            }
+            current_block = block;
             pool_space.next = pool_blocks[current_block].base;
             pool_space.limit = pool_space.next + kPoolBlockSize;
         }
@@ -304,6 +315,7 @@ int short_insert(TextSet& set, std::string_view text) {
 void store(TextSet& set, uint32_t slot, uint32_t hash, const char* text, std::string_view key) {
     uint32_t ref = pool_reference(text);
     if (ref == kNoRef) pool_copy(key, &ref);
+    if (ref == kNoRef) return;  // no memory for the copy: the run ends
     set.slots[slot] = TextSet::Slot{hash, ref + 1};
     ++set.used;
 }
@@ -405,12 +417,10 @@ int text_set_insert_all(TextSet* set, const char* const* texts, uint32_t count) 
     return 1;
 }
 
-void text_set_add(TextSet* set, const char* pooled_text, uint32_t length) {
-    if (text_set_insert(set, pooled_text, length)) return;
-    if (!settings.database_mode)
-        out_format(out_stderr, "Failed reallocating %u bytes.\n",
-                   static_cast<uint32_t>((uint64_t{set->mask} + 1) * 2 * sizeof(TextSet::Slot)));
-    internal_error(IERR_MEMORY);
+int text_set_add(TextSet* set, const char* pooled_text, uint32_t length) {
+    if (text_set_insert(set, pooled_text, length)) return 1;
+    return fail(kListMemoryGrowing,
+                format_text("%u", static_cast<uint32_t>((uint64_t{set->mask} + 1) * 2 * sizeof(TextSet::Slot))));
 }
 
 int text_set_contains_long(const TextSet* set, std::string_view text) {

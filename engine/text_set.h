@@ -102,9 +102,11 @@ inline const char* pool_store_padded(std::string_view text) {
 // A hash index over pool texts: O(1) membership whatever the number of texts.
 TextSet* text_set_new();
 // Adds the text (a pooled copy that outlives the set) unless it is present.
-void text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
-// As text_set_add, but answers 0 instead of ending the run when memory runs
-// out (the set is then unchanged); 1 otherwise.
+// When memory runs out the failure is noted ("Failed reallocating") and the
+// answer is 0.
+int text_set_add(TextSet* set, const char* pooled_text, uint32_t length);
+// As text_set_add, but notes nothing when memory runs out (the set is then
+// unchanged): 0 then, 1 otherwise.
 int text_set_insert(TextSet* set, const char* pooled_text, uint32_t length);
 // Adds many pooled texts at once (as text_set_insert each, but faster for
 // big sets).  0 when memory ran out.

@@ -1,6 +1,7 @@
 // Tests of the code lists: the list loader with its messages and figures, the
 // lookup line rules (Abbrev names, two-column lines, quotes, lines without
 // commas), the lookup directory, the fatal paths, stralloc and TextSet.
+#include "engine/fatal.h"
 #include "engine/code_lists.h"
 
 #include <gtest/gtest.h>
@@ -338,22 +339,20 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
 
 using CodeListsDeathTest = CodeListsTest;
 
-TEST_F(CodeListsDeathTest, MissingOrUnreadableFilesEndTheRun) {
+TEST_F(CodeListsTest, MissingOrUnreadableFilesAreFailuresOfTheLoad) {
     enum Broken { kMissing, kFolder, kOnlyInParent };
     struct Case {
         const char* name;
-        bool database_mode;
         const char* file;
         Broken broken;
-        const char* stderr_pattern;
-        int status;
+        Failure failure;
+        const char* message;
     };
     const Case cases[] = {
-        {"subjcode_missing", false, "subjcode.csv", kMissing, "^Can't open: subjcode\\.csv\n", 255},
-        // Database mode: the internal error line is the first thing on standard error.
-        {"subjcode_missing_database_mode_silent", true, "subjcode.csv", kMissing, "^00000000 ", 4},
-        {"postcode_is_a_folder", false, "postcode.csv", kFolder, "^Can't read: postcode\\.csv\n", 255},
-        {"valid_entries_only_in_parent", false, "71040va.csv", kOnlyInParent, "^Can't open: 71040va\\.csv\n", 255},
+        {"subjcode_missing", "subjcode.csv", kMissing, kLookupFileNotOpened, "Can't open: subjcode.csv"},
+        {"postcode_is_a_folder", "postcode.csv", kFolder, kLookupFileNotRead, "Can't read: postcode.csv"},
+        {"valid_entries_only_in_parent", "71040va.csv", kOnlyInParent, kLookupFileNotOpened,
+         "Can't open: 71040va.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,10 +364,15 @@ TEST_F(CodeListsDeathTest, MissingOrUnreadableFilesEndTheRun) {
         std::filesystem::remove(c.file);
         if (c.broken == kFolder) std::filesystem::create_directory(c.file);
         if (c.broken == kOnlyInParent) write_file(std::string("../") + c.file, "A,B,C\r\n");
-        settings.database_mode = c.database_mode;
-        EXPECT_EXIT(load(), ::testing::ExitedWithCode(c.status), c.stderr_pattern);
-        settings.database_mode = false;
+        start_failures();
+        load();
+        EXPECT_EQ(run_failure(), c.failure);
+        EXPECT_EQ(failure_message(), c.message);
+        // A lookup file ends the run with IERR_FINPUT, told only outside database mode.
+        EXPECT_EQ(failure_row(c.failure).code, IERR_FINPUT);
+        EXPECT_FALSE(failure_row(c.failure).said_in_database_mode);
     }
+    start_failures();
 }
 
 TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {

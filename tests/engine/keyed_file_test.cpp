@@ -2,6 +2,7 @@
 // rewrite, the reading of lines (text mode, pieces of 1023 characters), the
 // files that cannot be opened, the replacement of a file (links,
 // permissions, devices) and the changes grouped into one rewrite.
+#include "engine/fatal.h"
 #include "engine/keyed_file.h"
 
 #include <gtest/gtest.h>
@@ -202,8 +203,11 @@ TEST_F(KeyedFileTest, FilesThatAreNotPlainFilesAreNeitherReadNorReplaced) {
     EXPECT_EQ(lookup("Control", "Checksum", "pipe.ctl"), "<default>");
     // A device that takes no bytes is a file that cannot be written.
     std::filesystem::create_symlink("/dev/full", "full.ctl");
-    EXPECT_EXIT(set_key("Control", "Checksum", "45", "full.ctl"), testing::ExitedWithCode(255),
-                "^Can't write: full\\.ctl\n71040- Internal Error: #5\n$");
+    start_failures();
+    set_key("Control", "Checksum", "45", "full.ctl");
+    EXPECT_EQ(run_failure(), kNotWritten);
+    EXPECT_EQ(failure_message(), "Can't write: full.ctl");
+    start_failures();
 }
 
 // One step of a sequence of calls on a keyed file.
