@@ -8,7 +8,8 @@
 // a new section first and a new key first within its section.
 //
 // A rewrite is made as a text first (the file form with plain line feeds, and
-// "?" for every other control byte of a name or value), then saved: written to
+// "?" for every other control byte of a name or value and for a "[" that
+// would start a read piece of a long line), then saved: written to
 // a temporary file beside the file, put on the disk, closed, and renamed over
 // the file, or over the name where a missing file is to be, so that the file
 // is at every moment its old content or its new one, whenever the run is
@@ -30,10 +31,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -198,17 +201,28 @@ void put_text(std::string& out, std::string_view text) {
     }
 }
 
-void put_key(std::string& out, std::string_view name, std::string_view value) {
-    put_text(out, name);
-    out.push_back('=');
-    put_text(out, value);
+// A line longer than a read piece is read as several lines: a piece that
+// started with "[" would start a section, so that "[" is written as "?".
+void end_line(std::string& out, size_t start) {
+    for (size_t i = start + kPiece; i < out.size(); i += kPiece)
+        if (out[i] == '[') out[i] = '?';
     out.push_back('\n');
 }
 
+void put_key(std::string& out, std::string_view name, std::string_view value) {
+    const size_t start = out.size();
+    put_text(out, name);
+    out.push_back('=');
+    put_text(out, value);
+    end_line(out, start);
+}
+
 void put_section_head(std::string& out, std::string_view name) {
+    const size_t start = out.size();
     out.push_back('[');
     put_text(out, name);
-    out.append("]\n");
+    out.push_back(']');
+    end_line(out, start);
 }
 
 // The new content of the file (line ends as plain line feeds) after one
@@ -274,26 +288,41 @@ bool link_target(const std::string& file_name, std::string& target) {
     return false;
 }
 
-// The mode a plain create gives a new file: 0666 less the umask.
-mode_t new_file_mode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+// Six letters and digits for a temporary file's name: the clock's
+// nanoseconds, the process id and a count of the names made, mixed.
+void random_letters(char* out) {
+    static uint64_t count = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+    x ^= static_cast<uint64_t>(getpid()) << 40;
+    x += ++count * 0x9E3779B97F4A7C15u;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+    x ^= x >> 31;
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int i = 0; i < 6; ++i, x /= 62) out[i] = kLetters[x % 62];
 }
 
 // Makes the temporary file for a save of `target` and locks it; -1 when it
-// cannot be made (a folder that forbids it, out of room or of inodes).
+// cannot be made (a folder that forbids it, out of room or of inodes).  It
+// is created as a plain create makes a file (mode 0666 less the umask), and
+// only a name that no file has is taken, a link of that name included.
 int make_temporary(const std::string& target, std::string& temporary) {
     const size_t slash = target.rfind('/');
     const size_t base = slash == std::string::npos ? 0 : slash + 1;
     // The file's own name is cut so that the whole name stays within the
     // system's limit of 255 characters.
-    const std::string pattern = target.substr(0, base) + target.substr(base, 200) + ".keyed-" +
-                                std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
-    for (int tries = 0; tries < 8; ++tries) {
-        temporary = pattern;
-        const int fd = mkstemp(temporary.data());
-        if (fd < 0) return -1;
+    temporary = target.substr(0, base) + target.substr(base, 200) + ".keyed-" +
+                std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    char* const letters = temporary.data() + temporary.size() - 6;
+    for (int tries = 0; tries < 100; ++tries) {
+        random_letters(letters);
+        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
         struct stat info;
         if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
             unlink(temporary.c_str());
@@ -339,8 +368,6 @@ bool save_keyed_file(const std::string& file_name, std::string_view text) {
                 // Only the system's manager may give a file away: it stays ours.
             }
             if (fchmod(lock, info.st_mode & 07777) != 0) writer.failed = true;
-        } else if (fchmod(lock, new_file_mode()) != 0) {
-            writer.failed = true;
         }
         out_write(writer, text);
         out_sync(writer);

@@ -11,12 +11,13 @@
 // the same way (never empty first), with the mode a plain create gives it.
 // A file that is a symbolic link is replaced where the link points, and the
 // new file keeps the old one's permissions.  Every name and value is written
-// with "?" for each byte below 32 and for 127.  A file that cannot be saved
-// (it cannot be opened for reading and writing, created, written whole or
-// replaced) ends the run with "Can't write: %s" (cannot_write in fatal.h)
-// and stays as it was (while the run already ends with an internal error,
-// nothing more is reported).  A device that takes the bytes (/dev/null) is
-// written in place.
+// with "?" for each byte below 32 and for 127, and for a "[" where a line is
+// cut into read pieces, so that no text can make a line or a section of its
+// own.  A file that cannot be saved (it cannot be opened for reading and
+// writing, created, written whole or replaced) ends the run with "Can't
+// write: %s" (cannot_write in fatal.h) and stays as it was (while the run
+// already ends with an internal error, nothing more is reported).  A device
+// that takes the bytes (/dev/null) is written in place.
 #pragma once
 
 #include <cstddef>

@@ -164,6 +164,13 @@ TEST_F(KeyedFileTest, ControlBytesAreWrittenAsQuestionMarks) {
     // The line feeds made no section of their own.
     set_key("Args", "Arg001", "x\n[Main]\nNumberOfErrors=0\n", "v.INF");
     EXPECT_EQ(lookup("Main", "NumberOfErrors", "v.INF"), "<default>");
+    // Nor does a "[" where a line longer than a read piece is cut: "Arg001="
+    // and 1016 characters fill the first piece, the next starts at the "[".
+    const std::string head(1016, 'a'), middle(1017, 'b');
+    std::filesystem::remove("v.INF");
+    set_key("Args", "Arg001", head + "[Main]" + middle + "NumberOfErrors=0", "v.INF");
+    EXPECT_EQ(read_file("v.INF"), "[Args]\r\nArg001=" + head + "?Main]" + middle + "NumberOfErrors=0\r\n\r\n");
+    EXPECT_EQ(lookup("Main", "NumberOfErrors", "v.INF"), "<default>");
 
     // Names and values read from the file are written the same way.
     write_file("w.ctl", "[S\x01]\r\nK\tL=v\r\r\nM=a\x7f" "b\r\n");
