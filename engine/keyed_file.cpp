@@ -323,8 +323,13 @@ int make_temporary(const std::string& target, std::string& temporary) {
             if (errno == EEXIST) continue;
             return -1;
         }
+        if (flock(fd, LOCK_EX) != 0) {
+            // A filesystem that keeps no locks (a network mount without its
+            // lock service): the save goes on, and a sweep, which cannot lock
+            // a file there either, leaves every temporary alone.
+        }
         struct stat info;
-        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &info) != 0) {
+        if (fstat(fd, &info) != 0) {
             unlink(temporary.c_str());
             close(fd);
             return -1;
