@@ -395,7 +395,8 @@ bool in_changes(const std::string& file_name) { return changes.open && changes.f
 // and six letters or digits.
 bool temporary_name(std::string_view name) {
     constexpr std::string_view kMark = ".keyed-";
-    if (name.size() < 7 + 1) return false;
+    // At least one character of a name, the mark, a digit, "-" and six.
+    if (name.size() < 1 + kMark.size() + 1 + 1 + 6) return false;
     for (size_t i = name.size() - 6; i < name.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(name[i]);
         if (!ascii::is_digit(c) && !ascii::is_letter(c)) return false;
