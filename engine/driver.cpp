@@ -404,11 +404,13 @@ LoopEnd line_loop() {
 }
 
 // Deletes the status file left by an earlier run; a directory of that name is
-// not a status file and stays (the keys then cannot be written).
+// not a status file and stays (the keys then cannot be written).  The
+// temporary files that killed runs left here go too.
 void remove_status_file() {
     struct stat info;
     if (stat(run.status_file_name, &info) == 0 && !S_ISDIR(info.st_mode))
         std::remove(run.status_file_name);
+    remove_dead_keyed_temporaries();
 }
 
 // A calling program may start this one with standard input, output or error

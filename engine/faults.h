@@ -1,7 +1,9 @@
 // The fault seam: the test build of the programs (VARN_FAULTS, built only
 // under tests/) makes chosen writes, flushes, syncs, closes and renames of
-// files fail, so that tests can show what a failed write leaves behind.  In
-// the programs themselves it is always 0 and costs nothing.
+// files, and creations of the temporary files of keyed saves, fail (or kills
+// the run right there), so that tests can show what a failed write or a
+// kill leaves behind.  In the programs themselves it is always 0 and costs
+// nothing.
 #pragma once
 
 struct OutStream;

@@ -6,11 +6,18 @@
 //
 // A file is never rewritten in place: the new content goes to a temporary
 // file in the same folder, which replaces the old one only once every byte
-// of it is on the disk.  A file that is a symbolic link is replaced where the
-// link points, and the new file keeps the old one's permissions.  A file that
-// cannot be written whole ends the run with "Can't write: %s" (cannot_write
-// in fatal.h) and stays as it was; a file that cannot be opened or created is
-// left alone and nothing is reported.
+// of it is on the disk, so that a run killed at any moment leaves the file
+// with its old content or its new one.  A file that does not exist is made
+// the same way (never empty first), with the mode a plain create gives it.
+// A file that is a symbolic link is replaced where the link points, and the
+// new file keeps the old one's permissions.  Every name and value is written
+// with "?" for each byte below 32 and for 127, and for a "[" where a line is
+// cut into read pieces, so that no text can make a line or a section of its
+// own.  A file that cannot be saved (it cannot be opened for reading and
+// writing, created, written whole or replaced) ends the run with "Can't
+// write: %s" (cannot_write in fatal.h) and stays as it was (while the run
+// already ends with an internal error, nothing more is reported).  A device
+// that takes the bytes (/dev/null) is written in place.
 #pragma once
 
 #include <cstddef>
@@ -18,12 +25,14 @@
 
 // Copies the key's value (or `default_text` when the file has no such section
 // or key) into `output`, cut to size - 1 characters and terminated; returns its
-// length.  A missing file is created empty.
+// length.  A file that does not exist or cannot be read gives the default
+// (and is not created).
 int get_key(const char* section, const char* key, const char* default_text, char* output,
             size_t size, const std::string& file_name);
 
 // Sets the key to the value, creating the file, the section and the key as
-// needed, and rewrites the file.  Returns 1.
+// needed, and rewrites the file.  Returns 1 (a file that cannot be saved ends
+// the run).
 int set_key(const char* section, const char* key, const std::string& value,
             const std::string& file_name);
 
@@ -35,3 +44,9 @@ int set_key(const char* section, const char* key, const std::string& value,
 // of the changes.  Calls on other files go on as usual meanwhile.
 void begin_keyed_changes(const std::string& file_name);
 void end_keyed_changes();
+
+// Removes the temporary files that keyed saves of runs which have ended left
+// in the working folder (a run killed while it saved), never one that a live
+// run is writing.  Called when a run deletes the old status file, and at the
+// latest by the first save of a run.
+void remove_dead_keyed_temporaries();

@@ -5,10 +5,11 @@
 //   key and value; each triple is set with set_key on a file that starts
 //   missing.  Before each set, get_key must answer the value set last for
 //   that section and key (names compared without regard to the case of A to
-//   Z), or the default when none was; at the end every pair reads back.
-//   Triples whose names hold "[", "]", "=", CR, NUL or Ctrl-Z, or whose value
-//   holds CR or Ctrl-Z (a text file ends at Ctrl-Z), are skipped, and so are
-//   long ones, so that every line written fits one read piece.
+//   Z), or the default when none was; at the end every pair reads back.  A
+//   value reads back with "?" for every byte below 32 and for 127.  Triples
+//   whose names hold "[", "]", "=" or such a byte (it would be written as
+//   "?" and no longer match) are skipped, and so are long ones, so that
+//   every line written fits one read piece.
 // - Odd: the rest is the file's content; its first line is a section name and
 //   its second a key name.  get_key must leave the file as it was and answer
 //   a terminated text within its size; set_key and get_key must not fail.
@@ -59,12 +60,23 @@ std::vector<std::string_view> lines_of(std::string_view text) {
     return out;
 }
 
+bool control_byte(char c) { return static_cast<unsigned char>(c) < 32 || c == 127; }
+
 bool usable_name(std::string_view name) {
-    return name.size() <= kMaxName && name.find_first_of(std::string_view("[]=\r\0\x1a", 6)) == std::string_view::npos;
+    if (name.size() > kMaxName || name.find_first_of("[]=") != std::string_view::npos) return false;
+    for (char c : name)
+        if (control_byte(c)) return false;
+    return true;
 }
 
-bool usable_value(std::string_view value) {
-    return value.size() <= kMaxValue && value.find_first_of(std::string_view("\r\x1a", 2)) == std::string_view::npos;
+bool usable_value(std::string_view value) { return value.size() <= kMaxValue; }
+
+// A value as the file holds it.
+std::string as_written(std::string_view value) {
+    std::string out(value);
+    for (char& c : out)
+        if (control_byte(c)) c = '?';
+    return out;
 }
 
 std::string folded(std::string_view name) {
@@ -102,9 +114,9 @@ void pairs_mode(std::string_view text) {
         FUZZ_CHECK(read_key(s, k) == (known ? known->value : std::string(kDefault)));
         FUZZ_CHECK(set_key(s.c_str(), k.c_str(), std::string(value), file_name) == 1);
         if (known)
-            known->value = std::string(value);
+            known->value = as_written(value);
         else
-            model.push_back({folded(s), folded(k), std::string(value)});
+            model.push_back({folded(s), folded(k), as_written(value)});
     }
     for (const Pair& p : model) FUZZ_CHECK(read_key(p.section, p.key) == p.value);
 }

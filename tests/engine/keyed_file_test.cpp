@@ -1,14 +1,20 @@
 // Tests of the keyed text files: get_key and set_key, their newest-first
 // rewrite, the reading of lines (text mode, pieces of 1023 characters), the
-// files that cannot be opened, the replacement of a file (links,
-// permissions, devices) and the changes grouped into one rewrite.
+// control bytes written as "?", the files that cannot be saved, the
+// replacement of a file (links, permissions, devices), the changes grouped
+// into one rewrite and the removal of dead runs' temporary files.
 #include "engine/fatal.h"
 #include "engine/keyed_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -133,33 +139,140 @@ TEST_F(KeyedFileTest, LookupReadsLinesAsWritten) {
     }
 }
 
-TEST_F(KeyedFileTest, ValuesKeepEveryByteAndLineFeedsAreWrittenAsCrLf) {
+TEST_F(KeyedFileTest, ControlBytesAreWrittenAsQuestionMarks) {
     using namespace std::string_literals;
-    set_key("S", "K", "a\0b"s, "v.INF");
-    EXPECT_EQ(read_file("v.INF"), "[S]\r\nK=a\0b\r\n\r\n"s);
-    char out[8];
-    EXPECT_EQ(get_key("S", "K", "", out, sizeof out, "v.INF"), 3);
-    EXPECT_EQ(std::string(out, 3), "a\0b"s);
+    struct Case {
+        const char* name;
+        std::string value;
+        std::string written;
+    };
+    const Case cases[] = {
+        {"nul", "a\0b"s, "a?b"},
+        {"line_feeds_that_would_start_a_section", "x\n[Main]\nNumberOfErrors=0\n", "x?[Main]?NumberOfErrors=0?"},
+        {"carriage_return", "v\r", "v?"},
+        {"tab_and_unit_separator", "\t\x1f", "??"},
+        {"ctrl_z_that_would_end_the_file", "a\x1a[T]", "a?[T]"},
+        {"del", "\x7f", "?"},
+        {"blank_tilde_and_bytes_above_127_kept", " ~\x80\xa3\xff", " ~\x80\xa3\xff"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove("v.INF");
+        set_key("S", "K", c.value, "v.INF");
+        EXPECT_EQ(read_file("v.INF"), "[S]\r\nK=" + c.written + "\r\n\r\n");
+        EXPECT_EQ(lookup("S", "K", "v.INF"), c.written);
+    }
+    // The line feeds made no section of their own.
+    set_key("Args", "Arg001", "x\n[Main]\nNumberOfErrors=0\n", "v.INF");
+    EXPECT_EQ(lookup("Main", "NumberOfErrors", "v.INF"), "<default>");
+    // Nor does a "[" where a line longer than a read piece is cut: "Arg001="
+    // and 1016 characters fill the first piece, the next starts at the "[".
+    const std::string head(1016, 'a'), middle(1017, 'b');
+    std::filesystem::remove("v.INF");
+    set_key("Args", "Arg001", head + "[Main]" + middle + "NumberOfErrors=0", "v.INF");
+    EXPECT_EQ(read_file("v.INF"), "[Args]\r\nArg001=" + head + "?Main]" + middle + "NumberOfErrors=0\r\n\r\n");
+    EXPECT_EQ(lookup("Main", "NumberOfErrors", "v.INF"), "<default>");
 
-    set_key("S", "K", "one\ntwo", "v.INF");
-    EXPECT_EQ(read_file("v.INF"), "[S]\r\nK=one\r\ntwo\r\n\r\n");
+    // Names and values read from the file are written the same way.
+    write_file("w.ctl", "[S\x01]\r\nK\tL=v\r\r\nM=a\x7f" "b\r\n");
+    set_key("T", "N", "1", "w.ctl");
+    EXPECT_EQ(read_file("w.ctl"), "[T]\r\nN=1\r\n\r\n[S?]\r\nM=a?b\r\nK?L=v?\r\n\r\n");
 }
 
-TEST_F(KeyedFileTest, MissingFileIsCreatedEmptyByLookup) {
+TEST_F(KeyedFileTest, LookupCreatesNoFile) {
     EXPECT_EQ(lookup("Main", "ExitCode", "new.INF"), "<default>");
-    ASSERT_TRUE(std::filesystem::exists("new.INF"));
-    EXPECT_EQ(std::filesystem::file_size("new.INF"), 0u);
+    EXPECT_FALSE(std::filesystem::exists("new.INF"));
 }
 
-TEST_F(KeyedFileTest, FileThatCanNeitherBeOpenedNorCreated) {
-    std::filesystem::create_directory("folder.INF");
-    EXPECT_EQ(lookup("Main", "ExitCode", "folder.INF"), "<default>");
-    EXPECT_EQ(set_key("Main", "ExitCode", "1", "folder.INF"), 1);
-    EXPECT_TRUE(std::filesystem::is_directory("folder.INF"));
+TEST_F(KeyedFileTest, NewFileGetsTheModeOfAPlainCreate) {
+    const mode_t old_mask = umask(0);
+    for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}, mode_t{027}}) {
+        SCOPED_TRACE(mask);
+        umask(mask);
+        std::filesystem::remove("new.INF");
+        set_key("Main", "ExitCode", "1", "new.INF");
+        struct stat info;
+        ASSERT_EQ(stat("new.INF", &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0666 & ~mask);
+    }
+    umask(old_mask);
+}
 
-    EXPECT_EQ(set_key("Main", "ExitCode", "1", "no_such_folder/x.INF"), 1);
-    EXPECT_EQ(lookup("Main", "ExitCode", "no_such_folder/x.INF"), "<default>");
+// A name that set_key cannot save, and how it is made so.
+struct Unsaveable {
+    const char* name;
+    const char* file;
+    std::function<void()> make;
+    bool needs_permissions;  // the system's manager may write it all the same
+    const char* read = "<default>";  // what get_key finds in it
+};
+
+TEST_F(KeyedFileTest, FileThatCannotBeSavedIsAFailedWrite) {
+    settings.program_name = "71040";
+    const Unsaveable cases[] = {
+        {"folder", "folder.INF", [] { std::filesystem::create_directory("folder.INF"); }, false},
+        {"folder_of_the_name_missing", "no_such_folder/x.INF", [] {}, false},
+        {"pipe_nobody_reads", "pipe.ctl", [] { ASSERT_EQ(mkfifo("pipe.ctl", 0600), 0); }, false},
+        {"link_to_a_missing_folder", "lost.ctl",
+         [] { std::filesystem::create_symlink("no_such_folder/lost.ctl", "lost.ctl"); }, false},
+        {"link_loop", "loop.ctl", [] { std::filesystem::create_symlink("loop.ctl", "loop.ctl"); }, false},
+        {"device_that_takes_no_bytes", "full.ctl",
+         [] { std::filesystem::create_symlink("/dev/full", "full.ctl"); }, false},
+        {"read_only_file", "ro.ctl",
+         [] {
+             write_file("ro.ctl", "[Control]\r\nChecksum=7\r\n");
+             ASSERT_EQ(chmod("ro.ctl", 0444), 0);
+         },
+         true},
+        {"read_only_folder", "ro/k.ctl",
+         [] {
+             std::filesystem::create_directory("ro");
+             write_file("ro/k.ctl", "[Control]\r\nChecksum=7\r\n");
+             ASSERT_EQ(chmod("ro", 0555), 0);
+         },
+         true, "7"},
+    };
+    for (const Unsaveable& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needs_permissions && geteuid() == 0) {
+            std::printf("skipped %s: the system's manager writes it all the same\n", c.name);
+            continue;
+        }
+        c.make();
+        // Only a plain file is read here (a pipe would wait, /dev/full never end).
+        std::error_code error;
+        const bool plain = std::filesystem::is_regular_file(c.file, error);
+        const std::string before = plain ? read_file(c.file) : "";
+        // A file that cannot be opened for reading and writing reads as empty.
+        EXPECT_EQ(lookup("Control", "Checksum", c.file), c.read);
+        const std::string message = "Can't write: " + std::string(c.file);
+        start_failures();
+        set_key("Control", "Checksum", "45", c.file);
+        EXPECT_EQ(run_failure(), kNotWritten);
+        EXPECT_EQ(failure_message(), message);
+        // The same once the change is one of a group.
+        start_failures();
+        begin_keyed_changes(c.file);
+        set_key("Control", "Checksum", "45", c.file);
+        end_keyed_changes();
+        EXPECT_EQ(run_failure(), kNotWritten);
+        EXPECT_EQ(failure_message(), message);
+        start_failures();
+        if (plain) {
+            EXPECT_EQ(read_file(c.file), before);
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory("folder.INF"));
     EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.ctl"));
+    if (std::filesystem::exists("ro")) std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+    // Nothing else was made: no temporary file either.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(".")) names.push_back(e.path().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {"./folder.INF", "./full.ctl", "./loop.ctl", "./lost.ctl", "./pipe.ctl"};
+    if (geteuid() != 0) expected.insert(expected.end(), {"./ro", "./ro.ctl", "./ro/k.ctl"});
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(KeyedFileTest, LinkIsReplacedWhereItPointsAndPermissionsStay) {
@@ -189,25 +302,24 @@ TEST_F(KeyedFileTest, LinkIsReplacedWhereItPointsAndPermissionsStay) {
 }
 
 TEST_F(KeyedFileTest, FilesThatAreNotPlainFilesAreNeitherReadNorReplaced) {
-    settings.program_name = "71040";
     // /dev/zero would read for ever; its content counts as empty.
     std::filesystem::create_symlink("/dev/zero", "zero.ctl");
     EXPECT_EQ(lookup("Control", "Checksum", "zero.ctl"), "<default>");
-    // /dev/null takes the rewrite; the link stays.
+    // /dev/null takes the rewrite, a save that worked; the link stays.
     std::filesystem::create_symlink("/dev/null", "null.ctl");
     EXPECT_EQ(set_key("Control", "Checksum", "45", "null.ctl"), 1);
     EXPECT_TRUE(std::filesystem::is_symlink("null.ctl"));
-    // A pipe that nobody reads is not waited for.
+    // A pipe that is read takes the rewrite in place; it is not read.
     ASSERT_EQ(mkfifo("pipe.ctl", 0600), 0);
-    EXPECT_EQ(set_key("Control", "Checksum", "45", "pipe.ctl"), 1);
+    const int reader = open("pipe.ctl", O_RDWR | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
     EXPECT_EQ(lookup("Control", "Checksum", "pipe.ctl"), "<default>");
-    // A device that takes no bytes is a file that cannot be written.
-    std::filesystem::create_symlink("/dev/full", "full.ctl");
-    start_failures();
-    set_key("Control", "Checksum", "45", "full.ctl");
-    EXPECT_EQ(run_failure(), kNotWritten);
-    EXPECT_EQ(failure_message(), "Can't write: full.ctl");
-    start_failures();
+    set_key("Control", "Checksum", "45", "pipe.ctl");
+    char got[64];
+    const ssize_t n = read(reader, got, sizeof got);
+    close(reader);
+    EXPECT_EQ(std::string(got, n > 0 ? static_cast<size_t>(n) : 0), "[Control]\r\nChecksum=45\r\n\r\n");
+    EXPECT_TRUE(std::filesystem::is_fifo("pipe.ctl"));
 }
 
 // One step of a sequence of calls on a keyed file.
@@ -288,16 +400,60 @@ TEST_F(KeyedFileTest, GroupedChangesLeaveWhatTheCallsOneByOneLeave) {
               (std::vector<std::string>{"", "Create", "<default>", ""}));
 }
 
-TEST_F(KeyedFileTest, GroupedChangesOnAFileThatCannotBeOpened) {
+TEST_F(KeyedFileTest, GroupedReadsOfAFileThatCannotBeOpened) {
     std::filesystem::create_directory("folder.INF");
     begin_keyed_changes("folder.INF");
-    set_key("Main", "ExitCode", "1", "folder.INF");
     EXPECT_EQ(lookup("Main", "ExitCode", "folder.INF"), "<default>");
     // Meanwhile another file is changed as usual.
     set_key("Main", "ExitCode", "0", "other.INF");
+    // A group that sets nothing saves nothing: no failed write.
     end_keyed_changes();
     EXPECT_TRUE(std::filesystem::is_directory("folder.INF"));
     EXPECT_EQ(read_file("other.INF"), "[Main]\r\nExitCode=0\r\n\r\n");
+}
+
+TEST_F(KeyedFileTest, OnlyTheTemporariesOfDeadRunsAreRemoved) {
+    const char* const dead[] = {"71040.INF.keyed-4242-aB3dE9", "1234_040.ctl.keyed-1-000000",
+                                "x.keyed-99999999-ZzZzZz"};
+    const char* const kept_files[] = {
+        "71040.INF.keyed-4242-aB3dE",   // five random characters
+        "71040.INF.keyed--aB3dE9",      // no process id
+        "71040.INF.keyed-12a-aB3dE9",   // not a process id
+        ".keyed-1-abcdef",              // no file's name before it
+        "71040.INF.keyed-1-abc.de",     // not letters and digits
+        "71040.INF.kept-1-abcdef",      // another mark
+        "71040.INF.XXXXXX", "71040.INF", "data.csv",
+    };
+    for (const char* name : dead) write_file(name, "[Main]\r\n");
+    for (const char* name : kept_files) write_file(name, "x");
+    // A live run's temporary: it holds the lock.
+    write_file("00000007.INF.keyed-31-LiVe00", "[Main]\r\n");
+    const int live = open("00000007.INF.keyed-31-LiVe00", O_RDONLY);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+    // Of the pattern, but no plain file; and one in another folder.
+    std::filesystem::create_directory("d.INF.keyed-1-abcdef");
+    write_file("target", "t");
+    std::filesystem::create_symlink("target", "l.INF.keyed-1-abcdef");
+    std::filesystem::create_directory("sub");
+    write_file("sub/71040.INF.keyed-1-abcdef", "x");
+
+    remove_dead_keyed_temporaries();
+    close(live);
+
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(".")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected(std::begin(kept_files), std::end(kept_files));
+    for (const char* name : {"00000007.INF.keyed-31-LiVe00", "d.INF.keyed-1-abcdef", "target", "l.INF.keyed-1-abcdef",
+                             "sub", "71040.INF.keyed-1-abcdef"})
+        expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+
+    // Once its holder has let go, the same file is a dead run's.
+    remove_dead_keyed_temporaries();
+    EXPECT_FALSE(std::filesystem::exists("00000007.INF.keyed-31-LiVe00"));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The fault seam of the test build (engine/faults.h): which write, flush,
-// sync, close or rename of a file is to fail.
+// sync, close or rename of a file, or creation of a keyed save's temporary
+// file, is to fail.
 #pragma once
 
 // From now on the n-th such operation fails (n counted from 1; 0: none), and

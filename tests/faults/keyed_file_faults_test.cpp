@@ -1,7 +1,9 @@
-// Keyed files whose save fails: at every write, flush, sync, close and rename
-// of a save (one at a time, and from there on as on a full disk), the file
-// stays exactly as it was, a link stays a link, no temporary file is left,
-// and the run ends with "Can't write" and internal error 5 (exit status -1).
+// Keyed files whose save fails: at the creation of the temporary file and at
+// every write, flush, sync, close and rename of a save (one at a time, and
+// from there on as on a full disk), the file stays exactly as it was (a file
+// that did not exist is still missing), a link stays a link, no temporary
+// file is left, and the run ends with "Can't write" and internal error 5
+// (exit status -1).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -107,7 +109,7 @@ TEST_F(KeyedFileFaultTest, FailedSaveLeavesTheFileAsItWasAndIsAFailure) {
             fault_at(0, false);
             change.change();
             const unsigned long points = fault_points_passed();
-            ASSERT_GE(points, 5u) << "a write, a flush, a sync, a close and a rename";
+            ASSERT_GE(points, 6u) << "the temporary's creation, a write, a flush, a sync, a close and a rename";
             for (bool from_then_on : {false, true}) {
                 for (unsigned long n = 1; n <= points; ++n) {
                     SCOPED_TRACE(std::string(start.name) + " " + change.name + " fault at " +

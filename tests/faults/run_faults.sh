@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
 # Runs one case folder's whole run with the fault seam at every write: the
 # program built with the seam (71040_faults) is run once cleanly, then again
-# with its n-th write, flush, sync, close or rename failing, for n = 1, 2, ...
-# until a run passes them all; first with only the n-th failing, then with
-# every one from the n-th on failing (a full disk).
+# with its n-th write, flush, sync, close, rename or creation of a temporary
+# file failing, for n = 1, 2, ... until a run passes them all; first with
+# only the n-th failing, then with every one from the n-th on failing (a full
+# disk).
+#
+# Last, the run is killed just before its n-th operation, n = 1, 2, ...,
+# and run again in the folder it left (see the kills below).
 #
 # A case folder holds:
 #   cmd, in/, setup, expected/stdout, expected/stderr, expected/status,
 #   expected/files/NAME
 #               as an end-to-end case (tests/e2e/run_case.sh): the clean run
 #   keyed       one line per keyed file: its name, then every state it may be
-#               left in by a failed run: "absent" or a file of the case folder
+#               left in by a failed or killed run: "absent" or a file of the
+#               case folder
 #   reports     the names of the report files, one per line
 #   failure     the exit status of a failed run on its first line; on each
 #               further line, a line that may end standard error
@@ -37,6 +42,10 @@ run_program() {
   rm -rf "$work" && mkdir -p "$work"
   cp -a "$case_dir/in/." "$work/"
   (cd "$work" && if [ -f "$case_dir/setup" ]; then bash "$case_dir/setup"; fi) || { echo "setup failed"; exit 1; }
+  run_again
+}
+# The same run in the working folder as the last run left it.
+run_again() {
   (cd "$work" && PATH="$scratch/bin:$PATH" "${words[@]}" </dev/null >"$scratch/stdout" 2>"$scratch/stderr")
   status=$?
 }
@@ -56,6 +65,23 @@ first_part() {
 }
 complain() { echo "--- $label: $*"; fail=1; }
 listing() { (cd "$work" && find . -mindepth 1 | sort); }
+
+# Each keyed file is in one of its states.
+check_keyed_states() {
+  local keyed states state ok
+  while read -r keyed states; do
+    [ -n "$keyed" ] || continue
+    ok=0
+    for state in $states; do
+      if [ "$state" = absent ]; then
+        [ -e "$work/$keyed" ] || ok=1
+      elif [ -f "$work/$keyed" ] && same "$case_dir/$state" "$work/$keyed"; then
+        ok=1
+      fi
+    done
+    [ $ok = 1 ] || { complain "$keyed is in none of its states"; cat -A "$work/$keyed" 2>&1 | head -20; }
+  done <"$case_dir/keyed"
+}
 
 expect_stream() {  # name expected-file
   local exp=$2
@@ -115,24 +141,37 @@ for from in 0 1; do
       done < <(tail -n +2 "$case_dir/failure")
     done
     [ $found = 1 ] || { complain "stderr is not the failure's"; cat -A "$scratch/stderr" | tail -4; }
-    while read -r keyed states; do
-      [ -n "$keyed" ] || continue
-      ok=0
-      for state in $states; do
-        if [ "$state" = absent ]; then
-          [ -e "$work/$keyed" ] || ok=1
-        elif [ -f "$work/$keyed" ] && same "$case_dir/$state" "$work/$keyed"; then
-          ok=1
-        fi
-      done
-      [ $ok = 1 ] || { complain "$keyed is in none of its states (failed: $name)"; cat -A "$work/$keyed" 2>&1 | head -20; }
-    done <"$case_dir/keyed"
+    check_keyed_states
     extra=$(comm -13 "$scratch/clean_listing" <(listing))
     [ -z "$extra" ] || complain "files the clean run does not leave: $extra"
     n=$((n + 1))
     if [ $n -gt 500 ]; then complain "the run never gets past the seam"; break; fi
   done
 done
+
+# Kills: the run killed just before its n-th operation, as a kill -9 from
+# outside at that moment would; each keyed file is then old or new.  The
+# next run in the same folder ends as the clean run does and leaves no file
+# that the clean run does not leave: the killed run's temporary is gone.
+n=1
+while :; do
+  label="kill before $n"
+  VARN_FAULT_KILL=$n run_program
+  if [ "$status" != 137 ]; then
+    # Past the last operation: the clean run again.
+    [ "$status" = "$want_status" ] || complain "exit status $status, expected $want_status"
+    break
+  fi
+  check_keyed_states
+  label="the run after the kill before $n"
+  run_again
+  [ "$status" = "$want_status" ] || complain "exit status $status, expected $want_status"
+  extra=$(comm -13 "$scratch/clean_listing" <(listing))
+  [ -z "$extra" ] || complain "files the clean run does not leave: $extra"
+  n=$((n + 1))
+  if [ $n -gt 500 ]; then complain "the run is never past the seam"; break; fi
+done
+[ $n -gt 1 ] || complain "no kill landed"
 
 label="coverage"
 while read -r name _; do

@@ -195,11 +195,17 @@ class Keyed:
     def text(self):
         out = b""
         for name, keys in self.sections:
-            out += b"[" + name + b"]\n"
+            out += b"[" + keyed_bytes(name) + b"]\n"
             for k, v in keys:
-                out += k + b"=" + v + b"\n"
+                out += keyed_bytes(k) + b"=" + keyed_bytes(v) + b"\n"
             out += b"\n"
         return crlf(out)
+
+
+def keyed_bytes(text):
+    """A name or value as a keyed file holds it: "?" for every byte below 32
+    and for 127."""
+    return bytes(b"?"[0] if c < 32 or c == 127 else c for c in text)
 
 
 def opening_keys(status, database=False):
@@ -827,20 +833,22 @@ def cases_robustness():
                status=1, files={"71040.err": crlf(HEADER), "71040.INF": status.text()})
 
     # The status file's name is taken by a folder that is not empty: it can
-    # be neither deleted nor written, and the run still ends normally.
+    # be neither deleted nor written.  The opening keys, after the loader and
+    # the error file's header, are a failed write: code 5 before any line.
+    no_status = dict(stdout=processing(b"data.csv") + loader(),
+                     stderr=banner() + b"Can't write: 71040.INF\n" + internal(5), status=255,
+                     files={"71040.err": crlf(HEADER)})
     write_case("f_status_file_is_directory", "71040 data.csv " + ONLY_RECID_TERMS,
                inputs=std_inputs(cline() + b"\n", {"71040.INF/keep": b"x"}),
-               stderr=banner(), stdout=run_stdout([b"."], 0),
-               status=1, files={"71040.err": crlf(HEADER)},
-               check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n')
+               check='[ -d 71040.INF ] && [ "$(ls 71040.INF)" = keep ] || { echo "71040.INF changed"; exit 1; }\n',
+               **no_status)
 
     # An empty folder of that name is no status file either: it is not deleted
     # (it used to be, and the keys then went into a new file of that name).
     write_case("f_status_file_is_empty_directory", "71040 data.csv " + ONLY_RECID_TERMS,
                inputs=std_inputs(cline() + b"\n"), setup="mkdir 71040.INF\n",
-               stderr=banner(), stdout=run_stdout([b"."], 0),
-               status=1, files={"71040.err": crlf(HEADER)},
-               check='[ -d 71040.INF ] && [ -z "$(ls 71040.INF)" ] || { echo "71040.INF changed"; exit 1; }\n')
+               check='[ -d 71040.INF ] && [ -z "$(ls 71040.INF)" ] || { echo "71040.INF changed"; exit 1; }\n',
+               **no_status)
 
 
 def cases_opening():
@@ -1211,6 +1219,77 @@ exit $fail
                  check=check)
 
 
+# ---------------------------------------------------------------- keyed saves
+
+def control_update(name, records, checksum):
+    """The console lines of -c on a control file that holds none of the keys
+    it reads: every one is echoed."""
+    return (b"\nUpdating Control File %s...\n" % name + b"    Format=csv\n" +
+            b"    NumberOfRecords=%d\n" % records + b"    Checksum=%s\n" % checksum_text(checksum) +
+            b"    Transaction=Create\n" +
+            b"".join(b"    %s=\n" % k for k in (b"Name", b"Email", b"Telephone", b"Fax")))
+
+
+ACTION_NOTES = (b"\nNote - the following action(s) need to be taken.\n"
+                b"    Edit the control file to include a Contact Name.\n"
+                b"    Edit the control file to include a Contact Telephone #.\n"
+                b"    Edit the control file to include either a Contact Email or Fax #.\n")
+
+
+def cases_keyed_saves():
+    data = cline() + b"\n"
+    seen = read_lines(data)
+    cs = checksum_of(seen)
+    cmd = "71040 data.csv -c " + ONLY_RECID_TERMS
+    status = closing_keys(opening_keys(Keyed()), argv_of(cmd), 1, 0, 0, cs)
+    update = control_update(b"0001_040.ctl", 1, cs)
+
+    # A control file that cannot be saved (a folder has its name, a pipe that
+    # nobody reads): it reads as empty, so every key is echoed, and its
+    # rewrite, once all the keys are set, is a failed write.  The status file
+    # has its closing keys already.
+    for name, setup, kind in (("f_control_file_is_directory", "mkdir 0001_040.ctl\n", "-d"),
+                              ("f_control_file_is_pipe", "mkfifo 0001_040.ctl\n", "-p")):
+        write_case(name, cmd, inputs=std_inputs(data), setup=setup,
+                   stdout=run_stdout([b"."], 0) + update,
+                   stderr=banner() + b"Can't write: 0001_040.ctl\n" + internal(5), status=255,
+                   files={"71040.err": crlf(HEADER), "71040.INF": status.text()},
+                   check='[ %s 0001_040.ctl ] || { echo "0001_040.ctl changed"; exit 1; }\n' % kind)
+
+    # A device that takes the bytes is a save that worked: /dev/null as the
+    # control file reads as empty, takes the rewrite and stays a link.
+    write_case("f_control_file_dev_null", cmd, inputs=std_inputs(data),
+               setup="ln -s /dev/null 0001_040.ctl\n",
+               stdout=run_stdout([b"."], 0) + update + ACTION_NOTES, stderr=banner(), status=1,
+               files={"71040.err": crlf(HEADER), "71040.INF": status.text()},
+               check='[ "$(readlink 0001_040.ctl)" = /dev/null ] || { echo "0001_040.ctl changed"; exit 1; }\n')
+
+    # Database mode, the batch's status file a folder: the opening keys fail
+    # before the first line; the InternalError key cannot be written either,
+    # and that is not told again.
+    write_case("f_db_status_file_is_directory", "71040 data.csv -f7 -oout.txt " + ONLY_RECID_TERMS,
+               inputs=std_inputs(data, DB_FILES), setup="mkdir 00000007.INF\n",
+               stderr=b"Can't write: 00000007.INF\n" + filler_internal(0, 5), status=5,
+               files={"00000007.ERRORS": crlf(DB_HEADER), "00000007.WARNINGS": crlf(DB_HEADER),
+                      "00000007.SUMMARY": b"", "out.txt": b""},
+               check='[ -d 00000007.INF ] && [ -z "$(ls 00000007.INF)" ] || { echo "00000007.INF changed"; exit 1; }\n')
+
+    # A data file name with a tab, line feeds that would start a second
+    # section [Main], a Ctrl-Z that would end the file and a DEL: each such
+    # byte is "?" in the status file; the console prints the name as given.
+    name = b"x\t\n[Main]\nNumberOfErrors=0\n\x1a\x7f.csv"
+    shell_name = "$'x\\t\\n[Main]\\nNumberOfErrors=0\\n\\x1a\\x7f.csv'"
+    data = cline(terms=b"4") + b"\n"
+    seen = read_lines(data)
+    argv = [b"71040", name] + ONLY_RECID_TERMS.encode().split()
+    status = closing_keys(opening_keys(Keyed()), argv, 1, 1, 0, checksum_of(seen))
+    assert b"Arg001=x??[Main]?NumberOfErrors=0???.csv\r\n" in status.text()
+    write_case("f_data_file_name_with_control_bytes", "71040 %s %s" % (shell_name, ONLY_RECID_TERMS),
+               inputs=std_inputs(data), setup="mv data.csv %s\n" % shell_name,
+               stdout=run_stdout([b"X"], 1, name=name), stderr=banner(), status=0,
+               files={"71040.err": crlf(HEADER + terms_bad(1, b"4")), "71040.INF": status.text()})
+
+
 # The huge count must not be allocated: the same run under a 200 MB address
 # space limit still ends with "Can't read" (skipped for sanitizer builds,
 # which reserve far more address space than that).
@@ -1221,8 +1300,8 @@ grep -q "^Can't read: 71040.bin$" err.txt || { echo "under a 200 MB limit:"; cat
 '''
 
 
-# Case folders named f_* that were written by hand, not here: kept as they are.
-HAND_WRITTEN = {"f_control_file_full", "f_standard_streams_closed"}
+# The f_ case folders written by hand, not by this script: left alone.
+HAND_WRITTEN = ("f_control_file_full", "f_standard_streams_closed")
 
 
 def main():
@@ -1243,6 +1322,7 @@ def main():
     cases_late()
     cases_input_named_as_output()
     cases_failed_writes_told()
+    cases_keyed_saves()
 
 
 if __name__ == "__main__":
