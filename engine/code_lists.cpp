@@ -380,7 +380,7 @@ std::string code_file_path(const char* name) {
         return name;
     }
     if (errno == ENOMEM) memory_exhausted();
-    return settings.lookup_directory + name;
+    return std::string(settings.lookup_directory) + name;
 }
 
 int append_to_list(ValueList& list, std::string_view text) {

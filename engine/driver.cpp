@@ -82,10 +82,10 @@ int held_output_count = 0;
 // Another run is writing the file: the files this run made for itself go
 // again, and the run is to end with IERR_FOUTPUT, leaving the other run's
 // status file alone.  Answers 0.
-int another_run_is_writing(const std::string& name) {
+int another_run_is_writing(std::string_view name) {
     for (int i = 0; i < held_output_count; ++i) {
         if (!created_outputs[i]) continue;
-        const std::string made = held_outputs[i]->name;
+        const std::string made(held_outputs[i]->name.view());
         out_close(*held_outputs[i]);
         std::remove(made.c_str());
     }
@@ -95,7 +95,7 @@ int another_run_is_writing(const std::string& name) {
 
 // Opens a report file (out_open_held); 0 when it cannot be opened (with the
 // failure noted when another run holds it).
-int hold_output(OutStream& stream, const std::string& name) {
+int hold_output(OutStream& stream, std::string_view name) {
     bool created = false;
     switch (out_open_held(stream, name, &created)) {
         case kOutputBusy: return another_run_is_writing(name);
@@ -522,6 +522,7 @@ int run_validator(int argc, char** argv) {
         status = end_out_of_memory();
     }
     reader_close(data_file);
+    out_release_held();
     end_failures();
     return status;
 }

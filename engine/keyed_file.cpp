@@ -354,7 +354,7 @@ bool save_keyed_file(const std::string& file_name, std::string_view text) {
     if (!link_target(file_name, target)) return false;
     // The creation of the temporary file is a point of the fault seam as its
     // writes are.
-    writer.name = file_name;
+    writer.name.set(file_name);
     std::string temporary;
     const int lock = fault_injected(writer) ? -1 : make_temporary(target, temporary);
     if (lock < 0) return false;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fatal.h"
 
@@ -83,17 +84,17 @@ int refill(LineReader& r) {
 
 }  // namespace
 
-int reader_open(LineReader& reader, const std::string& name) {
+int reader_open(LineReader& reader, std::string_view name) {
     reader_close(reader);
-    reader.name = name;
-    reader.file = name.empty() ? nullptr : std::fopen(name.c_str(), "rb");
+    reader.name.set(name);
+    reader.file = name.empty() ? nullptr : std::fopen(std::string(name).c_str(), "rb");
     if (reader.file == nullptr && errno == ENOMEM) memory_exhausted();
     return reader.file != nullptr;
 }
 
-void reader_attach(LineReader& reader, FILE* file, const std::string& name) {
+void reader_attach(LineReader& reader, FILE* file, std::string_view name) {
     reader_close(reader);
-    reader.name = name;
+    reader.name.set(name);
     reader.file = file;
 }
 

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
+#include "file_name.h"
+
 struct LineReader {
     FILE* file = nullptr;
-    std::string name;
+    FileName name;
     // Bytes read but not yet delivered: [pos, end), as they are in the file
     // except that the input already ends at a Ctrl-Z.  The CR of a CR LF pair
     // is dropped only when its line is delivered.
@@ -35,9 +37,9 @@ constexpr size_t kReaderPadding = 16;
 
 // Opens the file for reading; 0 when it cannot be opened.  (No memory, for
 // the file or later for the reader's block, ends the run: memory_exhausted.)
-int reader_open(LineReader& reader, const std::string& name);
+int reader_open(LineReader& reader, std::string_view name);
 // Uses an already open file (standard input, tests).
-void reader_attach(LineReader& reader, FILE* file, const std::string& name);
+void reader_attach(LineReader& reader, FILE* file, std::string_view name);
 void reader_close(LineReader& reader);
 // Moves back to the start of the file.
 void reader_rewind(LineReader& reader);

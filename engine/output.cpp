@@ -64,28 +64,30 @@ int write_raw(OutStream& s, FILE* f, const char* p, size_t n) {
 
 }  // namespace
 
-void out_attach(OutStream& stream, FILE* file, const std::string& name) {
-    stream.name = name;
+void out_attach(OutStream& stream, FILE* file, std::string_view name) {
+    stream.name.set(name);
     stream.failed = false;
     stream.used = 0;
     stream.crlf = true;
     stream.file = file;
 }
 
-int out_open(OutStream& stream, const std::string& name) {
-    out_attach(stream, name.empty() ? nullptr : std::fopen(name.c_str(), "wb"), name);
+int out_open(OutStream& stream, std::string_view name) {
+    out_attach(stream, name.empty() ? nullptr : std::fopen(std::string(name).c_str(), "wb"), name);
     if (stream.file == nullptr && errno == ENOMEM) memory_exhausted();
     return stream.file != nullptr;
 }
 
 namespace {
 
-// The plain files this process holds locked.  A file named twice by the run
+// The plain files this run holds locked, each through a second descriptor
+// that keeps the lock until the run ends.  A file named twice by the run
 // itself is opened twice, as out_open would open it, and not taken for one
 // that another run holds.
 struct HeldFile {
     dev_t device;
     ino_t inode;
+    int descriptor;
 };
 HeldFile held_files[16];
 size_t held_count = 0;
@@ -110,11 +112,11 @@ int open_unemptied(const char* name, bool* created) {
 
 }  // namespace
 
-HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* created) {
+HeldOutput out_open_held(OutStream& stream, std::string_view name, bool* created) {
     *created = false;
     out_attach(stream, nullptr, name);
     if (name.empty()) return kOutputNotOpened;
-    const int fd = open_unemptied(name.c_str(), created);
+    const int fd = open_unemptied(std::string(name).c_str(), created);
     if (fd < 0) {
         if (errno == ENOMEM) memory_exhausted();
         return kOutputNotOpened;
@@ -127,10 +129,12 @@ HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* creat
             *created = false;  // (made by the other run a moment ago)
             return kOutputBusy;
         }
-        // The lock belongs to the open file: a second descriptor of it, never
-        // closed, keeps it when the stream is closed.
-        if (dup(fd) >= 0 && held_count < std::size(held_files))
-            held_files[held_count++] = HeldFile{info.st_dev, info.st_ino};
+        // The lock belongs to the open file: a second descriptor of it keeps
+        // it when the stream is closed, until the run ends.
+        if (held_count < std::size(held_files)) {
+            const int keeper = dup(fd);
+            if (keeper >= 0) held_files[held_count++] = HeldFile{info.st_dev, info.st_ino, keeper};
+        }
     }
     FILE* file = fdopen(fd, "wb");  // ("w" does not empty a file that is already open)
     if (file == nullptr) {
@@ -140,6 +144,11 @@ HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* creat
     }
     out_attach(stream, file, name);
     return kOutputHeld;
+}
+
+void out_release_held() {
+    for (size_t i = 0; i < held_count; ++i) close(held_files[i].descriptor);
+    held_count = 0;
 }
 
 int out_empty(OutStream& s) {

@@ -16,6 +16,7 @@
 
 #include "bits.h"
 #include "digits.h"
+#include "file_name.h"
 #include "simd.h"
 
 struct OutStream {
@@ -26,7 +27,7 @@ struct OutStream {
     // A report file: after a failed write nothing more reaches the file, so
     // that it holds a first part of the report and never a gap.
     bool stop_at_failure = false;
-    std::string name;         // for "Can't write: %s"
+    FileName name;            // for "Can't write: %s"
     char* buffer = nullptr;
     size_t used = 0;
     size_t capacity = 0;
@@ -42,21 +43,23 @@ extern OutStream out_stdout;
 extern OutStream out_stderr;
 
 // Opens a file for writing (created or truncated).  Returns 0 when it cannot.
-int out_open(OutStream& stream, const std::string& name);
+int out_open(OutStream& stream, std::string_view name);
 
 // Opens a file for writing as out_open does, but held against other runs and
 // not yet emptied: a plain file gets an advisory lock that lasts as long as
-// the process (past the stream's close), and keeps its bytes until
-// out_empty; a file that is not a plain file (a device, a pipe) is not
+// the run (past the stream's close: out_release_held gives it back), and
+// keeps its bytes until out_empty; a file that is not a plain file (a device, a pipe) is not
 // locked.  kOutputBusy: another process holds the lock, and the file is
 // left as it was.  *created: the file did not exist and was made here.
 enum HeldOutput { kOutputHeld, kOutputNotOpened, kOutputBusy };
-HeldOutput out_open_held(OutStream& stream, const std::string& name, bool* created);
+HeldOutput out_open_held(OutStream& stream, std::string_view name, bool* created);
+// Gives back the locks of the files out_open_held opened (the end of a run).
+void out_release_held();
 // Empties a file that out_open_held opened; 0 when it cannot.
 int out_empty(OutStream& stream);
 // Writes to a file the caller has opened (a temporary file); failures are
 // reported under `name`.
-void out_attach(OutStream& stream, FILE* file, const std::string& name);
+void out_attach(OutStream& stream, FILE* file, std::string_view name);
 // Flushes the buffer to the file; notes a failure.
 void out_flush(OutStream& stream);
 // Flushes, then has the system put the file's bytes on the disk; notes a

@@ -22,14 +22,14 @@ std::vector<RunFile> run_files() {
     auto add = [&files](std::string name, bool written) {
         if (!name.empty()) files.push_back({std::move(name), written});
     };
-    add(settings.data_file_name, false);
+    add(std::string(settings.data_file_name), false);
     if (settings.error_texts) add(std::string(fixed_text(record.error_text_store_name)), false);
     if (record.load_postcodes) add(code_file_path("postcode.csv"), false);
     if (record.load_subjcodes) add(code_file_path("subjcode.csv"), false);
     add(std::string(fixed_text(record.valid_entries_file_name)), false);
     if (settings.database_mode) {
         add(std::string(fixed_text(record.rule_text_file_name)), false);
-        add(settings.database_output_name, true);
+        add(std::string(settings.database_output_name), true);
         add(batch_file_name(fixed_text(record.summary_extension)), true);
         add(batch_file_name(fixed_text(record.errors_extension)), true);
         add(batch_file_name(fixed_text(record.warnings_extension)), true);

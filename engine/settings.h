@@ -5,7 +5,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "record_definition.h"
 
@@ -26,8 +26,8 @@ struct Settings {
     bool country[7] = {};             // -g<n> / -l<n>, n from 1 to 6
     bool database_input_report = false;  // -h
     bool only_marked_fields = false;  // -n
-    std::string database_output_name; // -o<file>
-    std::string lookup_directory = "../";  // -p<dir>, a plain prefix
+    std::string_view database_output_name;    // -o<file>
+    std::string_view lookup_directory = "../";  // -p<dir>, a plain prefix
     bool quiet = false;               // -q
     bool raw_output = false;          // -r
     InputType input_type = kCommaSeparated;  // -tc, -tt, -tf
@@ -40,9 +40,10 @@ struct Settings {
     uint32_t ignored_rules[kMaxIgnoredRules] = {};  // -j<nnn>, in command-line order
     int ignored_rule_count = 0;
     uint8_t i_mark[kMaxFields] = {};  // -i<nnn>: 1 for field nnn (by 0-based index)
-    std::string data_file_name;       // the one file argument
-    std::string program_name;         // the first word of the command line
+    std::string_view data_file_name;  // the one file argument
+    std::string_view program_name;    // the first word of the command line
 };
+// (The names are words of the command line, which a run keeps to its end.)
 
 extern Settings settings;
 

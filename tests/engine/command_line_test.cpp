@@ -11,15 +11,19 @@
 
 namespace {
 
-// Reads the words as a command line after the program name, from fresh settings.
+// Reads the words as a command line after the program name, from fresh
+// settings.  The words last as long as a run's would (the names in the
+// settings are views of them): until the next read.
 void read(std::vector<std::string> words) {
+    static std::vector<std::string> kept;
     settings = Settings{};
     start_run_state();
     words.insert(words.begin(), "71040");
+    kept = std::move(words);
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : kept) argv.push_back(w.data());
     argv.push_back(nullptr);
-    read_command_line(static_cast<int>(words.size()), argv.data());
+    read_command_line(static_cast<int>(kept.size()), argv.data());
 }
 
 // Leaves the settings and the record as other tests expect them.
