@@ -430,7 +430,7 @@ int open_closed_standard_streams() {
 }
 
 // The run from its command line to its end; answers the exit status.
-int run_steps(int argc, char** argv) {
+int run_steps(int argc, const char* const* argv) {
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;
@@ -507,7 +507,7 @@ void diagnostic_print(std::string_view text, unsigned level) {
     if (level <= settings.diagnostic_level) out_format(out_stdout, "%s\n", text);
 }
 
-int run_validator(int argc, char** argv) {
+int run_validator(int argc, const char* const* argv) {
     start_run_state();
     start_failures();
 #ifdef SIGXFSZ

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // Runs the program on its command line; answers the run's exit status.
-int run_validator(int argc, char** argv);
+int run_validator(int argc, const char* const* argv);
 
 // Writes the text with "%s\n" to standard output when the level is at most
 // the diagnostic level (-d<n>).

@@ -109,7 +109,7 @@ void write_action_notes(unsigned pending) {
 
 }  // namespace
 
-int finish_run(int argc, char** argv) {
+int finish_run(int argc, const char* const* argv) {
     const unsigned long lines = run.line_number;
     const unsigned long elapsed = static_cast<uint32_t>(run.end_time - run.start_time);
     const unsigned long per_second = elapsed != 0 ? lines / elapsed : lines;

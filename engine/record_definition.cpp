@@ -5,6 +5,9 @@
 #include <cstring>
 
 RunState run;
+RecordDefinition record;
+
+void use_record(const RecordDefinition& definition) { record = definition; }
 
 const char* const program_version = "2.27";
 

@@ -112,8 +112,12 @@ struct RecordDefinition {
     int32_t short_line_allowance;    // fields a line may lack and still be whole
 };
 
-// The record definition this program is linked with.
+// The record definition the run validates: a copy of one of the constant
+// definitions (records/records.h), put in place when the run starts.
 extern RecordDefinition record;
+
+// Puts the definition in place as `record`.
+void use_record(const RecordDefinition& definition);
 
 // The applicability function every field of both records uses: 1 for flag 0.
 int applies_for_flag_zero(int flag);

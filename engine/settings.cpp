@@ -63,7 +63,7 @@ void print_usage() {
     }
 }
 
-int read_command_line(int argc, char** argv) {
+int read_command_line(int argc, const char* const* argv) {
     if (argc < 2) return fail(kUsage);
     bool have_file = false;
     for (int a = 1; a < argc; ++a) {

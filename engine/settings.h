@@ -51,7 +51,7 @@ extern Settings settings;
 // run state).  Answers 1 when the command line is acceptable; else 0, with
 // the failure noted (fatal.h): no argument (the usage text), a second file,
 // an unknown switch, a field or rule number refused.
-int read_command_line(int argc, char** argv);
+int read_command_line(int argc, const char* const* argv);
 
 // Writes the usage text to standard error (outside database mode).
 void print_usage();

@@ -39,6 +39,7 @@
 #include "engine/error_texts.h"
 #include "engine/line_reader.h"
 #include "engine/record_definition.h"
+#include "records/records.h"
 #include "error_text_source.h"
 #include "records/common/field_notes.h"
 
@@ -713,6 +714,7 @@ std::string markdown(const std::vector<RuleRow>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_record(VARN_JOIN(VARN_RECORD, _definition));
     const char* program = argc > 0 ? argv[0] : "record_reference";
     const std::string code = record.record_type_code;
     auto usage = [&](FILE* to) {

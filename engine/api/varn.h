@@ -31,16 +31,23 @@
 #include <stddef.h>
 #include <stdint.h>
 
+/* What the shared library shows of itself. */
+#if defined(__GNUC__)
+#define VARN_API __attribute__((visibility("default")))
+#else
+#define VARN_API
+#endif
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 /* The library's version: the validators' own ("2.27"). */
-const char* varn_version(void);
+VARN_API const char* varn_version(void);
 
 /* The rules version of a record ("1.3" for 71040, "1.2" for 71030), or NULL
    for a record the library does not have. */
-const char* varn_rules_version(const char* record);
+VARN_API const char* varn_rules_version(const char* record);
 
 /* One broken rule as the run reports it: in a normal run, an error line of
    the error file; in database mode, a line of the report stream. */
@@ -102,8 +109,8 @@ typedef struct varn_callbacks {
    Returns the exit status the program gives for that command line.  A
    record the library does not have, or a folder that cannot be opened, ends
    the run as an internal error (-1), with the message in the totals. */
-int varn_validate(const char* record, int argc, const char* const* argv, const char* folder,
-                  const varn_callbacks* callbacks);
+VARN_API int varn_validate(const char* record, int argc, const char* const* argv, const char* folder,
+                           const varn_callbacks* callbacks);
 
 #ifdef __cplusplus
 }

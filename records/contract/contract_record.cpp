@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/record_definition.h"
+#include "records/records.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ static_assert(std::size(contract_fields) == 32);
 
 extern const char* const contract_field_notes[];  // contract_field_notes.cpp
 
-RecordDefinition record = {
+const RecordDefinition contract_definition = {
     40,             // record number
     "71040",        // record type code
     126,            // record length

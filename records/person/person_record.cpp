@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/record_definition.h"
+#include "records/records.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ static_assert(std::size(person_fields) == 23);
 
 extern const char* const person_field_notes[];  // person_field_notes.cpp
 
-RecordDefinition record = {
+const RecordDefinition person_definition = {
     30,             // record number
     "71030",        // record type code
     88,            // record length

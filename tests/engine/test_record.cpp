@@ -54,7 +54,7 @@ static_assert(std::size(fields) == kFields);
 
 }  // namespace test_record
 
-RecordDefinition record = {
+const RecordDefinition test_record_definition = {
     40,             // record number
     "71040",        // record type code
     test_record::kRecordLength,
@@ -82,3 +82,11 @@ RecordDefinition record = {
     0,              // no Ownstu and OwnPsd columns
     0,              // no field may be missing
 };
+
+// The engine's tests run on the main thread with the test record in use.
+namespace {
+const bool test_record_in_use = [] {
+    use_record(test_record_definition);
+    return true;
+}();
+}  // namespace
