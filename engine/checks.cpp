@@ -64,6 +64,21 @@ uint32_t code_length(const char* slot) {
     return n;
 }
 
+// The index of the codes up to the first empty slot, or null (a table
+// without codes, or no memory for it).
+TextSet* new_code_index(const CodeTable& table) {
+    if (table.slots == nullptr || table.slots[0][0] == '\0') return nullptr;
+    TextSet* set = text_set_new();
+    if (set == nullptr) return nullptr;
+    for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot) {
+        if (!text_set_insert(set, *slot, code_length(*slot))) {
+            text_set_free(set);
+            return nullptr;
+        }
+    }
+    return set;
+}
+
 }  // namespace
 
 int rule_ignored(unsigned rule_number) {
@@ -72,15 +87,17 @@ int rule_ignored(unsigned rule_number) {
     return 0;
 }
 
-
-void index_code_table(const CodeTable& table) {
-    // The codes up to the first empty slot.  (A table without codes, or
-    // without memory for the index, stays unindexed and holds no code.)
-    if (table.slots == nullptr || table.slots[0][0] == '\0') return;
-    table.index = text_set_new();
-    if (table.index == nullptr) return;
-    for (const char(*slot)[6] = table.slots; (*slot)[0] != '\0'; ++slot)
-        text_set_add(table.index, *slot, code_length(*slot));
+int in_code_table_slowly(std::string_view text, const CodeTable& table) {
+    // Two runs may make the index at once: the first one kept is the
+    // table's, the other is given back.
+    if (TextSet* made = new_code_index(table)) {
+        TextSet* none = nullptr;
+        if (!table.index.compare_exchange_strong(none, made, std::memory_order_acq_rel)) text_set_free(made);
+    }
+    if (const TextSet* index = table.index.load(std::memory_order_acquire)) return text_set_contains(index, text);
+    for (const char(*slot)[6] = table.slots; slot != nullptr && (*slot)[0] != '\0'; ++slot)
+        if (text == std::string_view(*slot, code_length(*slot))) return 1;
+    return 0;
 }
 
 

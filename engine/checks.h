@@ -7,6 +7,7 @@
 // needs speed, the check itself is the fast form.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string_view>
 
@@ -18,11 +19,13 @@
 #include "record_definition.h"
 
 // A compiled-in table of codes of at most five characters in six-byte slots,
-// ended by a slot whose first byte is zero.  `index` is built on first use so
-// that a lookup costs O(1); the answers are those of a linear search.
+// ended by a slot whose first byte is zero.  `index` is built once, on the
+// first look-up of any run in any thread, and kept for the process, so that
+// a lookup costs O(1); the answers are those of a linear search (which a
+// table answers by while it has no index).
 struct CodeTable {
     const char (*slots)[6];
-    mutable TextSet* index = nullptr;
+    mutable std::atomic<TextSet*> index{nullptr};
 };
 
 int rule_ignored(unsigned rule_number);
@@ -52,12 +55,12 @@ inline int is_valid_entry(int field) { return is_valid_entry_value(field, field_
 // The text equals one entry of the SUBJCODE list.
 inline int is_subjcode(std::string_view text) { return in_value_list(code_lists.subjcode, text); }
 inline int field_is_subjcode(int field) { return is_subjcode(field_value_view(field)); }
-// Indexes a code table on its first look-up.
-void index_code_table(const CodeTable& table);
-// The text equals one code of the table.
+// The text equals one code of the table: through its index (made here on
+// the first look-up), or, without memory for one, by a linear search.
+int in_code_table_slowly(std::string_view text, const CodeTable& table);
 inline int in_code_table(std::string_view text, const CodeTable& table) {
-    if (table.index == nullptr) index_code_table(table);
-    return text_set_contains(table.index, text);
+    if (const TextSet* index = table.index.load(std::memory_order_acquire)) return text_set_contains(index, text);
+    return in_code_table_slowly(text, table);
 }
 
 // The value is exactly as long as the field's width, all digits, and its

@@ -33,8 +33,8 @@
 #include "settings.h"
 #include "simd.h"
 
-CodeLists code_lists;
-bool lookup_lines_in_place = true;
+constinit thread_local CodeLists code_lists;
+constinit thread_local bool lookup_lines_in_place = true;
 
 namespace {
 
@@ -45,7 +45,7 @@ constexpr FLD kLookupColumns[3] = {
     {2, "Code", 2, 100, 0, 1, nullptr, nullptr},
     {3, "Desc", 2, 100, 0, 1, nullptr, nullptr},
 };
-int32_t lookup_column_starts[3];
+thread_local int32_t lookup_column_starts[3];
 constexpr int kAbbrevColumn = 0;
 constexpr int kCodeColumn = 1;
 
@@ -55,11 +55,11 @@ struct LoadCounters {
     uint32_t bytes = 0;          // sum of (length + 4)
     uint32_t reallocations = 0;  // capacity growths by the allocation step
 };
-LoadCounters counters;
+thread_local LoadCounters counters;
 
 // The lookup line being split; its last byte stays NUL, so that a column the
 // splitter does not reach (start offset kEmptyFieldOffset) reads as empty.
-char lookup_line[kLineBufferSize];
+thread_local char lookup_line[kLineBufferSize];
 
 // A list's array or index could not get memory: the failure names the bytes
 // of the list's capacity.  Answers 0.
@@ -359,7 +359,7 @@ struct ChosenPath {
     const char* name;
     std::string path;  // empty until chosen
 };
-ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
+thread_local ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
 
 }  // namespace
 
@@ -405,6 +405,13 @@ void reset_value_list(ValueList& list) {
     std::free(list.entries);
     text_set_free(list.index);
     list = ValueList{};
+}
+
+void release_code_lists() {
+    for (ValueList& list : code_lists.valid_entries) reset_value_list(list);
+    reset_value_list(code_lists.subjcode);
+    reset_value_list(code_lists.postcode);
+    forget_code_file_paths();
 }
 
 int list_loader() {

@@ -29,7 +29,7 @@ struct CodeLists {
     ValueList subjcode;
     ValueList postcode;
 };
-extern CodeLists code_lists;
+extern constinit thread_local CodeLists code_lists;
 
 // The valid-entries list of the field with that 0-based index.
 inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[field]; }
@@ -37,7 +37,7 @@ inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[
 // Whether the list loader cuts plain lookup lines where they lie in the
 // reader's block (the default), or every line from a copy of the piece a line
 // read gives; both give the same lists (tests compare them).
-extern bool lookup_lines_in_place;
+extern constinit thread_local bool lookup_lines_in_place;
 
 // The name the loader opens postcode.csv or subjcode.csv by: the bare name
 // when a file of that name opens for reading in the working folder, else the
@@ -70,3 +70,7 @@ inline int value_list_contains(const ValueList& list, std::string_view text) {
 
 // Empties a list (tests): count 0, no entries, no index.
 void reset_value_list(ValueList& list);
+
+// Gives back every list of the run (the end of a run; their texts are the
+// string pool's, given back with it).
+void release_code_lists();

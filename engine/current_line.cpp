@@ -1,4 +1,4 @@
 // The current line's state (current_line.h): one object for the run.
 #include "current_line.h"
 
-LineState current_line;
+constinit thread_local LineState current_line;

@@ -43,16 +43,16 @@ struct FixedLayout {
     bool ready = false;
     int count = 0;
     int32_t line_end = 0;  // a line this long holds every field whole
-    int32_t last[kViewedFields];
-    FieldView whole[kViewedFields];  // each field's view when the field is whole
+    int32_t last[kViewedFields] = {};
+    FieldView whole[kViewedFields] = {};  // each field's view when the field is whole
     // The same positions as bits, 16 characters a mask, and the field whose
     // last character stands at each marked position.
-    uint16_t last_marks[kLineBufferSize / 16 + 4];  // (zero past the last field, a word beyond)
-    uint8_t field_ending_at[kLineBufferSize];
+    uint16_t last_marks[kLineBufferSize / 16 + 4] = {};  // (zero past the last field, a word beyond)
+    uint8_t field_ending_at[kLineBufferSize] = {};
     // The fields the last plain cut trimmed, when the views are those of that
     // cut (a plain cut then puts back only those).
     bool views_from_plain_cut = false;
-    uint8_t trimmed[kViewedFields];
+    uint8_t trimmed[kViewedFields] = {};
     int trimmed_count = 0;
 };
 
@@ -76,7 +76,7 @@ struct LineState {
     FixedLayout fixed;
 };
 
-extern LineState current_line;
+extern constinit thread_local LineState current_line;
 
 // A new line is in the line buffer: every answer kept for the last one is
 // stale.  (The cut that follows rewrites the views.)

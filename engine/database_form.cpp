@@ -2,6 +2,7 @@
 #include "database_form.h"
 
 #include <cassert>
+#include <span>
 #include <cstdint>
 #include <vector>
 
@@ -46,10 +47,11 @@ struct FormField {
     uint32_t width;  // the field's width (0 for a negative one)
     FieldPiece piece;
 };
-std::vector<FormField> form_fields;
+thread_local FormField form_fields[kMaxFields];
+thread_local int form_field_count = -1;  // -1: not prepared
 
 // "%07lu" of the batch number, made once.
-DigitsMemo batch_number_7;
+thread_local DigitsMemo batch_number_7;
 
 // The rule function of a field that is not validated: it breaks nothing,
 // so that nothing is written or counted for the field.  (Database mode runs
@@ -119,7 +121,7 @@ void prepare_database_form() {
     // room.
     constexpr size_t kNarrowRun = LineWriter::kSlack - kShortText - 20;
     size_t narrow_run = 0;
-    form_fields.clear();
+    form_field_count = 0;
     for (int i = 0; i < record.field_count && i < kMaxFields; ++i) {
         FormField f = work_out_form_field(i);
         narrow_run = f.piece == kWordText || f.piece == kNarrowText ? narrow_run + f.width : 0;
@@ -127,12 +129,12 @@ void prepare_database_form() {
             f.piece = kText;
             narrow_run = 0;
         }
-        form_fields.push_back(f);
+        form_fields[form_field_count++] = f;
     }
 }
 
 void write_database_line(OutStream& output) {
-    if (form_fields.size() != static_cast<size_t>(record.field_count)) prepare_database_form();
+    if (form_field_count != record.field_count) prepare_database_form();
     LineWriter line(output);
     if (settings.batch_number != 0) {
         line.text(memo_digits(batch_number_7, settings.batch_number, 7));
@@ -142,7 +144,7 @@ void write_database_line(OutStream& output) {
     // each field's piece right after it.
     assert(!settings.verbose);
     const RuleEntry* const rules = record.rule_table;
-    for (const FormField& f : form_fields) {
+    for (const FormField& f : std::span(form_fields, static_cast<size_t>(form_field_count))) {
         run.current_field_index = f.index;
         put_field(apply_rule_function(f.index, f.rule_function, rules, false), f, line);
     }

@@ -41,7 +41,7 @@ int32_t canonical_day_number(const char* text) {
 }
 
 
-char date_text_buffer[11];
+thread_local char date_text_buffer[11];
 
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
@@ -78,7 +78,7 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-DateAnswer uncached_date;
+thread_local DateAnswer uncached_date;
 
 }  // namespace
 

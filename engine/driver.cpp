@@ -35,7 +35,7 @@
 namespace {
 
 // The data file, read in blocks.
-LineReader data_file;
+thread_local LineReader data_file;
 
 using ascii::is_white;
 
@@ -75,9 +75,9 @@ void name_status_file() {
 // The report files opened so far, held against other runs and not yet
 // emptied: every one is opened before any is emptied, so that a run refused
 // because another is writing one of them changes none.
-OutStream* held_outputs[4];
-bool created_outputs[4];
-int held_output_count = 0;
+thread_local OutStream* held_outputs[4];
+thread_local bool created_outputs[4];
+thread_local int held_output_count = 0;
 
 // Another run is writing the file: the files this run made for itself go
 // again, and the run is to end with IERR_FOUTPUT, leaving the other run's
@@ -501,6 +501,31 @@ int end_out_of_memory() {
     }
 }
 
+// What a run changes, as a new run finds it.
+void start_run() {
+    start_run_state();
+    settings = Settings();
+    current_line = LineState();
+    start_failures();
+    start_console();
+    start_reports();
+    forget_keyed_changes();
+    held_output_count = 0;
+}
+
+// Gives back what the run took: the files it left open, the locks, the
+// lists and their memory.
+void release_run() {
+    reader_close(data_file);
+    release_reports();
+    release_error_texts();
+    close_rule_text_file();
+    release_code_lists();
+    release_pool();
+    out_release_held();
+    end_failures();
+}
+
 }  // namespace
 
 void diagnostic_print(std::string_view text, unsigned level) {
@@ -508,21 +533,13 @@ void diagnostic_print(std::string_view text, unsigned level) {
 }
 
 int run_validator(int argc, const char* const* argv) {
-    start_run_state();
-    start_failures();
-#ifdef SIGXFSZ
-    // A write past the file size limit fails as a write to a full disk does,
-    // and is reported so, rather than ending the process unannounced.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    start_run();
     int status;
     try {
         status = run_steps(argc, argv);
     } catch (const std::bad_alloc&) {
         status = end_out_of_memory();
     }
-    reader_close(data_file);
-    out_release_held();
-    end_failures();
+    release_run();
     return status;
 }

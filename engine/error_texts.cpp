@@ -34,8 +34,8 @@ struct ErrorTextStore {
     size_t slot_mask = 0;
 };
 
-ErrorTextStore store;
-char error_text_buffer[kTextSize + 1];
+thread_local ErrorTextStore store;
+thread_local char error_text_buffer[kTextSize + 1];
 
 // Zeroed memory, or null with the failure noted.
 void* allocate(size_t bytes) {
@@ -79,11 +79,11 @@ long find_text(uint32_t rule) {
 }
 
 // The rule text file, read line by line from the top for every lookup.
-LineReader rule_text_reader;
+thread_local LineReader rule_text_reader;
 constexpr size_t kRuleLinePiece = 1023;
 constexpr size_t kLongMessageSize = 600;
-char rule_line[kRuleLinePiece + 1];
-char long_message_buffer[kLongMessageSize];
+thread_local char rule_line[kRuleLinePiece + 1];
+thread_local char long_message_buffer[kLongMessageSize];
 
 using ascii::is_white;
 

@@ -79,8 +79,7 @@ constexpr size_t kMemoryReserves[] = {size_t{2} << 20, size_t{256} << 10};
 
 // What a run keeps of its failures.
 struct Failures {
-    Failure noted = kNoFailure;
-    std::string detail;     // what the noted failure's message names
+    std::string detail;     // what the noted failure's message names (run.failure the failure)
     std::string message;    // failure_message's text
     // Set once internal_error has begun: the run ends with that error, and
     // a write that fails on the way out (its status key, a report file) is
@@ -97,7 +96,7 @@ struct Failures {
     std::string pending_structure_message;
     uint64_t pending_structure_keys = 0;
 };
-Failures failures;
+thread_local Failures failures;
 
 // The status key holds the message on one line: CR and LF become blanks and
 // leading and trailing blanks are dropped.
@@ -140,18 +139,16 @@ const FailureRow& failure_row(Failure failure) {
 }
 
 int fail(Failure failure, std::string_view detail) {
-    if (failures.noted == kNoFailure && !failures.ending_with_internal_error) {
-        failures.noted = failure;
+    if (run.failure == kNoFailure && !failures.ending_with_internal_error) {
+        run.failure = failure;
         failures.detail.assign(detail);
     }
     return 0;
 }
 
-Failure run_failure() { return failures.noted; }
-
 std::string_view failure_message() {
-    if (failures.noted == kNoFailure) return {};
-    const FailureRow& row = failure_row(failures.noted);
+    if (run.failure == kNoFailure) return {};
+    const FailureRow& row = failure_row(run_failure());
     if (row.message != nullptr) {
         failures.message = format_text(row.message, failures.detail);
         while (!failures.message.empty() && failures.message.back() == '\n') failures.message.pop_back();
@@ -169,7 +166,7 @@ int cannot_write(std::string_view name) {
 }
 
 void start_failures() {
-    failures.noted = kNoFailure;
+    run.failure = kNoFailure;
     failures.detail.clear();
     failures.ending_with_internal_error = false;
     failures.pending_structure_message.clear();
@@ -224,9 +221,9 @@ int check_report_stream() {
 }
 
 int end_with_failure() {
-    const FailureRow& row = failure_row(failures.noted);
+    const FailureRow& row = failure_row(run_failure());
     if (row.code == IERR_MEMORY) give_back_memory_reserve();
-    if (failures.noted == kUsage) {
+    if (run.failure == kUsage) {
         failures.ending_with_internal_error = true;
         print_usage();
         return end_run(-1);

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "record_definition.h"
+
 enum InternalErrorCode : unsigned {
     IERR_USAGE = 1,
     IERR_MINPUT = 2,
@@ -71,8 +73,8 @@ const FailureRow& failure_row(Failure failure);
 // `return fail(...)`.
 int fail(Failure failure, std::string_view detail = {});
 // The failure noted in this run, or kNoFailure.
-Failure run_failure();
-inline bool run_failed() { return run_failure() != kNoFailure; }
+inline Failure run_failure() { return static_cast<Failure>(run.failure); }
+inline bool run_failed() { return run.failure != kNoFailure; }
 // The message of the noted failure as it was or would be written, without
 // its line end ("Can't open: data.csv"); empty for none.
 std::string_view failure_message();

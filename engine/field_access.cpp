@@ -12,9 +12,9 @@
 
 namespace {
 
-char text_buffer[kMaxFieldValue + 1];
-char value_buffer[kMaxFieldValue + 1];
-char part_buffer[kMaxFieldValue + 1];
+thread_local char text_buffer[kMaxFieldValue + 1];
+thread_local char value_buffer[kMaxFieldValue + 1];
+thread_local char part_buffer[kMaxFieldValue + 1];
 
 using ascii::is_white;
 
@@ -442,7 +442,7 @@ void view_uncut_line() {
 }
 
 const FieldView& view_beyond_viewed_fields(int index) {
-    static FieldView worked_out;
+    thread_local FieldView worked_out;
     worked_out = view_from_buffer(index);
     return worked_out;
 }

@@ -80,9 +80,9 @@ enum Found {
 };
 
 // The copy of a single get_key or set_key (reused from call to call).
-KeyedCopy copy;
+thread_local KeyedCopy copy;
 // The new content a single set_key writes.
-std::string form;
+thread_local std::string form;
 
 // The changes grouped by begin_keyed_changes.
 struct Changes {
@@ -93,10 +93,10 @@ struct Changes {
     bool changed = false;  // a key was set: `form` is to be saved
     std::string form;      // the content the last set_key made
 };
-Changes changes;
+thread_local Changes changes;
 
-LineReader reader;
-OutStream writer;
+thread_local LineReader reader;
+thread_local OutStream writer;
 
 // The working folder was swept of dead runs' temporaries in this process.
 bool swept = false;
@@ -291,7 +291,7 @@ bool link_target(const std::string& file_name, std::string& target) {
 // Six letters and digits for a temporary file's name: the clock's
 // nanoseconds, the process id and a count of the names made, mixed.
 void random_letters(char* out) {
-    static uint64_t count = 0;
+    thread_local uint64_t count = 0;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     uint64_t x = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
@@ -478,6 +478,11 @@ void begin_keyed_changes(const std::string& file_name) {
     changes.file_name = file_name;
     changes.changed = false;
     changes.found = load_keyed_file(changes.copy, file_name);
+}
+
+void forget_keyed_changes() {
+    changes.open = false;
+    changes.changed = false;
 }
 
 void end_keyed_changes() {

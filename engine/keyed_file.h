@@ -44,6 +44,8 @@ int set_key(const char* section, const char* key, const std::string& value,
 // of the changes.  Calls on other files go on as usual meanwhile.
 void begin_keyed_changes(const std::string& file_name);
 void end_keyed_changes();
+// Drops changes that a run ended in the middle of (a run's start).
+void forget_keyed_changes();
 
 // Removes the temporary files that keyed saves of runs which have ended left
 // in the working folder (a run killed while it saved), never one that a live

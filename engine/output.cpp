@@ -13,8 +13,8 @@
 #include "fatal.h"
 #include "faults.h"
 
-OutStream out_stdout;
-OutStream out_stderr;
+constinit thread_local OutStream out_stdout;
+constinit thread_local OutStream out_stderr;
 
 namespace {
 
@@ -22,8 +22,8 @@ constexpr size_t kBufferSize = 1 << 16;
 
 // The console's buffers are the program's own, so that telling the user
 // that memory ran out needs none.
-char stdout_buffer[kBufferSize];
-char stderr_buffer[kBufferSize];
+thread_local char stdout_buffer[kBufferSize];
+thread_local char stderr_buffer[kBufferSize];
 
 void ensure_buffer(OutStream& s) {
     if (s.buffer != nullptr) return;
@@ -89,8 +89,8 @@ struct HeldFile {
     ino_t inode;
     int descriptor;
 };
-HeldFile held_files[16];
-size_t held_count = 0;
+thread_local HeldFile held_files[16];
+thread_local size_t held_count = 0;
 
 bool held_here(const struct stat& info) {
     for (size_t i = 0; i < held_count; ++i)
@@ -146,6 +146,11 @@ HeldOutput out_open_held(OutStream& stream, std::string_view name, bool* created
     return kOutputHeld;
 }
 
+void start_console() {
+    out_stdout = OutStream();
+    out_stderr = OutStream();
+}
+
 void out_release_held() {
     for (size_t i = 0; i < held_count; ++i) close(held_files[i].descriptor);
     held_count = 0;
@@ -189,7 +194,7 @@ int out_close(OutStream& s) {
 
 namespace {
 // The room of a stream that takes no bytes.
-char discarded[LineWriter::kRoom];
+thread_local char discarded[LineWriter::kRoom];
 }  // namespace
 
 char* out_room_slow(OutStream& s, size_t n) {

@@ -39,8 +39,8 @@ struct OutStream {
 };
 
 // Console streams.
-extern OutStream out_stdout;
-extern OutStream out_stderr;
+extern constinit thread_local OutStream out_stdout;
+extern constinit thread_local OutStream out_stderr;
 
 // Opens a file for writing (created or truncated).  Returns 0 when it cannot.
 int out_open(OutStream& stream, std::string_view name);
@@ -55,6 +55,8 @@ enum HeldOutput { kOutputHeld, kOutputNotOpened, kOutputBusy };
 HeldOutput out_open_held(OutStream& stream, std::string_view name, bool* created);
 // Gives back the locks of the files out_open_held opened (the end of a run).
 void out_release_held();
+// The console streams as a new run finds them.
+void start_console();
 // Empties a file that out_open_held opened; 0 when it cannot.
 int out_empty(OutStream& stream);
 // Writes to a file the caller has opened (a temporary file); failures are

@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-RunState run;
-RecordDefinition record;
+constinit thread_local RunState run;
+constinit thread_local RecordDefinition record;
 
 void use_record(const RecordDefinition& definition) { record = definition; }
 

@@ -114,7 +114,7 @@ struct RecordDefinition {
 
 // The record definition the run validates: a copy of one of the constant
 // definitions (records/records.h), put in place when the run starts.
-extern RecordDefinition record;
+extern constinit thread_local RecordDefinition record;
 
 // Puts the definition in place as `record`.
 void use_record(const RecordDefinition& definition);
@@ -152,6 +152,7 @@ struct RunState {
     uint32_t end_time = 0;
     char status_file_name[32] = {};
     char error_file_name[12] = {};        // the record's, with its third character "1" under -g6
+    uint8_t failure = 0;                  // the Failure noted (fatal.h); 0 for none
     // Per row of the rule table: the breaks counted, and the severity of the
     // last one.
     uint32_t rule_hits[kMaxRules] = {};
@@ -162,7 +163,7 @@ struct RunState {
 // file name, the record's own.
 void start_run_state();
 
-extern RunState run;
+extern constinit thread_local RunState run;
 
 // Reports the rule of `row` as the current line's broken rule: copies its
 // English text into the English text buffer, sets the current severity to

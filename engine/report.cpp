@@ -11,12 +11,12 @@
 #include "field_access.h"
 #include "settings.h"
 
-ReportStreams streams;
+constinit thread_local ReportStreams streams;
 
 namespace {
 
 // Set once the warning count has reached the warning limit (database mode).
-bool warning_limit_noticed = false;
+thread_local bool warning_limit_noticed = false;
 
 // The field's number and name, the rule and the severity, as the error lines
 // show them: "%03u %-8s %06u %04u " in the blank-separated layouts,
@@ -64,8 +64,8 @@ char* put_rule_columns(char* p, const FLD& f, unsigned r, int s, size_t sep) {
 }
 
 constexpr int kKeptRuleColumns = 256;
-RuleColumns kept_rule_columns[kKeptRuleColumns];
-RuleColumns unkept_rule_columns;  // a rule without a row, or one past the kept rows
+thread_local RuleColumns kept_rule_columns[kKeptRuleColumns];
+thread_local RuleColumns unkept_rule_columns;  // a rule without a row, or one past the kept rows
 
 [[gnu::noinline]] void make_rule_columns(RuleColumns& k, const FLD& f, unsigned r, int s) {
     k.number = f.number;
@@ -116,7 +116,7 @@ bool extra_columns() { return record.own_columns != 0; }
 
 // The digits of the line number and the batch number, made once for all the
 // lines that show them.
-DigitsMemo line_number_8, line_number_11, batch_number_11;
+thread_local DigitsMemo line_number_8, line_number_11, batch_number_11;
 
 // The one-line layouts.
 enum class Layout {
@@ -159,7 +159,7 @@ template <Layout L>
 
 // "<data>", or "<first 41 characters...>" when the data is longer than 41.
 std::string_view bracketed(std::string_view data) {
-    static char text[48];
+    thread_local char text[48];
     const size_t n = data.size() <= 41 ? data.size() : 41;
     const std::string_view end = data.size() <= 41 ? ">" : "...>";
     text[0] = '<';
@@ -288,6 +288,19 @@ void write_error_lines(int index, int row, unsigned r, int s) {
     } else if (settings.verbose || broken) {
         write_report_line<Layout::kRaw>(index, row, r, s);
     }
+}
+
+void start_reports() {
+    streams = ReportStreams();
+    warning_limit_noticed = false;
+    for (RuleColumns& k : kept_rule_columns) k.made = false;
+    unkept_rule_columns.made = false;
+}
+
+void release_reports() {
+    for (OutStream* s : {&streams.error_file, &streams.database_output, &streams.summary, &streams.errors,
+                         &streams.warnings})
+        if (s->file != nullptr) out_close(*s);
 }
 
 void write_report_header() {

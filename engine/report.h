@@ -15,13 +15,18 @@ struct ReportStreams {
     OutStream error_file;          // normal run: 71040.err / 71030.err
 };
 
-extern ReportStreams streams;
+extern constinit thread_local ReportStreams streams;
 
 // Writes the error lines that the output mode asks for, for the result of
 // field `index`'s rule function on the current line (rule r, severity s),
 // before the break is counted.  `row` is rule r's row of the rule table
 // (find_rule_row), or -1.
 void write_error_lines(int index, int row, unsigned r, int s);
+
+// The report streams and what the error lines keep, as a new run finds them.
+void start_reports();
+// Closes what report files a run left open (a run that ended in the middle).
+void release_reports();
 
 // Writes the column titles once, before the first line.
 void write_report_header();

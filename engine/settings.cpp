@@ -7,7 +7,7 @@
 #include "output.h"
 #include "record_definition.h"
 
-Settings settings;
+constinit thread_local Settings settings;
 
 namespace {
 

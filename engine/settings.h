@@ -45,7 +45,7 @@ struct Settings {
 };
 // (The names are words of the command line, which a run keeps to its end.)
 
-extern Settings settings;
+extern constinit thread_local Settings settings;
 
 // Reads the command line into `settings` (and the -g6 error file name of the
 // run state).  Answers 1 when the command line is acceptable; else 0, with

@@ -1,8 +1,8 @@
 // The string pool (stralloc) and TextSet, the hash index of texts that the
 // value lists and code tables are searched through.
 //
-// Pool texts are copied NUL-terminated into blocks of 2 MiB that are never
-// freed; a text too long for a block gets a block of its own.  The free part
+// Pool texts are copied NUL-terminated into blocks of 2 MiB that the run gives
+// back at its end; a text too long for a block gets a block of its own.  The free part
 // of the block being filled is pool_space, so that the loader can copy short
 // codes inline (pool_store_padded).  Every pooled text has a 32-bit
 // reference: block number * 2^21 + offset in the block.  A TextSet slot holds
@@ -39,7 +39,7 @@ void ask_for_huge_pages(void* p, size_t bytes) {
 #endif
 }
 
-PoolSpace pool_space;
+constinit thread_local PoolSpace pool_space;
 
 namespace {
 
@@ -56,13 +56,13 @@ struct PoolBlock {
     size_t size;
 };
 
-PoolBlock pool_blocks[kMaxPoolBlocks];
-uint32_t pool_block_count = 0;
-int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
+thread_local PoolBlock pool_blocks[kMaxPoolBlocks];
+thread_local uint32_t pool_block_count = 0;
+thread_local int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
 // The last text stored, so that text_set_add of a fresh copy finds its
 // reference at once.
-const char* last_text = nullptr;
-uint32_t last_ref = 0;
+thread_local const char* last_text = nullptr;
+thread_local uint32_t last_ref = 0;
 
 // What a copy that the pool has no memory for stands in for: the empty
 // text, under no reference (the run ends once the failure is seen).
@@ -127,7 +127,7 @@ const char* pool_text(uint32_t ref) {
 // Texts are mostly indexed in the order they were stored, so the block of the
 // last answer is tried before the others.
 uint32_t pool_reference(const char* text) {
-    static uint32_t hint = 0;
+    thread_local uint32_t hint = 0;
     if (text == last_text) return last_ref;
     uintptr_t p = reinterpret_cast<uintptr_t>(text);
     auto in_block = [p](uint32_t i) {
@@ -321,6 +321,15 @@ void store(TextSet& set, uint32_t slot, uint32_t hash, const char* text, std::st
 }
 
 }  // namespace
+
+void release_pool() {
+    for (uint32_t b = 0; b < pool_block_count; ++b) std::free(pool_blocks[b].base);
+    pool_block_count = 0;
+    current_block = -1;
+    pool_space = PoolSpace();
+    last_text = nullptr;
+    last_ref = 0;
+}
 
 const char* stralloc(std::string_view text, DiagnosticPrint print) {
     uint32_t ref;

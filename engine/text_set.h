@@ -68,7 +68,7 @@ inline int short_contains_word(const TextSet& set, uint64_t w) {
 
 // The string pool ---------------------------------------------------------
 
-// A copy of the text in the string pool (never freed).
+// A copy of the text in the string pool (given back at the end of the run).
 const char* pool_store(std::string_view text);
 // The same, with the line "stralloc: " and the copy handed to `print` at
 // level 9 (the caller's diagnostic print, shown under -d9).
@@ -80,7 +80,7 @@ struct PoolSpace {
     char* next = nullptr;
     char* limit = nullptr;
 };
-extern PoolSpace pool_space;
+extern constinit thread_local PoolSpace pool_space;
 
 // As pool_store, for a text followed by at least 16 readable bytes.  A text
 // shorter than 16 bytes is moved as 16 bytes at once when they fit: the bytes
@@ -96,6 +96,9 @@ inline const char* pool_store_padded(std::string_view text) {
     }
     return pool_store(text);
 }
+
+// Gives back every text of the pool (the end of a run).
+void release_pool();
 
 // The hash index ------------------------------------------------------------
 

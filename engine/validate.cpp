@@ -11,9 +11,9 @@ namespace {
 // rule count it was built from: the answers of a linear search from the
 // first row, in O(1).
 constexpr uint32_t kRuleIndexSize = 1u << 16;
-int16_t rule_rows[kRuleIndexSize];
-const RuleEntry* rule_rows_table = nullptr;
-int32_t rule_rows_count = -1;
+thread_local int16_t rule_rows[kRuleIndexSize];
+thread_local const RuleEntry* rule_rows_table = nullptr;
+thread_local int32_t rule_rows_count = -1;
 
 [[gnu::noinline]] void build_rule_rows(const RuleEntry* rules) {
     for (int16_t& row : rule_rows) row = -1;

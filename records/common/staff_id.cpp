@@ -27,7 +27,7 @@ const std::array<char[6], kInstitutionCodes + 1> institution_slots = build_insti
 
 }  // namespace
 
-const CodeTable institution_code_table{institution_slots.data()};
+const CodeTable institution_code_table{institution_slots.data(), {nullptr}};
 
 unsigned staff_id_rules(const StaffIdRules& rules) {
     const int f = run.current_field_index;

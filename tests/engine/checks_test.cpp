@@ -147,13 +147,15 @@ TEST_F(Checks, ValidEntriesFollowARefilledList) {
 TEST_F(Checks, CodeTables) {
     // Codes after the first empty slot are not part of the table.
     static constexpr char slots[][6] = {"AB", "ABCDE", "", "CD", ""};
-    static const CodeTable table{slots};  // static: its index lives as long as it
+    static const CodeTable table{slots, {nullptr}};  // static: its index lives as long as it
     EXPECT_EQ(in_code_table("AB", table), 1);
     EXPECT_EQ(in_code_table("ABCDE", table), 1);
     EXPECT_EQ(in_code_table("CD", table), 0);
     EXPECT_EQ(in_code_table("", table), 0);
     static constexpr char no_slots[][6] = {""};
-    EXPECT_EQ(in_code_table("", CodeTable{no_slots}), 0);
+    static const CodeTable empty{no_slots, {nullptr}};
+    EXPECT_EQ(in_code_table("", empty), 0);
+    EXPECT_EQ(in_code_table("AB", empty), 0);
 }
 
 struct RangeCase {
