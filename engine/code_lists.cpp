@@ -10,6 +10,7 @@
 // The two code lists (postcode.csv, subjcode.csv) get their hash index on
 // their first look-up, not at load: the postcodes are never looked up by
 // either record, and 1.8 million of them would need 32 MiB of index.
+#include "folder.h"
 #include "code_lists.h"
 
 #include <sys/stat.h>
@@ -375,7 +376,7 @@ void forget_code_file_paths() {
 std::string code_file_path(const char* name) {
     for (const ChosenPath& c : chosen_paths)
         if (!c.path.empty() && std::strcmp(c.name, name) == 0) return c.path;
-    if (FILE* file = std::fopen(name, "rb")) {
+    if (FILE* file = folder_fopen(name, "rb")) {
         std::fclose(file);
         return name;
     }

@@ -1,4 +1,5 @@
 // The driver: start-up, the line loop over the data file, the end of run.
+#include "folder.h"
 #include "driver.h"
 
 #include <fcntl.h>
@@ -87,7 +88,7 @@ int another_run_is_writing(std::string_view name) {
         if (!created_outputs[i]) continue;
         const std::string made(held_outputs[i]->name.view());
         out_close(*held_outputs[i]);
-        std::remove(made.c_str());
+        folder_unlink(made);
     }
     run.status_file_name[0] = '\0';
     return fail(kAnotherRunWriting, name);
@@ -344,7 +345,12 @@ LoopEnd line_loop() {
     while (got == kReadLine) {
         dirty = length + 1;
         if (run_failed()) return kStoppedByFailure;  // (out of memory)
-        if (settings.max_errors != 0 && run.error_count >= settings.max_errors) break;
+        if (settings.max_errors != 0 && run.error_count >= settings.max_errors) {
+            run.stopped_at_limit = true;
+            break;
+        }
+        run.line_offset = data_file.piece_offset;
+        run.lines_read = run.line_number;
         const uint32_t errors_before = run.error_count;
 
         start_line();
@@ -408,8 +414,8 @@ LoopEnd line_loop() {
 // temporary files that killed runs left here go too.
 void remove_status_file() {
     struct stat info;
-    if (stat(run.status_file_name, &info) == 0 && !S_ISDIR(info.st_mode))
-        std::remove(run.status_file_name);
+    if (folder_stat(run.status_file_name, &info) == 0 && !S_ISDIR(info.st_mode))
+        folder_unlink(run.status_file_name);
     remove_dead_keyed_temporaries();
 }
 
@@ -430,11 +436,17 @@ int open_closed_standard_streams() {
 }
 
 // The run from its command line to its end; answers the exit status.
-int run_steps(int argc, const char* const* argv) {
+int run_steps(int argc, const char* const* argv, const char* folder) {
     run.start_time = now();
     settings.program_name = argc > 0 && argv[0] ? argv[0] : "";
     out_stderr.unbuffered = true;
-    if (!open_closed_standard_streams() || !read_command_line(argc, argv)) return end_with_failure();
+    // (Only a program's own standard streams are its to mend.)
+    if (out_console_is_the_process_own() && !open_closed_standard_streams()) return end_with_failure();
+    if (!read_command_line(argc, argv)) return end_with_failure();
+    if (!use_folder(folder)) {
+        fail(kFolderNotOpened, folder);
+        return end_with_failure();
+    }
 
     if (settings.database_mode) {
         force_database_settings();
@@ -523,6 +535,7 @@ void release_run() {
     release_code_lists();
     release_pool();
     out_release_held();
+    leave_folder();
     end_failures();
 }
 
@@ -532,11 +545,11 @@ void diagnostic_print(std::string_view text, unsigned level) {
     if (level <= settings.diagnostic_level) out_format(out_stdout, "%s\n", text);
 }
 
-int run_validator(int argc, const char* const* argv) {
+int run_validator(int argc, const char* const* argv, const char* folder) {
     start_run();
     int status;
     try {
-        status = run_steps(argc, argv);
+        status = run_steps(argc, argv, folder);
     } catch (const std::bad_alloc&) {
         status = end_out_of_memory();
     }

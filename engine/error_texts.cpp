@@ -4,6 +4,7 @@
 // count N, then N rule numbers, then N texts of 32 bytes each (a shorter text
 // ends with a zero byte).  The whole store is read into memory at load time,
 // with a hash index from rule number to the first text that carries it.
+#include "folder.h"
 #include "error_texts.h"
 
 #include <cerrno>
@@ -184,7 +185,7 @@ int load_error_texts(FILE* file, const std::string& name) {
 
 int open_error_text_store() {
     const std::string name(fixed_text(record.error_text_store_name));
-    store.file = std::fopen(name.c_str(), "rb");
+    store.file = folder_fopen(name, "rb");
     if (store.file == nullptr && errno == ENOMEM) return memory_exhausted();
     if (store.file == nullptr) return fail(kErrorTextsNotOpened, name);
     return load_error_texts(store.file, name);
@@ -218,6 +219,8 @@ std::string_view error_text_lookup(uint32_t rule_number) {
 int open_rule_text_file(const std::string& name) { return reader_open(rule_text_reader, name); }
 
 void close_rule_text_file() { reader_close(rule_text_reader); }
+
+int rule_text_file_open() { return rule_text_reader.file != nullptr; }
 
 const char* long_error_message(uint32_t rule_number) {
     LineReader& r = rule_text_reader;

@@ -39,6 +39,8 @@ inline std::string_view error_text_view(uint32_t rule_number) {
 // Opens the rule text file (database mode).  0 when it cannot be opened.
 int open_rule_text_file(const std::string& name);
 void close_rule_text_file();
+// 1 while the rule text file is open (database mode).
+int rule_text_file_open();
 // The long message of a rule from the rule text file, or the not-found text
 // (also when the file cannot be read: the failure is then noted).
 const char* long_error_message(uint32_t rule_number);

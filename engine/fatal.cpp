@@ -255,6 +255,7 @@ int internal_error(unsigned code) {
 }
 
 int data_structure_error(std::string_view message) {
+    ++run.structure_errors;
     failures.pending_structure_message = one_line(message);
     if (!settings.database_mode) {
         out_format(*streams.report, "\n%-16s Line %08lu: Data Structure Error %s\n",

@@ -25,6 +25,7 @@
 // id may be taken again by a new process, or belong to a run in another
 // container that shares the folder.  The process id in the name keeps two
 // runs from ever trying the same name and tells a reader whose file it is.
+#include "folder.h"
 #include "keyed_file.h"
 
 #include <dirent.h>
@@ -98,8 +99,8 @@ thread_local Changes changes;
 thread_local LineReader reader;
 thread_local OutStream writer;
 
-// The working folder was swept of dead runs' temporaries in this process.
-bool swept = false;
+// The working folder was swept of dead runs' temporaries in this run.
+thread_local bool swept = false;
 
 using ascii::to_lower;
 
@@ -153,7 +154,7 @@ Found load_keyed_file(KeyedCopy& c, const std::string& file_name) {
     c.sections.clear();
     c.keys.clear();
     if (file_name.empty()) return kUnusable;
-    FILE* file = std::fopen(file_name.c_str(), "r+b");
+    FILE* file = folder_fopen(file_name, "r+b");
     if (file == nullptr) return errno == ENOENT ? kNoFile : kUnusable;
     struct stat info;
     if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
@@ -255,7 +256,7 @@ void make_form(const KeyedCopy& c, std::string_view section_name, std::string_vi
 // Writes the text straight to a file that is not a plain file (/dev/null,
 // say).  A pipe that nobody reads is not waited for: it cannot be opened.
 bool save_in_place(const std::string& file_name, std::string_view text) {
-    const int fd = open(file_name.c_str(), O_WRONLY | O_TRUNC | O_NONBLOCK);
+    const int fd = folder_open(file_name, O_WRONLY | O_TRUNC | O_NONBLOCK);
     if (fd < 0) return false;
     const int flags = fcntl(fd, F_GETFL);
     FILE* file = flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1 ? nullptr : fdopen(fd, "wb");
@@ -275,10 +276,10 @@ bool link_target(const std::string& file_name, std::string& target) {
     target = file_name;
     for (int links = 0; links < 40; ++links) {
         struct stat info;
-        if (lstat(target.c_str(), &info) != 0) return errno == ENOENT;
+        if (folder_lstat(target, &info) != 0) return errno == ENOENT;
         if (!S_ISLNK(info.st_mode)) return true;
         char to[PATH_MAX];
-        const ssize_t n = readlink(target.c_str(), to, sizeof to);
+        const ssize_t n = folder_readlink(target, to, sizeof to);
         if (n <= 0 || static_cast<size_t>(n) >= sizeof to) return false;
         // A relative link leads from the folder the link is in.
         const size_t slash = target.rfind('/');
@@ -318,7 +319,7 @@ int make_temporary(const std::string& target, std::string& temporary) {
     char* const letters = temporary.data() + temporary.size() - 6;
     for (int tries = 0; tries < 100; ++tries) {
         random_letters(letters);
-        const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = folder_open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd < 0) {
             if (errno == EEXIST) continue;
             return -1;
@@ -330,7 +331,7 @@ int make_temporary(const std::string& target, std::string& temporary) {
         }
         struct stat info;
         if (fstat(fd, &info) != 0) {
-            unlink(temporary.c_str());
+            folder_unlink(temporary);
             close(fd);
             return -1;
         }
@@ -346,7 +347,7 @@ int make_temporary(const std::string& target, std::string& temporary) {
 bool save_keyed_file(const std::string& file_name, std::string_view text) {
     if (!swept) remove_dead_keyed_temporaries();
     struct stat info;
-    const bool exists = stat(file_name.c_str(), &info) == 0;
+    const bool exists = folder_stat(file_name, &info) == 0;
     if (!exists && errno != ENOENT) return false;
     if (exists && !S_ISREG(info.st_mode)) return save_in_place(file_name, text);
     // A link is replaced where it points.
@@ -377,9 +378,9 @@ bool save_keyed_file(const std::string& file_name, std::string_view text) {
         out_write(writer, text);
         out_sync(writer);
         const int written = out_close(writer);
-        saved = written && !fault_injected(writer) && std::rename(temporary.c_str(), target.c_str()) == 0;
+        saved = written && !fault_injected(writer) && folder_rename(temporary, target) == 0;
     }
-    if (!saved) unlink(temporary.c_str());
+    if (!saved) folder_unlink(temporary);
     close(lock);
     return saved;
 }
@@ -416,20 +417,20 @@ bool temporary_name(std::string_view name) {
 
 void remove_dead_keyed_temporaries() {
     swept = true;
-    DIR* folder = opendir(".");
+    DIR* folder = folder_opendir();
     if (folder == nullptr) return;
     while (const dirent* entry = readdir(folder)) {
         const char* name = entry->d_name;
         if (!temporary_name(name)) continue;
-        const int fd = open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const int fd = folder_open(name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         // Only a plain file that nobody holds a lock on, and only while the
         // name still stands for the file that was locked: a live run may
         // have renamed it into place meanwhile.
         struct stat held, named;
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-            unlink(name);
+            folder_lstat(name, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            folder_unlink(name);
         close(fd);
     }
     closedir(folder);
@@ -481,6 +482,7 @@ void begin_keyed_changes(const std::string& file_name) {
 }
 
 void forget_keyed_changes() {
+    swept = false;
     changes.open = false;
     changes.changed = false;
 }

@@ -7,6 +7,7 @@
 // the piece being looked for, so at most one CR is dropped per piece: the one
 // just before its line feed.  It is dropped when the piece is delivered, by
 // moving the line feed onto it, and the text is never moved for it.
+#include "folder.h"
 #include "line_reader.h"
 
 #include <sys/stat.h>
@@ -87,7 +88,7 @@ int refill(LineReader& r) {
 int reader_open(LineReader& reader, std::string_view name) {
     reader_close(reader);
     reader.name.set(name);
-    reader.file = name.empty() ? nullptr : std::fopen(std::string(name).c_str(), "rb");
+    reader.file = name.empty() ? nullptr : folder_fopen(name, "rb");
     if (reader.file == nullptr && errno == ENOMEM) memory_exhausted();
     return reader.file != nullptr;
 }

@@ -1,4 +1,5 @@
 // Buffered output streams and the printf-style formatter they use.
+#include "folder.h"
 #include "output.h"
 
 #include <fcntl.h>
@@ -41,7 +42,21 @@ void ensure_buffer(OutStream& s) {
 
 }  // namespace
 
-int out_console_is_the_process_own() { return 1; }
+namespace {
+
+// Where the console's bytes go: the process's standard output and error, or
+// the caller's function (a library call's console).
+constinit thread_local ConsoleSink console_sink = nullptr;
+constinit thread_local void* console_context = nullptr;
+
+}  // namespace
+
+void out_use_console(ConsoleSink sink, void* context) {
+    console_sink = sink;
+    console_context = context;
+}
+
+int out_console_is_the_process_own() { return console_sink == nullptr; }
 
 namespace {
 
@@ -73,7 +88,7 @@ void out_attach(OutStream& stream, FILE* file, std::string_view name) {
 }
 
 int out_open(OutStream& stream, std::string_view name) {
-    out_attach(stream, name.empty() ? nullptr : std::fopen(std::string(name).c_str(), "wb"), name);
+    out_attach(stream, name.empty() ? nullptr : folder_fopen(name, "wb"), name);
     if (stream.file == nullptr && errno == ENOMEM) memory_exhausted();
     return stream.file != nullptr;
 }
@@ -101,11 +116,11 @@ bool held_here(const struct stat& info) {
 // Opens the file for writing without emptying it, creating it when missing
 // (a symbolic link to nowhere makes its target).  -1 when it cannot.
 int open_unemptied(const char* name, bool* created) {
-    int fd = open(name, O_WRONLY);
+    int fd = folder_open(name, O_WRONLY);
     if (fd < 0 && errno == ENOENT) {
-        fd = open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
+        fd = folder_open(name, O_WRONLY | O_CREAT | O_EXCL, 0666);
         if (fd >= 0) *created = true;
-        else if (errno == EEXIST) fd = open(name, O_WRONLY | O_CREAT, 0666);
+        else if (errno == EEXIST) fd = folder_open(name, O_WRONLY | O_CREAT, 0666);
     }
     return fd;
 }
@@ -165,6 +180,11 @@ int out_empty(OutStream& s) {
 }
 
 void out_flush(OutStream& s) {
+    if (console_sink != nullptr && (&s == &out_stdout || &s == &out_stderr)) {
+        if (s.used > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, s.buffer, s.used);
+        s.used = 0;
+        return;
+    }
     FILE* f = console_file(s);
     if (s.used > 0) {
         if (!(s.failed && s.stop_at_failure) && !write_raw(s, f, s.buffer, s.used)) s.failed = true;

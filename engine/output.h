@@ -69,6 +69,11 @@ void out_flush(OutStream& stream);
 void out_sync(OutStream& stream);
 // Flushes and closes; returns 1 when every write and the close succeeded.
 int out_close(OutStream& stream);
+// The console streams write to the process's own standard output and
+// error, or, for a caller of the library, through its function: stream 1
+// standard output, 2 standard error.  (A run's setting.)
+using ConsoleSink = void (*)(void* context, int stream, const char* bytes, size_t length);
+void out_use_console(ConsoleSink sink, void* context);
 // 1 when the console streams write to the process's own standard output
 // and error (the programs), not to a caller of the library.
 int out_console_is_the_process_own();

@@ -153,6 +153,10 @@ struct RunState {
     char status_file_name[32] = {};
     char error_file_name[12] = {};        // the record's, with its third character "1" under -g6
     uint8_t failure = 0;                  // the Failure noted (fatal.h); 0 for none
+    uint64_t line_offset = 0;             // where the current line starts in the data file
+    uint32_t lines_read = 0;              // lines the line loop has taken, the current one included
+    bool stopped_at_limit = false;        // the maximum number of errors ended the line loop
+    uint32_t structure_errors = 0;        // data structure errors reported
     // Per row of the rule table: the breaks counted, and the severity of the
     // last one.
     uint32_t rule_hits[kMaxRules] = {};

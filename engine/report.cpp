@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "error_texts.h"
@@ -12,11 +13,18 @@
 #include "settings.h"
 
 constinit thread_local ReportStreams streams;
+constinit thread_local FindingSink finding_sink = nullptr;
 
 namespace {
 
 // Set once the warning count has reached the warning limit (database mode).
 thread_local bool warning_limit_noticed = false;
+
+// The context of the finding sink, and the long messages of the rules the
+// findings name, by rule row.
+constinit thread_local void* finding_context = nullptr;
+thread_local std::string long_messages[kMaxRules];
+thread_local bool long_message_looked_up[kMaxRules];
 
 // The field's number and name, the rule and the severity, as the error lines
 // show them: "%03u %-8s %06u %04u " in the blank-separated layouts,
@@ -266,7 +274,7 @@ template <Layout L>
 
 }  // namespace
 
-void write_error_lines(int index, int row, unsigned r, int s) {
+bool write_error_lines(int index, int row, unsigned r, int s) {
     const uint32_t level = settings.warning_level;
     const uint32_t us = severity_of(s);
     const bool broken = r != 0 && us >= level;
@@ -275,7 +283,8 @@ void write_error_lines(int index, int row, unsigned r, int s) {
     if (settings.database_mode && s != 0) {
         write_database_lines(index, row, r, s);
     } else if (settings.database_input_report) {
-        if (settings.verbose || (r != 0 && us > level)) write_report_line<Layout::kDatabaseInput>(index, row, r, s);
+        if (!settings.verbose && !(r != 0 && us > level)) return false;
+        write_report_line<Layout::kDatabaseInput>(index, row, r, s);
     } else if (!settings.raw_output) {
         if (settings.verbose) {
             write_report_line<Layout::kStandard>(index, row, r, s);
@@ -284,10 +293,55 @@ void write_error_lines(int index, int row, unsigned r, int s) {
                 write_english_report_line(index, row, r, s);
             else
                 write_report_line<Layout::kStandard>(index, row, r, s);
+        } else {
+            return false;
         }
     } else if (settings.verbose || broken) {
         write_report_line<Layout::kRaw>(index, row, r, s);
+    } else {
+        return false;
     }
+    return true;
+}
+
+void use_finding_sink(FindingSink sink, void* context) {
+    finding_sink = sink;
+    finding_context = context;
+    for (std::string& m : long_messages) m.clear();
+    for (bool& looked_up : long_message_looked_up) looked_up = false;
+}
+
+void report_finding(int index, int row, unsigned r, int s) {
+    const FLD& f = record.field_table[index];
+    const std::string_view id = field_text_view(record.id_field_index).substr(0, 16);
+    const std::string_view value = settings.input_type == kFixedLength ? field_text_view(index) : field_value_view(index);
+    varn_finding finding{};
+    finding.line = run.line_number;
+    finding.byte_offset = run.line_offset;
+    finding.staff_id = id.data();
+    finding.staff_id_length = id.size();
+    finding.field_number = f.number;
+    finding.field_name = f.name;
+    finding.rule = r;
+    finding.severity = s;
+    finding.is_error = s > 9 ? 1 : 0;
+    finding.value = value.data();
+    finding.value_length = value.size();
+    if (settings.error_texts) {
+        const std::string_view text = error_text_view(r);
+        finding.short_text = text.data() != nullptr ? text.data() : "";
+        finding.short_text_length = text.size();
+    }
+    // The long message of a rule is looked up in the rule text file once a
+    // run (the file is read from its top for every look-up).
+    if (rule_text_file_open() && row >= 0 && row < kMaxRules) {
+        if (!long_message_looked_up[row]) {
+            long_messages[row] = long_error_message(r);
+            long_message_looked_up[row] = true;
+        }
+        finding.message = long_messages[row].c_str();
+    }
+    finding_sink(finding_context, &finding);
 }
 
 void start_reports() {

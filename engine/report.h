@@ -2,6 +2,7 @@
 // summary.
 #pragma once
 
+#include "api/varn.h"
 #include "output.h"
 #include "record_definition.h"
 
@@ -20,8 +21,19 @@ extern constinit thread_local ReportStreams streams;
 // Writes the error lines that the output mode asks for, for the result of
 // field `index`'s rule function on the current line (rule r, severity s),
 // before the break is counted.  `row` is rule r's row of the rule table
-// (find_rule_row), or -1.
-void write_error_lines(int index, int row, unsigned r, int s);
+// (find_rule_row), or -1.  Answers whether a line was written.
+bool write_error_lines(int index, int row, unsigned r, int s);
+
+// Where the findings of a run go: each broken rule that an error line
+// reports (write_error_lines wrote a line for it, r not 0), as a record.  A
+// run without a sink (the programs) makes none.
+using FindingSink = void (*)(void* context, const varn_finding* finding);
+void use_finding_sink(FindingSink sink, void* context);
+extern constinit thread_local FindingSink finding_sink;
+inline bool findings_wanted() { return finding_sink != nullptr; }
+// Hands the finding of rule r (row `row`, severity s) broken by field
+// `index` of the current line to the sink.
+void report_finding(int index, int row, unsigned r, int s);
 
 // The report streams and what the error lines keep, as a new run finds them.
 void start_reports();

@@ -1,4 +1,5 @@
 // The files of a run and the check that none is both an input and an output.
+#include "folder.h"
 #include "run_files.h"
 
 #include <sys/stat.h>
@@ -42,7 +43,7 @@ std::vector<RunFile> run_files() {
 
 int same_file(const std::string& a, const std::string& b) {
     struct stat one, other;
-    if (stat(a.c_str(), &one) == 0 && stat(b.c_str(), &other) == 0)
+    if (folder_stat(a, &one) == 0 && folder_stat(b, &other) == 0)
         return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
     return a == b;
 }

@@ -46,7 +46,7 @@ unsigned report_rule_result(int index, const RuleEntry* rules, unsigned r, int s
     // The lines come first: the .WARNINGS file is limited by the warning
     // count before this break is counted.
     const int row = find_rule_row(rules, r);
-    write_error_lines(index, row, r, s);
+    if (write_error_lines(index, row, r, s) && r != 0 && findings_wanted()) report_finding(index, row, r, s);
     if (r == 0) return 0;
     if (row >= 0) {
         run.rule_hits[row]++;
