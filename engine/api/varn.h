@@ -86,7 +86,9 @@ typedef struct varn_totals {
     int stopped_at_limit;      /* 1: the maximum number of errors (-e) stopped the run */
     int data_structure_error;  /* 1: a data structure error ended the run, or was reported under -y */
     unsigned internal_error;   /* 0, or the internal error (1 to 6) that ended the run */
-    const char* message;       /* the failure as the program says it ("Can't open: data.csv"), or "" */
+    const char* message;       /* the failure in the program's words, as a normal run writes it
+                                  ("Can't open: data.csv"; "Internal Error: #4" for one that has
+                                  no words), also in database mode, which writes none; or "" */
     const varn_rule_count* rules;  /* every rule of the record */
     size_t rule_count;
 } varn_totals;
@@ -107,8 +109,12 @@ typedef struct varn_callbacks {
    argv[0] to argv[argc - 1] (argv[0] is the program name as the status file
    records it) in the working folder `folder` (NULL or "": the process's).
    Returns the exit status the program gives for that command line.  A
-   record the library does not have, or a folder that cannot be opened, ends
-   the run as an internal error (-1), with the message in the totals. */
+   record the library does not have is refused (-1, internal error 1, and
+   the message "Unknown record: ..." in the totals); a folder that cannot be
+   opened ends the run as a file that cannot be opened does ("Can't open:
+   folder", internal error 4).  The console callback is called as the
+   program would write (-b does not wait for a key then); a callback must not
+   call varn_validate itself. */
 VARN_API int varn_validate(const char* record, int argc, const char* const* argv, const char* folder,
                            const varn_callbacks* callbacks);
 
