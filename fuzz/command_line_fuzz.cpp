@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/fatal.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/run/fatal.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -21,7 +21,7 @@
         }                                                                                 \
     } while (0)
 
-#include "engine/record_definition.h"
+#include "engine/run/record_definition.h"
 #include "records/records.h"
 
 namespace fuzz {

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/code_lists.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {

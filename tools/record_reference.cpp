@@ -36,12 +36,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_texts.h"
-#include "engine/line_reader.h"
-#include "engine/record_definition.h"
-#include "records/records.h"
+#include "engine/input/line_reader.h"
+#include "engine/lists/error_texts.h"
+#include "engine/run/record_definition.h"
 #include "error_text_source.h"
 #include "records/common/field_notes.h"
+#include "records/records.h"
 
 #ifndef VARN_RECORD_TITLE
 #define VARN_RECORD_TITLE "the record"

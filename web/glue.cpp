@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "field_access.h"
-#include "line_reader.h"
-#include "record_definition.h"
-#include "settings.h"
+#include "engine/input/field_access.h"
+#include "engine/input/line_reader.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 

@@ -1,16 +1,16 @@
 // The library's calls: a run of the validator of a record, as varn.h says.
-#include "varn.h"
+#include "api/varn.h"
 
 #include <cstring>
 #include <iterator>
 #include <vector>
 
-#include "driver.h"
-#include "fatal.h"
-#include "output.h"
-#include "record_definition.h"
 #include "records/records.h"
-#include "report.h"
+#include "reports/output.h"
+#include "reports/report.h"
+#include "run/driver.h"
+#include "run/fatal.h"
+#include "run/record_definition.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/ascii.h"
-#include "engine/digits.h"
-#include "engine/field_access.h"
+#include "engine/base/ascii.h"
+#include "engine/checks/digits.h"
+#include "engine/input/field_access.h"
 
 namespace {
 

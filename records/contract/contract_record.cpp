@@ -4,7 +4,7 @@
 
 #include <iterator>
 
-#include "engine/record_definition.h"
+#include "engine/run/record_definition.h"
 #include "records/records.h"
 
 namespace {

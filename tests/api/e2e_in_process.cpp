@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "api/varn.h"
+#include "engine/api/varn.h"
 
 namespace fs = std::filesystem;
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "api/varn.h"
+#include "engine/api/varn.h"
 
 namespace fs = std::filesystem;
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_lists.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "records/contract/contract.h"
 
 namespace contract_test {

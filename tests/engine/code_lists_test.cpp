@@ -1,8 +1,8 @@
 // Tests of the code lists: the list loader with its messages and figures, the
 // lookup line rules (Abbrev names, two-column lines, quotes, lines without
 // commas), the lookup directory, the fatal paths, stralloc and TextSet.
-#include "engine/fatal.h"
-#include "engine/code_lists.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/fatal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/reports/output.h"
+#include "engine/run/driver.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 

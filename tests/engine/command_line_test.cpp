@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 

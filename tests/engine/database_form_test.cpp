@@ -3,7 +3,7 @@
 // not apply, "$" where it broke an error rule, the date text of a date
 // field) and the line end, each line worked out by hand from the form's
 // rules.
-#include "engine/database_form.h"
+#include "engine/reports/database_form.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/report.h"
+#include "engine/reports/output.h"
+#include "engine/reports/report.h"
 #include "three_field_record.h"
 
 namespace {

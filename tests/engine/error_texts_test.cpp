@@ -1,8 +1,8 @@
 // Tests of the error texts: loading the error text store (its big-endian
 // layout, the loading messages, damaged and missing stores), error_text, and
 // long_error_message from the rule text file.
-#include "engine/fatal.h"
-#include "engine/error_texts.h"
+#include "engine/lists/error_texts.h"
+#include "engine/run/fatal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/settings.h"
+#include "engine/reports/output.h"
+#include "engine/run/settings.h"
 
 namespace {
 

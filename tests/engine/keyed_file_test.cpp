@@ -3,8 +3,8 @@
 // control bytes written as "?", the files that cannot be saved, the
 // replacement of a file (links, permissions, devices), the changes grouped
 // into one rewrite and the removal of dead runs' temporary files.
-#include "engine/fatal.h"
-#include "engine/keyed_file.h"
+#include "engine/run/fatal.h"
+#include "engine/run/keyed_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/run/settings.h"
 
 namespace {
 

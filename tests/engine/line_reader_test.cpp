@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/line_reader.h"
+#include "engine/input/line_reader.h"
 
 namespace {
 

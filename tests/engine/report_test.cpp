@@ -4,7 +4,7 @@
 // written twice, once through buffered streams and once through unbuffered
 // ones (flushed after every line); both must give the bytes worked out from
 // the layouts' printf formats.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_texts.h"
-#include "engine/field_access.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
-#include "engine/validate.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/error_texts.h"
+#include "engine/reports/output.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
+#include "engine/run/validate.h"
 #include "test_record.h"
 
 namespace {

@@ -6,9 +6,9 @@
 
 #include <iterator>
 
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
 
 namespace test_record {
 

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace three_field {
 

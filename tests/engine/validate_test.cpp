@@ -2,14 +2,14 @@
 // rule's hit count and severity, the error and warning counts, and the
 // fields -i and -n leave out.  Worked through on a record of three fields
 // of the test's own, with the error lines thrown away.
-#include "engine/validate.h"
+#include "engine/run/validate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/output.h"
-#include "engine/report.h"
+#include "engine/reports/output.h"
+#include "engine/reports/report.h"
 #include "three_field_record.h"
 
 namespace {

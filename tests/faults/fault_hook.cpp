@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/faults.h"
-#include "engine/output.h"
+#include "engine/reports/output.h"
+#include "engine/run/faults.h"
 
 namespace {
 

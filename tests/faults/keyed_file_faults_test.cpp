@@ -13,9 +13,9 @@
 #include <map>
 #include <string>
 
-#include "engine/fatal.h"
-#include "engine/keyed_file.h"
-#include "engine/settings.h"
+#include "engine/run/fatal.h"
+#include "engine/run/keyed_file.h"
+#include "engine/run/settings.h"
 #include "faults/fault_hook.h"
 
 namespace {

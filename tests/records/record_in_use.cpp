@@ -1,6 +1,6 @@
 // The record of a record's unit tests (VARN_TEST_RECORD, its definition),
 // put in place before the tests run on the main thread.
-#include "engine/record_definition.h"
+#include "engine/run/record_definition.h"
 #include "records/records.h"
 
 namespace {
