@@ -312,7 +312,7 @@ struct Sink {
     size_t cap;
     size_t length = 0;
     void put(const char* p, size_t n) {
-        if (length < cap) std::memcpy(out + length, p, n < cap - length ? n : cap - length);
+        if (n != 0 && length < cap) std::memcpy(out + length, p, n < cap - length ? n : cap - length);
         length += n;
     }
     void fill(char c, size_t n) {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 constinit thread_local RunState run;
-constinit thread_local RecordDefinition record;
+constinit thread_local RecordDefinition record{};
 
 void use_record(const RecordDefinition& definition) { record = definition; }
 
