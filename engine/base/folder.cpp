@@ -2,6 +2,8 @@
 // against (openat and its kin).
 #include "base/folder.h"
 
+#include "base/thread_local.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +14,7 @@
 namespace {
 
 // The run's folder: AT_FDCWD (the process's own) or a descriptor of its own.
-constinit thread_local int run_folder = AT_FDCWD;
+constinit VARN_THREAD_LOCAL int run_folder = AT_FDCWD;
 
 // The name as the system takes it: ended by a NUL.
 std::string c_name(std::string_view name) { return std::string(name); }

@@ -5,6 +5,7 @@
 
 #include "base/ascii.h"
 #include "base/bits.h"
+#include "base/thread_local.h"
 #include "checks/digits.h"
 #include "checks/numbers.h"
 #include "input/field_access.h"
@@ -41,7 +42,7 @@ int32_t canonical_day_number(const char* text) {
 }
 
 
-thread_local char date_text_buffer[11];
+VARN_THREAD_LOCAL char date_text_buffer[11];
 
 // Recognises the nine written forms in one pass.  The forms are disjoint (the
 // eight separated ones differ in separator and digit counts, the compact one
@@ -78,7 +79,7 @@ int match_date_form(std::string_view v, unsigned* year, unsigned* month, unsigne
     return 1;
 }
 
-thread_local DateAnswer uncached_date;
+VARN_THREAD_LOCAL DateAnswer uncached_date;
 
 }  // namespace
 

@@ -1,4 +1,6 @@
 // The current line's state (current_line.h): one object for the run.
 #include "input/current_line.h"
 
-constinit thread_local LineState current_line;
+#include "base/thread_local.h"
+
+constinit VARN_THREAD_LOCAL LineState current_line;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "base/thread_local.h"
 #include "run/record_definition.h"
 
 // The fields of a record that have a view: all of them.
@@ -76,7 +77,7 @@ struct LineState {
     FixedLayout fixed;
 };
 
-extern constinit thread_local LineState current_line;
+extern constinit VARN_THREAD_LOCAL LineState current_line;
 
 // A new line is in the line buffer: every answer kept for the last one is
 // stale.  (The cut that follows rewrites the views.)

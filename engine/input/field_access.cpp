@@ -8,13 +8,14 @@
 #include "base/ascii.h"
 #include "base/bits.h"
 #include "base/simd.h"
+#include "base/thread_local.h"
 #include "run/settings.h"
 
 namespace {
 
-thread_local char text_buffer[kMaxFieldValue + 1];
-thread_local char value_buffer[kMaxFieldValue + 1];
-thread_local char part_buffer[kMaxFieldValue + 1];
+VARN_THREAD_LOCAL char text_buffer[kMaxFieldValue + 1];
+VARN_THREAD_LOCAL char value_buffer[kMaxFieldValue + 1];
+VARN_THREAD_LOCAL char part_buffer[kMaxFieldValue + 1];
 
 using ascii::is_white;
 
@@ -442,7 +443,7 @@ void view_uncut_line() {
 }
 
 const FieldView& view_beyond_viewed_fields(int index) {
-    thread_local FieldView worked_out;
+    static VARN_THREAD_LOCAL FieldView worked_out;
     worked_out = view_from_buffer(index);
     return worked_out;
 }

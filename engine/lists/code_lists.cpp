@@ -26,6 +26,7 @@
 
 #include "base/folder.h"
 #include "base/simd.h"
+#include "base/thread_local.h"
 #include "input/field_access.h"
 #include "input/line_reader.h"
 #include "lists/error_texts.h"
@@ -34,8 +35,8 @@
 #include "run/fatal.h"
 #include "run/settings.h"
 
-constinit thread_local CodeLists code_lists;
-constinit thread_local bool lookup_lines_in_place = true;
+constinit VARN_THREAD_LOCAL CodeLists code_lists;
+constinit VARN_THREAD_LOCAL bool lookup_lines_in_place = true;
 
 namespace {
 
@@ -46,7 +47,7 @@ constexpr FLD kLookupColumns[3] = {
     {2, "Code", 2, 100, 0, 1, nullptr, nullptr},
     {3, "Desc", 2, 100, 0, 1, nullptr, nullptr},
 };
-thread_local int32_t lookup_column_starts[3];
+VARN_THREAD_LOCAL int32_t lookup_column_starts[3];
 constexpr int kAbbrevColumn = 0;
 constexpr int kCodeColumn = 1;
 
@@ -56,11 +57,11 @@ struct LoadCounters {
     uint32_t bytes = 0;          // sum of (length + 4)
     uint32_t reallocations = 0;  // capacity growths by the allocation step
 };
-thread_local LoadCounters counters;
+VARN_THREAD_LOCAL LoadCounters counters;
 
 // The lookup line being split; its last byte stays NUL, so that a column the
 // splitter does not reach (start offset kEmptyFieldOffset) reads as empty.
-thread_local char lookup_line[kLineBufferSize];
+VARN_THREAD_LOCAL char lookup_line[kLineBufferSize];
 
 // A list's array or index could not get memory: the failure names the bytes
 // of the list's capacity.  Answers 0.
@@ -360,7 +361,7 @@ struct ChosenPath {
     const char* name;
     std::string path;  // empty until chosen
 };
-thread_local ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
+VARN_THREAD_LOCAL ChosenPath chosen_paths[] = {{"postcode.csv", {}}, {"subjcode.csv", {}}};
 
 }  // namespace
 

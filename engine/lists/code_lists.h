@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/thread_local.h"
 #include "lists/text_set.h"
 #include "run/record_definition.h"
 
@@ -29,7 +30,7 @@ struct CodeLists {
     ValueList subjcode;
     ValueList postcode;
 };
-extern constinit thread_local CodeLists code_lists;
+extern constinit VARN_THREAD_LOCAL CodeLists code_lists;
 
 // The valid-entries list of the field with that 0-based index.
 inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[field]; }
@@ -37,7 +38,7 @@ inline ValueList& valid_entries_of(int field) { return code_lists.valid_entries[
 // Whether the list loader cuts plain lookup lines where they lie in the
 // reader's block (the default), or every line from a copy of the piece a line
 // read gives; both give the same lists (tests compare them).
-extern constinit thread_local bool lookup_lines_in_place;
+extern constinit VARN_THREAD_LOCAL bool lookup_lines_in_place;
 
 // The name the loader opens postcode.csv or subjcode.csv by: the bare name
 // when a file of that name opens for reading in the working folder, else the

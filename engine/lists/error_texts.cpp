@@ -12,6 +12,7 @@
 
 #include "base/ascii.h"
 #include "base/folder.h"
+#include "base/thread_local.h"
 #include "input/line_reader.h"
 #include "reports/output.h"
 #include "run/fatal.h"
@@ -35,8 +36,8 @@ struct ErrorTextStore {
     size_t slot_mask = 0;
 };
 
-thread_local ErrorTextStore store;
-thread_local char error_text_buffer[kTextSize + 1];
+VARN_THREAD_LOCAL ErrorTextStore store;
+VARN_THREAD_LOCAL char error_text_buffer[kTextSize + 1];
 
 // Zeroed memory, or null with the failure noted.
 void* allocate(size_t bytes) {
@@ -80,11 +81,11 @@ long find_text(uint32_t rule) {
 }
 
 // The rule text file, read line by line from the top for every lookup.
-thread_local LineReader rule_text_reader;
+VARN_THREAD_LOCAL LineReader rule_text_reader;
 constexpr size_t kRuleLinePiece = 1023;
 constexpr size_t kLongMessageSize = 600;
-thread_local char rule_line[kRuleLinePiece + 1];
-thread_local char long_message_buffer[kLongMessageSize];
+VARN_THREAD_LOCAL char rule_line[kRuleLinePiece + 1];
+VARN_THREAD_LOCAL char long_message_buffer[kLongMessageSize];
 
 using ascii::is_white;
 

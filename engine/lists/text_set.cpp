@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/thread_local.h"
 #include "reports/output.h"
 #include "run/fatal.h"
 #include "run/settings.h"
@@ -39,7 +40,7 @@ void ask_for_huge_pages(void* p, size_t bytes) {
 #endif
 }
 
-constinit thread_local PoolSpace pool_space;
+constinit VARN_THREAD_LOCAL PoolSpace pool_space;
 
 namespace {
 
@@ -56,13 +57,13 @@ struct PoolBlock {
     size_t size;
 };
 
-thread_local PoolBlock pool_blocks[kMaxPoolBlocks];
-thread_local uint32_t pool_block_count = 0;
-thread_local int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
+VARN_THREAD_LOCAL PoolBlock pool_blocks[kMaxPoolBlocks];
+VARN_THREAD_LOCAL uint32_t pool_block_count = 0;
+VARN_THREAD_LOCAL int32_t current_block = -1;  // block that short texts go to (pool_space); -1: none yet
 // The last text stored, so that text_set_add of a fresh copy finds its
 // reference at once.
-thread_local const char* last_text = nullptr;
-thread_local uint32_t last_ref = 0;
+VARN_THREAD_LOCAL const char* last_text = nullptr;
+VARN_THREAD_LOCAL uint32_t last_ref = 0;
 
 // What a copy that the pool has no memory for stands in for: the empty
 // text, under no reference (the run ends once the failure is seen).
@@ -127,7 +128,7 @@ const char* pool_text(uint32_t ref) {
 // Texts are mostly indexed in the order they were stored, so the block of the
 // last answer is tried before the others.
 uint32_t pool_reference(const char* text) {
-    thread_local uint32_t hint = 0;
+    static VARN_THREAD_LOCAL uint32_t hint = 0;
     if (text == last_text) return last_ref;
     uintptr_t p = reinterpret_cast<uintptr_t>(text);
     auto in_block = [p](uint32_t i) {

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/thread_local.h"
+
 struct TextSet {
     struct Slot {
         uint32_t hash;
@@ -80,7 +82,7 @@ struct PoolSpace {
     char* next = nullptr;
     char* limit = nullptr;
 };
-extern constinit thread_local PoolSpace pool_space;
+extern constinit VARN_THREAD_LOCAL PoolSpace pool_space;
 
 // As pool_store, for a text followed by at least 16 readable bytes.  A text
 // shorter than 16 bytes is moved as 16 bytes at once when they fit: the bytes

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/thread_local.h"
 #include "checks/checks.h"
 #include "input/current_line.h"
 #include "input/field_access.h"
@@ -47,11 +48,11 @@ struct FormField {
     uint32_t width;  // the field's width (0 for a negative one)
     FieldPiece piece;
 };
-thread_local FormField form_fields[kMaxFields];
-thread_local int form_field_count = -1;  // -1: not prepared
+VARN_THREAD_LOCAL FormField form_fields[kMaxFields];
+VARN_THREAD_LOCAL int form_field_count = -1;  // -1: not prepared
 
 // "%07lu" of the batch number, made once.
-thread_local DigitsMemo batch_number_7;
+VARN_THREAD_LOCAL DigitsMemo batch_number_7;
 
 // The rule function of a field that is not validated: it breaks nothing,
 // so that nothing is written or counted for the field.  (Database mode runs

@@ -11,11 +11,12 @@
 #include <cstring>
 
 #include "base/folder.h"
+#include "base/thread_local.h"
 #include "run/fatal.h"
 #include "run/faults.h"
 
-constinit thread_local OutStream out_stdout;
-constinit thread_local OutStream out_stderr;
+constinit VARN_THREAD_LOCAL OutStream out_stdout;
+constinit VARN_THREAD_LOCAL OutStream out_stderr;
 
 namespace {
 
@@ -23,8 +24,8 @@ constexpr size_t kBufferSize = 1 << 16;
 
 // The console's buffers are the program's own, so that telling the user
 // that memory ran out needs none.
-thread_local char stdout_buffer[kBufferSize];
-thread_local char stderr_buffer[kBufferSize];
+VARN_THREAD_LOCAL char stdout_buffer[kBufferSize];
+VARN_THREAD_LOCAL char stderr_buffer[kBufferSize];
 
 void ensure_buffer(OutStream& s) {
     if (s.buffer != nullptr) return;
@@ -46,8 +47,8 @@ namespace {
 
 // Where the console's bytes go: the process's standard output and error, or
 // the caller's function (a library call's console).
-constinit thread_local ConsoleSink console_sink = nullptr;
-constinit thread_local void* console_context = nullptr;
+constinit VARN_THREAD_LOCAL ConsoleSink console_sink = nullptr;
+constinit VARN_THREAD_LOCAL void* console_context = nullptr;
 
 }  // namespace
 
@@ -104,8 +105,8 @@ struct HeldFile {
     ino_t inode;
     int descriptor;
 };
-thread_local HeldFile held_files[16];
-thread_local size_t held_count = 0;
+VARN_THREAD_LOCAL HeldFile held_files[16];
+VARN_THREAD_LOCAL size_t held_count = 0;
 
 bool held_here(const struct stat& info) {
     for (size_t i = 0; i < held_count; ++i)
@@ -214,7 +215,7 @@ int out_close(OutStream& s) {
 
 namespace {
 // The room of a stream that takes no bytes.
-thread_local char discarded[LineWriter::kRoom];
+VARN_THREAD_LOCAL char discarded[LineWriter::kRoom];
 }  // namespace
 
 char* out_room_slow(OutStream& s, size_t n) {

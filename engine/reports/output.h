@@ -17,6 +17,7 @@
 #include "base/bits.h"
 #include "base/file_name.h"
 #include "base/simd.h"
+#include "base/thread_local.h"
 #include "checks/digits.h"
 
 struct OutStream {
@@ -39,8 +40,8 @@ struct OutStream {
 };
 
 // Console streams.
-extern constinit thread_local OutStream out_stdout;
-extern constinit thread_local OutStream out_stderr;
+extern constinit VARN_THREAD_LOCAL OutStream out_stdout;
+extern constinit VARN_THREAD_LOCAL OutStream out_stderr;
 
 // Opens a file for writing (created or truncated).  Returns 0 when it cannot.
 int out_open(OutStream& stream, std::string_view name);

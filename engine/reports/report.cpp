@@ -7,24 +7,25 @@
 #include <string>
 #include <string_view>
 
+#include "base/thread_local.h"
 #include "input/field_access.h"
 #include "lists/error_texts.h"
 #include "run/fatal.h"
 #include "run/settings.h"
 
-constinit thread_local ReportStreams streams;
-constinit thread_local FindingSink finding_sink = nullptr;
+constinit VARN_THREAD_LOCAL ReportStreams streams;
+constinit VARN_THREAD_LOCAL FindingSink finding_sink = nullptr;
 
 namespace {
 
 // Set once the warning count has reached the warning limit (database mode).
-thread_local bool warning_limit_noticed = false;
+VARN_THREAD_LOCAL bool warning_limit_noticed = false;
 
 // The context of the finding sink, and the long messages of the rules the
 // findings name, by rule row.
-constinit thread_local void* finding_context = nullptr;
-thread_local std::string long_messages[kMaxRules];
-thread_local bool long_message_looked_up[kMaxRules];
+constinit VARN_THREAD_LOCAL void* finding_context = nullptr;
+VARN_THREAD_LOCAL std::string long_messages[kMaxRules];
+VARN_THREAD_LOCAL bool long_message_looked_up[kMaxRules];
 
 // The field's number and name, the rule and the severity, as the error lines
 // show them: "%03u %-8s %06u %04u " in the blank-separated layouts,
@@ -72,8 +73,8 @@ char* put_rule_columns(char* p, const FLD& f, unsigned r, int s, size_t sep) {
 }
 
 constexpr int kKeptRuleColumns = 256;
-thread_local RuleColumns kept_rule_columns[kKeptRuleColumns];
-thread_local RuleColumns unkept_rule_columns;  // a rule without a row, or one past the kept rows
+VARN_THREAD_LOCAL RuleColumns kept_rule_columns[kKeptRuleColumns];
+VARN_THREAD_LOCAL RuleColumns unkept_rule_columns;  // a rule without a row, or one past the kept rows
 
 [[gnu::noinline]] void make_rule_columns(RuleColumns& k, const FLD& f, unsigned r, int s) {
     k.number = f.number;
@@ -124,7 +125,7 @@ bool extra_columns() { return record.own_columns != 0; }
 
 // The digits of the line number and the batch number, made once for all the
 // lines that show them.
-thread_local DigitsMemo line_number_8, line_number_11, batch_number_11;
+VARN_THREAD_LOCAL DigitsMemo line_number_8, line_number_11, batch_number_11;
 
 // The one-line layouts.
 enum class Layout {
@@ -167,7 +168,7 @@ template <Layout L>
 
 // "<data>", or "<first 41 characters...>" when the data is longer than 41.
 std::string_view bracketed(std::string_view data) {
-    thread_local char text[48];
+    static VARN_THREAD_LOCAL char text[48];
     const size_t n = data.size() <= 41 ? data.size() : 41;
     const std::string_view end = data.size() <= 41 ? ">" : "...>";
     text[0] = '<';

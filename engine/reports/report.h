@@ -3,6 +3,7 @@
 #pragma once
 
 #include "api/varn.h"
+#include "base/thread_local.h"
 #include "reports/output.h"
 #include "run/record_definition.h"
 
@@ -16,7 +17,7 @@ struct ReportStreams {
     OutStream error_file;          // normal run: 71040.err / 71030.err
 };
 
-extern constinit thread_local ReportStreams streams;
+extern constinit VARN_THREAD_LOCAL ReportStreams streams;
 
 // Writes the error lines that the output mode asks for, for the result of
 // field `index`'s rule function on the current line (rule r, severity s),
@@ -29,7 +30,7 @@ bool write_error_lines(int index, int row, unsigned r, int s);
 // run without a sink (the programs) makes none.
 using FindingSink = void (*)(void* context, const varn_finding* finding);
 void use_finding_sink(FindingSink sink, void* context);
-extern constinit thread_local FindingSink finding_sink;
+extern constinit VARN_THREAD_LOCAL FindingSink finding_sink;
 inline bool findings_wanted() { return finding_sink != nullptr; }
 // Hands the finding of rule r (row `row`, severity s) broken by field
 // `index` of the current line to the sink.

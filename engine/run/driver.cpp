@@ -18,6 +18,7 @@
 #include "base/bits.h"
 #include "base/folder.h"
 #include "base/simd.h"
+#include "base/thread_local.h"
 #include "input/field_access.h"
 #include "input/line_reader.h"
 #include "lists/code_lists.h"
@@ -36,7 +37,7 @@
 namespace {
 
 // The data file, read in blocks.
-thread_local LineReader data_file;
+VARN_THREAD_LOCAL LineReader data_file;
 
 using ascii::is_white;
 
@@ -76,9 +77,9 @@ void name_status_file() {
 // The report files opened so far, held against other runs and not yet
 // emptied: every one is opened before any is emptied, so that a run refused
 // because another is writing one of them changes none.
-thread_local OutStream* held_outputs[4];
-thread_local bool created_outputs[4];
-thread_local int held_output_count = 0;
+VARN_THREAD_LOCAL OutStream* held_outputs[4];
+VARN_THREAD_LOCAL bool created_outputs[4];
+VARN_THREAD_LOCAL int held_output_count = 0;
 
 // Another run is writing the file: the files this run made for itself go
 // again, and the run is to end with IERR_FOUTPUT, leaving the other run's

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/thread_local.h"
 #include "reports/output.h"
 #include "reports/report.h"
 #include "run/keyed_file.h"
@@ -95,7 +96,7 @@ struct Failures {
     std::string pending_structure_message;
     uint64_t pending_structure_keys = 0;
 };
-thread_local Failures failures;
+VARN_THREAD_LOCAL Failures failures;
 
 // The status key holds the message on one line: CR and LF become blanks and
 // leading and trailing blanks are dropped.

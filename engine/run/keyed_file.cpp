@@ -44,6 +44,7 @@
 
 #include "base/ascii.h"
 #include "base/folder.h"
+#include "base/thread_local.h"
 #include "input/line_reader.h"
 #include "reports/output.h"
 #include "run/fatal.h"
@@ -81,9 +82,9 @@ enum Found {
 };
 
 // The copy of a single get_key or set_key (reused from call to call).
-thread_local KeyedCopy copy;
+VARN_THREAD_LOCAL KeyedCopy copy;
 // The new content a single set_key writes.
-thread_local std::string form;
+VARN_THREAD_LOCAL std::string form;
 
 // The changes grouped by begin_keyed_changes.
 struct Changes {
@@ -94,13 +95,13 @@ struct Changes {
     bool changed = false;  // a key was set: `form` is to be saved
     std::string form;      // the content the last set_key made
 };
-thread_local Changes changes;
+VARN_THREAD_LOCAL Changes changes;
 
-thread_local LineReader reader;
-thread_local OutStream writer;
+VARN_THREAD_LOCAL LineReader reader;
+VARN_THREAD_LOCAL OutStream writer;
 
 // The working folder was swept of dead runs' temporaries in this run.
-thread_local bool swept = false;
+VARN_THREAD_LOCAL bool swept = false;
 
 using ascii::to_lower;
 
@@ -292,7 +293,7 @@ bool link_target(const std::string& file_name, std::string& target) {
 // Six letters and digits for a temporary file's name: the clock's
 // nanoseconds, the process id and a count of the names made, mixed.
 void random_letters(char* out) {
-    thread_local uint64_t count = 0;
+    static VARN_THREAD_LOCAL uint64_t count = 0;
     struct timespec now;
     clock_gettime(CLOCK_REALTIME, &now);
     uint64_t x = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);

@@ -2,10 +2,12 @@
 // definition uses.
 #include "run/record_definition.h"
 
+#include "base/thread_local.h"
+
 #include <cstring>
 
-constinit thread_local RunState run;
-constinit thread_local RecordDefinition record{};
+constinit VARN_THREAD_LOCAL RunState run;
+constinit VARN_THREAD_LOCAL RecordDefinition record{};
 
 void use_record(const RecordDefinition& definition) { record = definition; }
 

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/thread_local.h"
+
 // A field's rule function: applies the field's rules to the current line and
 // returns the number of the first broken rule that is not ignored, or 0.
 using RuleFunction = unsigned (*)();
@@ -114,7 +116,7 @@ struct RecordDefinition {
 
 // The record definition the run validates: a copy of one of the constant
 // definitions (records/records.h), put in place when the run starts.
-extern constinit thread_local RecordDefinition record;
+extern constinit VARN_THREAD_LOCAL RecordDefinition record;
 
 // Puts the definition in place as `record`.
 void use_record(const RecordDefinition& definition);
@@ -167,7 +169,7 @@ struct RunState {
 // file name, the record's own.
 void start_run_state();
 
-extern constinit thread_local RunState run;
+extern constinit VARN_THREAD_LOCAL RunState run;
 
 // Reports the rule of `row` as the current line's broken rule: copies its
 // English text into the English text buffer, sets the current severity to

@@ -2,12 +2,13 @@
 #include "run/settings.h"
 
 #include "base/ascii.h"
+#include "base/thread_local.h"
 #include "checks/numbers.h"
 #include "reports/output.h"
 #include "run/fatal.h"
 #include "run/record_definition.h"
 
-constinit thread_local Settings settings;
+constinit VARN_THREAD_LOCAL Settings settings;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/thread_local.h"
 #include "run/record_definition.h"
 
 enum InputType : uint32_t { kCommaSeparated = 1, kTabSeparated = 2, kFixedLength = 3 };
@@ -45,7 +46,7 @@ struct Settings {
 };
 // (The names are words of the command line, which a run keeps to its end.)
 
-extern constinit thread_local Settings settings;
+extern constinit VARN_THREAD_LOCAL Settings settings;
 
 // Reads the command line into `settings` (and the -g6 error file name of the
 // run state).  Answers 1 when the command line is acceptable; else 0, with

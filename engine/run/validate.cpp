@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "base/thread_local.h"
 #include "reports/report.h"
 
 namespace {
@@ -11,9 +12,9 @@ namespace {
 // rule count it was built from: the answers of a linear search from the
 // first row, in O(1).
 constexpr uint32_t kRuleIndexSize = 1u << 16;
-thread_local int16_t rule_rows[kRuleIndexSize];
-thread_local const RuleEntry* rule_rows_table = nullptr;
-thread_local int32_t rule_rows_count = -1;
+VARN_THREAD_LOCAL int16_t rule_rows[kRuleIndexSize];
+VARN_THREAD_LOCAL const RuleEntry* rule_rows_table = nullptr;
+VARN_THREAD_LOCAL int32_t rule_rows_count = -1;
 
 [[gnu::noinline]] void build_rule_rows(const RuleEntry* rules) {
     for (int16_t& row : rule_rows) row = -1;
