@@ -2,6 +2,7 @@
 # validator on the bundled sample; `make test` builds and runs every test.
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
+TSAN_BUILD ?= build-tsan
 PROFILE_BUILD ?= build-profile
 SCALAR_BUILD ?= build-scalar
 WEB_BUILD ?= build-web
@@ -10,7 +11,7 @@ WEB_PORT ?= 8040
 CMAKE_FLAGS ?=
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: all build test test-scalar sample sample-person sample-database sanitize profile bench bench-plain fuzz web web-serve web-test web-bench clean
+.PHONY: all build test test-scalar sample sample-person sample-database sanitize tsan profile bench bench-plain fuzz web web-serve web-test web-bench clean
 
 all: build
 
@@ -43,6 +44,12 @@ sanitize:
 	cmake -S . -B $(SANITIZE_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVARN_SANITIZE=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
+
+# The library's calls under ThreadSanitizer: runs in two threads at once.
+tsan:
+	cmake -S . -B $(TSAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_TSAN=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) --target library_tests data_files
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ./tests/library_tests
 
 # The release build: the programs built with profile feedback, then every
 # test run on them.

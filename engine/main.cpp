@@ -1,4 +1,15 @@
-// The program entry: the engine's driver runs the whole validation.
-#include "driver.h"
+// The program entry of one record's validator (VARN_RECORD_CODE, "71040" or
+// "71030"): one run of the library on the command line, its console the
+// process's own.
+#include <csignal>
 
-int main(int argc, char** argv) { engine_main(argc, argv); }
+#include "api/varn.h"
+
+int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+    // A write past the file size limit fails as a write to a full disk does,
+    // and is reported so, rather than ending the process unannounced.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    return varn_validate(VARN_RECORD_CODE, argc, argv, nullptr, nullptr);
+}

@@ -3,26 +3,22 @@
 // Input: words separated by NUL bytes become argv[1...] (argv[0] is the
 // program name).  Words that would end the run (an unknown switch, a bad -a,
 // -g, -i, -t or -u, a second file name, a 65th -j) are left out, so that
-// read_command_line returns; every 16th input instead runs all its words in
-// a child process, which must end by exit (never by a signal) with status 0
-// exactly when no word would end the run.
+// read_command_line accepts the command line; every 16th input instead reads
+// all its words, which must be accepted exactly when no word would end the
+// run, and otherwise refused with a failure of the command line noted.
 //
 // What must hold: the file name is the one file word; every -j number is
 // kept in order; -g marks exactly the countries given; -uc and -uf switch
 // off -h, -x, -r and -v.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/run/fatal.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -31,7 +27,6 @@ constexpr size_t kMaxInput = 4096;
 
 // In a child the leak check at exit is off: the child ends with the parent's
 // whole heap still in use.
-bool in_child = false;
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -102,62 +97,36 @@ std::vector<char*> argv_of(std::vector<std::string>& words) {
 }
 
 // The error file name as compiled (-g6 changes it).
-char compiled_error_file_name[sizeof record.error_file_name];
-
 void reset_state() {
-    static bool saved = false;
-    if (!saved) {
-        std::memcpy(compiled_error_file_name, record.error_file_name, sizeof compiled_error_file_name);
-        saved = true;
-    }
-    std::memcpy(record.error_file_name, compiled_error_file_name, sizeof compiled_error_file_name);
-    for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+    start_run_state();
     settings = Settings{};
 }
 
-// All the words in a child: it must end by exit, 0 when every word is
-// acceptable and not 0 otherwise.
-void check_in_child(std::vector<std::string> words) {
+// All the words: accepted exactly when every word is acceptable (and there
+// is one), else refused with a failure of the command line.
+void check_all_words(std::vector<std::string> words) {
     Expected e;
-    bool all_acceptable = true;
+    bool all_acceptable = !words.empty();
     for (const std::string& w : words) all_acceptable = acceptable(w, e) && all_acceptable;
-    pid_t child = fork();
-    FUZZ_CHECK(child >= 0);
-    if (child == 0) {
-        in_child = true;
-        // Ends the child with the run's own status before any exit handler
-        // of the fuzzer (registered earlier, so run later) takes the exit
-        // for a fault of its own.
-        on_exit([](int code, void*) { _exit(code); }, nullptr);
-        fuzz::quiet_stdout();
-        dup2(1, 2);
-        int null = open("/dev/null", O_RDONLY);  // -b waits for a key before the run ends
-        if (null >= 0) dup2(null, 0);
-        std::vector<char*> argv = argv_of(words);
-        read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
-        _exit(0);
-    }
-    int status = 0;
-    pid_t waited;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
-    }
-    FUZZ_CHECK(waited == child);
-    FUZZ_CHECK(WIFEXITED(status));
-    // -1 outside database mode; the error code in database mode.
-    const int code = WEXITSTATUS(status);
-    FUZZ_CHECK(all_acceptable ? code == 0 : (code == 255 || code == 2 || code == 3));
+    start_failures();
+    std::vector<char*> argv = argv_of(words);
+    const int accepted = read_command_line(static_cast<int>(argv.size()) - 1, argv.data());
+    FUZZ_CHECK(accepted == (all_acceptable ? 1 : 0));
+    const Failure f = run_failure();
+    FUZZ_CHECK(accepted ? f == kNoFailure
+                        : (f == kUsage || f == kTooManyInputFiles || f == kUnknownSwitch ||
+                           f == kFieldNumberOutOfRange || f == kTooManyRulesToIgnore));
+    start_failures();
 }
 
 }  // namespace
-
-extern "C" int __lsan_is_turned_off() { return in_child ? 1 : 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > kMaxInput) return 0;
     reset_state();
     std::vector<std::string> words = words_of(data, size);
     if (size > 0 && data[0] % 16 == 15) {
-        check_in_child(words);
+        check_all_words(words);
         return 0;
     }
     Expected e;
@@ -172,7 +141,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.ignored_rule_count == static_cast<int>(e.ignored.size()));
     for (size_t i = 0; i < e.ignored.size(); ++i) FUZZ_CHECK(settings.ignored_rules[i] == e.ignored[i]);
     for (int n = 1; n <= 6; ++n) FUZZ_CHECK(settings.country[n] == e.country[n]);
-    FUZZ_CHECK(record.error_file_name[2] == (e.country[6] ? '1' : compiled_error_file_name[2]));
+    FUZZ_CHECK(run.error_file_name[2] == (e.country[6] ? '1' : record.error_file_name[2]));
     if (settings.output_format == kOutputComma || settings.output_format == kOutputFixed)
         FUZZ_CHECK(!settings.database_input_report && !settings.error_texts && !settings.raw_output &&
                    !settings.verbose);

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "engine/settings.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {

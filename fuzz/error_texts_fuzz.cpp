@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_texts.h"
-#include "engine/settings.h"
+#include "engine/lists/error_texts.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -21,7 +21,17 @@
         }                                                                                 \
     } while (0)
 
+#include "engine/run/record_definition.h"
+#include "records/records.h"
+
 namespace fuzz {
+
+// The record the target runs on (VARN_FUZZ_RECORD, its definition), in place
+// before the first input.
+inline const bool record_in_use = [] {
+    use_record(VARN_FUZZ_RECORD);
+    return true;
+}();
 
 // Sends standard output to /dev/null: the loaders write progress lines there.
 inline void quiet_stdout() {

@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/keyed_file.h"
+#include "engine/run/keyed_file.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/code_lists.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -32,9 +32,9 @@ constexpr size_t kMaxInput = 2 + 3 * kLineBufferSize;
 std::string home;
 
 void reset_lists() {
-    reset_value_list(postcode_list);
-    reset_value_list(subjcode_list);
-    for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+    reset_value_list(code_lists.postcode);
+    reset_value_list(code_lists.subjcode);
+    for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
 }
 
 std::string_view upto_nul(std::string_view v) {
@@ -101,9 +101,9 @@ void check_list(const ValueList& list, const std::vector<Entry>& want, int field
 // Every list's entries, in order.
 std::vector<std::vector<std::string>> all_entries() {
     std::vector<std::vector<std::string>> lists;
-    for (const ValueList* list : {&postcode_list, &subjcode_list}) lists.emplace_back(list->entries, list->entries + list->count);
+    for (const ValueList* list : {&code_lists.postcode, &code_lists.subjcode}) lists.emplace_back(list->entries, list->entries + list->count);
     for (int i = 0; i < record.field_count; ++i) {
-        const ValueList& list = record.field_table[i].valid_entries;
+        const ValueList& list = valid_entries_of(i);
         lists.emplace_back(list.entries, list.entries + list.count);
     }
     return lists;
@@ -147,17 +147,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     load_in(dir, true);
     FUZZ_CHECK(all_entries() == piece_by_piece);
 
-    check_list_answers(postcode_list);
-    check_list_answers(subjcode_list);
-    for (int i = 0; i < record.field_count; ++i) check_list_answers(record.field_table[i].valid_entries);
+    check_list_answers(code_lists.postcode);
+    check_list_answers(code_lists.subjcode);
+    for (int i = 0; i < record.field_count; ++i) check_list_answers(valid_entries_of(i));
 
     if (plain_file(file)) {
         std::vector<Entry> want = expected_entries(file);
         std::vector<Entry> none;
-        check_list(postcode_list, which == 0 ? want : none, -1);
-        check_list(subjcode_list, which == 1 ? want : none, -1);
+        check_list(code_lists.postcode, which == 0 ? want : none, -1);
+        check_list(code_lists.subjcode, which == 1 ? want : none, -1);
         for (int i = 0; i < record.field_count; ++i)
-            check_list(record.field_table[i].valid_entries, which == 2 ? want : none, i);
+            check_list(valid_entries_of(i), which == 2 ? want : none, i);
     }
 
     fuzz::write_file(dir + "/" + names[which], "", 0);

@@ -18,14 +18,14 @@
 #include <string>
 #include <string_view>
 
-#include "engine/checks.h"
-#include "engine/code_lists.h"
-#include "engine/database_form.h"
-#include "engine/field_access.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/report.h"
-#include "engine/settings.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/code_lists.h"
+#include "engine/reports/database_form.h"
+#include "engine/reports/output.h"
+#include "engine/reports/report.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -22,9 +22,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "fuzz_support.h"
 
 namespace {
@@ -124,26 +124,27 @@ void check_fixed(std::string_view line, int full) {
 // each entry starts.
 void check_own_table(std::string_view text, int count) {
     static FLD table[80];
+    static int32_t starts[80];
     static char line[kLineBufferAllocated];
     std::memset(line, 0, sizeof line);
     std::string_view kept = kept_line(text);
     std::memcpy(line, kept.data(), kept.size());
-    for (FLD& f : table) f.start_offset = -7;
-    int found = split_comma_separated(table, count, line);
+    for (int32_t& start : starts) start = -7;
+    int found = split_comma_separated(table, starts, count, line);
     FUZZ_CHECK(found == -1 || (found >= 1 && found <= count));
     if (kept.empty() || found < 0) return;
     for (int i = 0; i < count; ++i)
-        FUZZ_CHECK(table[i].start_offset >= 0 && static_cast<size_t>(table[i].start_offset) <= kept.size());
-    for (int i = count; i < 80; ++i) FUZZ_CHECK(table[i].start_offset == -7);
+        FUZZ_CHECK(starts[i] >= 0 && static_cast<size_t>(starts[i]) <= kept.size());
+    for (int i = count; i < 80; ++i) FUZZ_CHECK(starts[i] == -7);
     if (kept.find('"') != std::string_view::npos) return;
     std::vector<std::string_view> expected = pieces(kept, ',', count);
     FUZZ_CHECK(found == static_cast<int>(expected.size()));
     for (int i = 0; i < found; ++i) {
         size_t start = static_cast<size_t>(expected[i].data() - kept.data());
-        FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == start);
+        FUZZ_CHECK(static_cast<size_t>(starts[i]) == start);
         FUZZ_CHECK(std::string_view(line + start) == expected[i]);
     }
-    for (int i = found; i < count; ++i) FUZZ_CHECK(static_cast<size_t>(table[i].start_offset) == kept.size());
+    for (int i = found; i < count; ++i) FUZZ_CHECK(static_cast<size_t>(starts[i]) == kept.size());
 }
 
 // The comma splitter's two ways agree: the record's own line, cut in the line
@@ -152,19 +153,20 @@ void check_own_table(std::string_view text, int count) {
 // walk): the same count, the same start offsets, the same values.
 void check_comma_ways_agree(std::string_view text) {
     static FLD table[kMaxRecordFields];
+    static int32_t starts[kMaxRecordFields];
     static char line[kLineBufferAllocated];
     const int count = record.field_count;
     std::memset(line, 0, sizeof line);
     std::string_view kept = kept_line(text);
     std::memcpy(line, kept.data(), kept.size());
     for (int i = 0; i < count; ++i) table[i] = record.field_table[i];
-    const int general = split_comma_separated(table, count, line);
+    const int general = split_comma_separated(table, starts, count, line);
     const int own = load_current_line(text);
     FUZZ_CHECK(own == general);
     if (own < 0) return;
     for (int i = 0; i < count; ++i) {
-        FUZZ_CHECK(table[i].start_offset == record.field_table[i].start_offset);
-        const std::string_view value(line + table[i].start_offset);
+        FUZZ_CHECK(starts[i] == current_line.starts[i]);
+        const std::string_view value(line + starts[i]);
         FUZZ_CHECK(field_value_view(i) == cut(value, kMaxFieldValue));
     }
 }

@@ -80,12 +80,15 @@ if [ ! -s "$work/diagnostics" ]; then fail "$page: no DIAGNOSTICS section"; fi
 # a message added to the engine fails here until the page names it.  The
 # banner and the line database mode writes for a fatal error are no
 # diagnostics.
-if "$python" - "$work/diagnostics" "$engine"/*.cpp > "$work/messages.out" <<'PY'
+if "$python" - "$work/diagnostics" $(find "$engine" -name '*.cpp' | sort) > "$work/messages.out" <<'PY'
 import re, sys
 diagnostics = open(sys.argv[1], encoding='utf-8').read()
 banner = {'VARN Record Validation Program', 'Validation Rules Version', 'Date written:'}
 conversion = re.compile(r'%[-+ #0]*\d*(?:\.\d+)?(?:hh|h|ll|l|z)?[diouxXcsfp%]')
-call = re.compile(r'\b(?:out_format|out_write)\s*\(\s*out_stderr\s*,|\bcomplain\s*\(')
+# A message is written to standard error by a call, or is a failure's
+# message: a row of the failures' table or a message the rows share.
+call = re.compile(r'\b(?:out_format|out_write)\s*\(\s*out_stderr\s*,|\bcomplain\s*\(|'
+                  r'^\s*\{k[A-Za-z]+,\s*(?=")|\bconstexpr const char\* kCant[A-Za-z]+ =\s*(?=")', re.M)
 literal = re.compile(r'"((?:[^"\\\n]|\\.)*)"')
 
 def without_comments(source):
@@ -109,6 +112,8 @@ def without_comments(source):
     return ''.join(out)
 
 def call_text(source, start):
+    if source[start:start + 1] == '"':  # a row of the table or a shared message: its one literal
+        return source[start:literal.match(source, start).end()]
     depth, i = 1, start
     while i < len(source) and depth:
         c = source[i]
@@ -121,11 +126,13 @@ def call_text(source, start):
     return source[start:i]
 
 missing = 0
+found = 0
 for path in sys.argv[2:]:
     source = without_comments(open(path, encoding='utf-8').read())
     for m in call.finditer(source):
         for lit in literal.finditer(call_text(source, m.end())):
             text = lit.group(1).encode().decode('unicode_escape')
+            found += 1
             for piece in conversion.split(text):
                 piece = ' '.join(piece.split())
                 if len(piece) < 4 or set(piece) <= set('# ') or piece in banner:
@@ -133,6 +140,10 @@ for path in sys.argv[2:]:
                 if piece not in diagnostics:
                     print('%s: "%s" of "%s"' % (path.rsplit('/', 1)[-1], piece, lit.group(1)))
                     missing += 1
+# The engine's messages were found at all (a scan of no file would pass).
+if found < 10:
+    print('only %d messages found in the engine\'s sources' % found)
+    missing += 1
 sys.exit(1 if missing else 0)
 PY
 then

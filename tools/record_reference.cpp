@@ -36,11 +36,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/error_texts.h"
-#include "engine/line_reader.h"
-#include "engine/record_definition.h"
+#include "engine/input/line_reader.h"
+#include "engine/lists/error_texts.h"
+#include "engine/run/record_definition.h"
 #include "error_text_source.h"
 #include "records/common/field_notes.h"
+#include "records/records.h"
 
 #ifndef VARN_RECORD_TITLE
 #define VARN_RECORD_TITLE "the record"
@@ -713,6 +714,7 @@ std::string markdown(const std::vector<RuleRow>& rows) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_record(VARN_JOIN(VARN_RECORD, _definition));
     const char* program = argc > 0 ? argv[0] : "record_reference";
     const std::string code = record.record_type_code;
     auto usage = [&](FILE* to) {

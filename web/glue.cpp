@@ -8,10 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "field_access.h"
-#include "line_reader.h"
-#include "record_definition.h"
-#include "settings.h"
+#include "engine/input/field_access.h"
+#include "engine/input/line_reader.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
+#include "records/records.h"
 
 namespace {
 
@@ -54,6 +55,8 @@ char piece[kLinePiece + 1];
 // reach), n being the splitter's result (for comma-separated lines -1 means
 // a misplaced double quote); {"found": 0} past the end of the file.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_data_line(const char* path, uint32_t number, int input_type) {
+    // The record of this program (no run has put it in place here).
+    use_record(std::string_view(VARN_RECORD_CODE) == "71030" ? person_definition : contract_definition);
     if (reader_path != path || number <= pieces_read) {
         reader_close(reader);
         reader_path = path;

@@ -5,7 +5,7 @@
 // that passes every rule.
 #pragma once
 
-#include "engine/checks.h"
+#include "engine/checks/checks.h"
 
 // A name that a field note writes in braces ("{listed ACT codes}") and the
 // code table whose codes the reference writes in its place.  A table of them

@@ -4,9 +4,9 @@
 #include <array>
 #include <string_view>
 
-#include "engine/ascii.h"
-#include "engine/digits.h"
-#include "engine/field_access.h"
+#include "engine/base/ascii.h"
+#include "engine/checks/digits.h"
+#include "engine/input/field_access.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ const std::array<char[6], kInstitutionCodes + 1> institution_slots = build_insti
 
 }  // namespace
 
-const CodeTable institution_code_table{institution_slots.data()};
+const CodeTable institution_code_table{institution_slots.data(), {nullptr}};
 
 unsigned staff_id_rules(const StaffIdRules& rules) {
     const int f = run.current_field_index;

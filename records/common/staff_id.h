@@ -3,7 +3,7 @@
 // plus 1000) that one of them consults.
 #pragma once
 
-#include "engine/checks.h"
+#include "engine/checks/checks.h"
 
 // The rows of the five STAFFID rules in the record's rule table.
 struct StaffIdRules {

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "engine/checks.h"
+#include "engine/checks/checks.h"
 
 // The field's value equals the literal exactly (same length, case significant).
 inline bool value_is(int field, std::string_view literal) { return value_equals(field, literal, 1) != 0; }

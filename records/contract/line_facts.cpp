@@ -11,7 +11,7 @@ constexpr char kListedActSlots[][6] = {"1", "2B", "3A", "3B", "3C", "4A", "4B", 
 
 }  // namespace
 
-const CodeTable listed_act_codes{kListedActSlots};
+const CodeTable listed_act_codes{kListedActSlots, {nullptr}};
 
 uint64_t work_out_facts() {
     const std::string_view recid = field_value_view(RECID);

@@ -4,8 +4,8 @@
 
 #include <iterator>
 
-#include "engine/checks.h"
-#include "engine/field_access.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
 #include "records/common/staff_id.h"
 #include "records/common/texts.h"
 

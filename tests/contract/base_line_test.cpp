@@ -2,7 +2,7 @@
 // and in fixed-length input; and the institution code table holds the codes
 // the STAFFID rule looks up.
 #include "contract_fixture.h"
-#include "engine/checks.h"
+#include "engine/checks/checks.h"
 
 namespace contract_test {
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/code_lists.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "records/contract/contract.h"
 
 namespace contract_test {
@@ -78,15 +78,15 @@ inline const Entries kValidEntries[] = {
 class ContractRules : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+        for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
         for (const Entries& e : kValidEntries)
-            for (const char* v : e.values) append_to_list(record.field_table[e.field].valid_entries, v);
+            for (const char* v : e.values) append_to_list(valid_entries_of(e.field), v);
         settings.ignored_rule_count = 0;
         for (bool& c : settings.country) c = false;
         settings.input_type = kCommaSeparated;
     }
     void TearDown() override {
-        for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+        for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
         settings.ignored_rule_count = 0;
         for (bool& c : settings.country) c = false;
         settings.input_type = kCommaSeparated;
@@ -119,15 +119,6 @@ protected:
         settings.ignored_rule_count = 0;
         for (unsigned r : c.ignored) settings.ignored_rules[settings.ignored_rule_count++] = r;
         settings.input_type = c.input;
-        if (c.input == kFixedLength) {
-            // The separated splitters move the start offsets; put back the
-            // fixed positions (each field starts where the one before ends).
-            int offset = 0;
-            for (int i = 0; i < record.field_count; ++i) {
-                record.field_table[i].start_offset = offset;
-                offset += record.field_table[i].width;
-            }
-        }
         load_current_line(build_line(c));
         run.current_field_index = c.field;
         run.current_severity = -1;

@@ -7,14 +7,15 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <utility>
 
-#include "engine/checks.h"
-#include "engine/code_lists.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "test_record.h"
 
 namespace {
@@ -43,8 +44,8 @@ class Checks : public ::testing::Test {
 protected:
     void SetUp() override {
         settings = Settings{};
-        for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
-        reset_value_list(subjcode_list);
+        for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
+        reset_value_list(code_lists.subjcode);
     }
     void TearDown() override { SetUp(); }
 };
@@ -74,8 +75,8 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(in_value_list(list, ""), 1);     // an empty entry matches the empty text
     reset_value_list(list);
 
-    append_to_list(record.field_table[TERMS].valid_entries, "1");
-    append_to_list(record.field_table[TERMS].valid_entries, "2");
+    append_to_list(valid_entries_of(TERMS), "1");
+    append_to_list(valid_entries_of(TERMS), "2");
     put_field(TERMS, "2");
     EXPECT_EQ(is_valid_entry(TERMS), 1);
     put_field(TERMS, "3");
@@ -85,7 +86,7 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
     EXPECT_EQ(is_valid_entry(TERMS), 0);
     EXPECT_EQ(is_valid_entry(GRADE), 0);  // a field with no entries
 
-    append_to_list(subjcode_list, "100001");
+    append_to_list(code_lists.subjcode, "100001");
     EXPECT_EQ(is_subjcode("100001"), 1);
     EXPECT_EQ(is_subjcode("10000"), 0);
     put_field(CONTID, "100001");
@@ -98,7 +99,7 @@ TEST_F(Checks, ValueListsMatchWholeTexts) {
 // of every length must answer as the list does.
 TEST_F(Checks, ValidEntriesOfEveryLength) {
     const std::string all = "ABCDEFGHIJ";
-    ValueList& entries = record.field_table[CONTID].valid_entries;
+    ValueList& entries = valid_entries_of(CONTID);
     for (size_t n = 1; n <= 9; n += 2) append_to_list(entries, all.substr(0, n).c_str());
     for (size_t n = 0; n <= 10; ++n) {
         const std::string value = all.substr(0, n);
@@ -112,7 +113,7 @@ TEST_F(Checks, ValidEntriesOfEveryLength) {
 // A list emptied and filled again, by the appender or by hand (no index: the
 // first look-up builds it), is searched as it stands now.
 TEST_F(Checks, ValidEntriesFollowARefilledList) {
-    ValueList& list = record.field_table[TERMS].valid_entries;
+    ValueList& list = valid_entries_of(TERMS);
     append_to_list(list, "1");
     append_to_list(list, "2");
     put_field(TERMS, "1");
@@ -146,13 +147,15 @@ TEST_F(Checks, ValidEntriesFollowARefilledList) {
 TEST_F(Checks, CodeTables) {
     // Codes after the first empty slot are not part of the table.
     static constexpr char slots[][6] = {"AB", "ABCDE", "", "CD", ""};
-    static const CodeTable table{slots};  // static: its index lives as long as it
+    static const CodeTable table{slots, {nullptr}};  // static: its index lives as long as it
     EXPECT_EQ(in_code_table("AB", table), 1);
     EXPECT_EQ(in_code_table("ABCDE", table), 1);
     EXPECT_EQ(in_code_table("CD", table), 0);
     EXPECT_EQ(in_code_table("", table), 0);
     static constexpr char no_slots[][6] = {""};
-    EXPECT_EQ(in_code_table("", CodeTable{no_slots}), 0);
+    static const CodeTable empty{no_slots, {nullptr}};
+    EXPECT_EQ(in_code_table("", empty), 0);
+    EXPECT_EQ(in_code_table("AB", empty), 0);
 }
 
 struct RangeCase {
@@ -471,7 +474,7 @@ TEST_F(Checks, CharacterClasses) {
 }
 
 TEST_F(Checks, CharacterClassesFromValidEntries) {
-    ValueList& entries = record.field_table[CONTID].valid_entries;
+    ValueList& entries = valid_entries_of(CONTID);
     append_to_list(entries, "O'");
     append_to_list(entries, "-");
     append_to_list(entries, "\xE9");
@@ -550,16 +553,18 @@ TEST_F(Checks, FieldApplies) {
     put_field(RECID, "71140");
     EXPECT_EQ(field_applies(TERMS), 1);  // the record's function answers 1 for 0
 
-    FLD& terms = record.field_table[TERMS];
-    const ApplicabilityFunction saved = terms.applicability_function;
-    terms.applicability_function = applies_never;
+    // The test record's table with TERMS never applying.
+    const FLD* const compiled = record.field_table;
+    std::vector<FLD> fields(compiled, compiled + record.field_count);
+    fields[TERMS].applicability_function = applies_never;
+    record.field_table = fields.data();
     put_fields({{RECID, "71040"}});
     EXPECT_EQ(field_applies(TERMS), 1);  // third character "0" decides alone
     put_fields({{RECID, "71140"}});
     EXPECT_EQ(field_applies(TERMS), 0);
     put_fields({{RECID, ""}});
     EXPECT_EQ(field_applies(TERMS), 0);
-    terms.applicability_function = saved;
+    record.field_table = compiled;
 }
 
 }  // namespace

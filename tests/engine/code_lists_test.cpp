@@ -1,7 +1,8 @@
 // Tests of the code lists: the list loader with its messages and figures, the
 // lookup line rules (Abbrev names, two-column lines, quotes, lines without
 // commas), the lookup directory, the fatal paths, stralloc and TextSet.
-#include "engine/code_lists.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/fatal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -15,10 +16,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/driver.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/reports/output.h"
+#include "engine/run/driver.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 
@@ -41,16 +42,16 @@ std::string numbered_codes(int count) {
 }
 
 void reset_all_lists() {
-    reset_value_list(postcode_list);
-    reset_value_list(subjcode_list);
-    for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
+    reset_value_list(code_lists.postcode);
+    reset_value_list(code_lists.subjcode);
+    for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
 }
 
 const ValueList& field_list(const char* name) {
     for (int i = 0; i < record.field_count; ++i)
-        if (std::string(record.field_table[i].name) == name) return record.field_table[i].valid_entries;
+        if (std::string(record.field_table[i].name) == name) return valid_entries_of(i);
     ADD_FAILURE() << "no field " << name;
-    return record.field_table[0].valid_entries;
+    return valid_entries_of(0);
 }
 
 std::vector<std::string> entries_of(const ValueList& list) {
@@ -107,11 +108,11 @@ TEST_F(CodeListsTest, LoaderMessagesInOrderWithTheirFigures) {
                            "Loading SUBJCODEs\n" + finished("SUBJCODEs", 2, 13, 0) +
                            "Loading Valid Entries\n" + finished("Valid Entries", 1, 5, 0);
     EXPECT_EQ(load(), expected);
-    EXPECT_EQ(postcode_list.count, 0u);
-    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"A1", "B22"}));
-    EXPECT_EQ(value_list_contains(subjcode_list, "B22"), 1);
-    EXPECT_EQ(value_list_contains(subjcode_list, "b22"), 0);
-    EXPECT_EQ(value_list_contains(postcode_list, ""), 0);
+    EXPECT_EQ(code_lists.postcode.count, 0u);
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"A1", "B22"}));
+    EXPECT_EQ(value_list_contains(code_lists.subjcode, "B22"), 1);
+    EXPECT_EQ(value_list_contains(code_lists.subjcode, "b22"), 0);
+    EXPECT_EQ(value_list_contains(code_lists.postcode, ""), 0);
 }
 
 TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
@@ -141,14 +142,14 @@ TEST_F(CodeListsTest, ReallocationsAndCapacityFollowTheAllocationStep) {
         std::string out = load();
         std::string expected = finished("POSTCODEs", c.entries, 9 * c.entries, c.reallocations);
         EXPECT_NE(out.find(expected), std::string::npos) << out;
-        EXPECT_EQ(postcode_list.count, static_cast<uint32_t>(c.entries));
-        EXPECT_EQ(postcode_list.capacity, c.capacity);
+        EXPECT_EQ(code_lists.postcode.count, static_cast<uint32_t>(c.entries));
+        EXPECT_EQ(code_lists.postcode.capacity, c.capacity);
         // (Lines of 11 bytes: the entries outgrow the array sized from the
         // file's length, which then grows the usual way.)
         std::vector<std::string> codes;
         for (int i = 1; i <= c.entries; ++i) codes.push_back(code_name(i));
-        EXPECT_EQ(entries_of(postcode_list), codes);
-        EXPECT_EQ(value_list_contains(postcode_list, "C0001"), 1);
+        EXPECT_EQ(entries_of(code_lists.postcode), codes);
+        EXPECT_EQ(value_list_contains(code_lists.postcode, "C0001"), 1);
     }
 }
 
@@ -212,8 +213,8 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
         write_file(c.path, "S,X100,Physics\r\n");
         if (c.directory) write_file(std::string(c.directory) + "postcode.csv", "P,AB1 0AA,\r\n");
         load();
-        EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"X100"}));
-        EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"AB1 0AA"}));
+        EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"X100"}));
+        EXPECT_EQ(entries_of(code_lists.postcode), (std::vector<std::string>{"AB1 0AA"}));
         std::filesystem::remove(c.path);
     }
     // The working folder comes first.
@@ -222,7 +223,7 @@ TEST_F(CodeListsTest, LookupDirectoryIsAPlainPrefixForTheCodeFilesOnly) {
     write_file("../subjcode.csv", "S,PARENT,\r\n");
     write_file("subjcode.csv", "S,HERE,\r\n");
     load();
-    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"HERE"}));
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"HERE"}));
 }
 
 // The names of the code files are chosen before the run makes its outputs:
@@ -237,8 +238,8 @@ TEST_F(CodeListsTest, CodeFilesChosenBeforeTheOutputsAreMade) {
     EXPECT_EQ(code_file_path("subjcode.csv"), "subjcode.csv");
     write_file("postcode.csv", "");
     load();
-    EXPECT_EQ(entries_of(postcode_list), (std::vector<std::string>{"PARENT"}));
-    EXPECT_EQ(entries_of(subjcode_list), (std::vector<std::string>{"HERE"}));
+    EXPECT_EQ(entries_of(code_lists.postcode), (std::vector<std::string>{"PARENT"}));
+    EXPECT_EQ(entries_of(code_lists.subjcode), (std::vector<std::string>{"HERE"}));
 }
 
 // Lookup lines where cutting lines in the reader's block could go wrong, with
@@ -281,7 +282,7 @@ TEST_F(CodeListsTest, AwkwardLookupLines) {
             lookup_lines_in_place = in_place;
             write_file("subjcode.csv", c.file);
             load();
-            EXPECT_EQ(entries_of(subjcode_list), c.want);
+            EXPECT_EQ(entries_of(code_lists.subjcode), c.want);
         }
     }
     lookup_lines_in_place = true;
@@ -313,8 +314,8 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
     auto load_with = [&](bool in_place) {
         reset_all_lists();
         lookup_lines_in_place = in_place;
-        Loaded got{load(), {entries_of(postcode_list), entries_of(subjcode_list)}};
-        for (int i = 0; i < record.field_count; ++i) got.lists.push_back(entries_of(record.field_table[i].valid_entries));
+        Loaded got{load(), {entries_of(code_lists.postcode), entries_of(code_lists.subjcode)}};
+        for (int i = 0; i < record.field_count; ++i) got.lists.push_back(entries_of(valid_entries_of(i)));
         return got;
     };
     for (const char* name : {"postcode.csv", "subjcode.csv", "71040va.csv"}) {
@@ -329,7 +330,7 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
             ASSERT_EQ(in_place.out, plain.out);
             ASSERT_EQ(in_place.lists, plain.lists);
             for (const char* query : {"P", "AB", "AB\n", "", "C0001", " "})
-                ASSERT_EQ(value_list_contains(subjcode_list, query),
+                ASSERT_EQ(value_list_contains(code_lists.subjcode, query),
                           std::count(plain.lists[1].begin(), plain.lists[1].end(), query) > 0);
         }
     }
@@ -338,22 +339,20 @@ TEST_F(CodeListsTest, LinesCutInPlaceAsOnePieceAtATime) {
 
 using CodeListsDeathTest = CodeListsTest;
 
-TEST_F(CodeListsDeathTest, MissingOrUnreadableFilesEndTheRun) {
+TEST_F(CodeListsTest, MissingOrUnreadableFilesAreFailuresOfTheLoad) {
     enum Broken { kMissing, kFolder, kOnlyInParent };
     struct Case {
         const char* name;
-        bool database_mode;
         const char* file;
         Broken broken;
-        const char* stderr_pattern;
-        int status;
+        Failure failure;
+        const char* message;
     };
     const Case cases[] = {
-        {"subjcode_missing", false, "subjcode.csv", kMissing, "^Can't open: subjcode\\.csv\n", 255},
-        // Database mode: the internal error line is the first thing on standard error.
-        {"subjcode_missing_database_mode_silent", true, "subjcode.csv", kMissing, "^00000000 ", 4},
-        {"postcode_is_a_folder", false, "postcode.csv", kFolder, "^Can't read: postcode\\.csv\n", 255},
-        {"valid_entries_only_in_parent", false, "71040va.csv", kOnlyInParent, "^Can't open: 71040va\\.csv\n", 255},
+        {"subjcode_missing", "subjcode.csv", kMissing, kLookupFileNotOpened, "Can't open: subjcode.csv"},
+        {"postcode_is_a_folder", "postcode.csv", kFolder, kLookupFileNotRead, "Can't read: postcode.csv"},
+        {"valid_entries_only_in_parent", "71040va.csv", kOnlyInParent, kLookupFileNotOpened,
+         "Can't open: 71040va.csv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -365,10 +364,15 @@ TEST_F(CodeListsDeathTest, MissingOrUnreadableFilesEndTheRun) {
         std::filesystem::remove(c.file);
         if (c.broken == kFolder) std::filesystem::create_directory(c.file);
         if (c.broken == kOnlyInParent) write_file(std::string("../") + c.file, "A,B,C\r\n");
-        settings.database_mode = c.database_mode;
-        EXPECT_EXIT(load(), ::testing::ExitedWithCode(c.status), c.stderr_pattern);
-        settings.database_mode = false;
+        start_failures();
+        load();
+        EXPECT_EQ(run_failure(), c.failure);
+        EXPECT_EQ(failure_message(), c.message);
+        // A lookup file ends the run with IERR_FINPUT, told only outside database mode.
+        EXPECT_EQ(failure_row(c.failure).code, IERR_FINPUT);
+        EXPECT_FALSE(failure_row(c.failure).said_in_database_mode);
     }
+    start_failures();
 }
 
 TEST_F(CodeListsTest, StrallocKeepsEveryTextWholeAndPrintsAtLevelNine) {

@@ -6,29 +6,31 @@
 #include <string>
 #include <vector>
 
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 
-// Reads the words as a command line after the program name, from fresh settings.
+// Reads the words as a command line after the program name, from fresh
+// settings.  The words last as long as a run's would (the names in the
+// settings are views of them): until the next read.
 void read(std::vector<std::string> words) {
+    static std::vector<std::string> kept;
     settings = Settings{};
-    std::strcpy(record.error_file_name, "71040.err");
-    for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+    start_run_state();
     words.insert(words.begin(), "71040");
+    kept = std::move(words);
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : kept) argv.push_back(w.data());
     argv.push_back(nullptr);
-    read_command_line(static_cast<int>(words.size()), argv.data());
+    read_command_line(static_cast<int>(kept.size()), argv.data());
 }
 
 // Leaves the settings and the record as other tests expect them.
 struct CommandLine : ::testing::Test {
     void TearDown() override {
         settings = Settings{};
-        std::strcpy(record.error_file_name, "71040.err");
-        for (int i = 0; i < record.field_count; ++i) record.field_table[i].i_mark = 0;
+        start_run_state();
     }
 };
 
@@ -55,7 +57,7 @@ TEST_F(CommandLine, SwitchesAndTheirValues) {
     EXPECT_EQ(settings.warning_level, 0u);
     ASSERT_EQ(settings.ignored_rule_count, 2);
     EXPECT_EQ(settings.ignored_rules[1], 29017u);  // an upper-case switch letter works too
-    EXPECT_EQ(record.field_table[3].i_mark, 1);
+    EXPECT_EQ(settings.i_mark[3], 1);
     EXPECT_EQ(settings.input_type, kFixedLength);
     EXPECT_TRUE(settings.country[3] && settings.country[1] && !settings.country[2]);
 }
@@ -81,7 +83,7 @@ TEST_F(CommandLine, EmptyArgumentsNameNoFileAndNamesAreKeptWhole) {
 
 TEST_F(CommandLine, CountrySixRenamesTheErrorFile) {
     read({"data.csv", "-g6"});
-    EXPECT_STREQ(record.error_file_name, "71140.err");
+    EXPECT_STREQ(run.error_file_name, "71140.err");
     read({"data.csv", "-g62"});  // characters after the digit are ignored
     EXPECT_TRUE(settings.country[6]);
 }

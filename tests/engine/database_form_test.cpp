@@ -3,7 +3,7 @@
 // not apply, "$" where it broke an error rule, the date text of a date
 // field) and the line end, each line worked out by hand from the form's
 // rules.
-#include "engine/database_form.h"
+#include "engine/reports/database_form.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/report.h"
+#include "engine/reports/output.h"
+#include "engine/reports/report.h"
 #include "three_field_record.h"
 
 namespace {
@@ -116,7 +116,8 @@ TEST_F(DatabaseForm, PiecesOfEachField) {
         {"field_not_validated_under_i_shows_its_value", "71040,AB,20030201",
          [](DatabaseForm& t) {
              answers[kCode] = {20001, 99};
-             t.fields_[kCode].i_mark = 1;
+             (void)t;
+             settings.i_mark[kCode] = 1;
          },
          kPrefix + "71040" + "AB " + "01/02/2003" + "\r\n"},
     };
@@ -131,7 +132,7 @@ TEST_F(DatabaseForm, PiecesOfEachField) {
 
 TEST_F(DatabaseForm, FieldNotValidatedIsNotCounted) {
     answers[kCode] = {20001, 99};
-    fields_[kCode].i_mark = 1;
+    settings.i_mark[kCode] = 1;
     settings.batch_number = 1;
     database_line("71040,AB,20030201");
     EXPECT_EQ(answers[kCode].calls, 0);
@@ -165,7 +166,7 @@ protected:
         int offset = 0;
         for (size_t i = 0; i < widths.size(); ++i) {
             FLD f = {static_cast<int32_t>(i + 1), "", 1, widths[i], offset, 1, breaks_where_marked,
-                     applies_for_flag_zero, {}, 0};
+                     applies_for_flag_zero};
             const std::string name = "F" + std::to_string(i + 1);
             std::memcpy(f.name, name.c_str(), name.size() + 1);
             fields_.push_back(f);

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "test_record.h"
 
 namespace {

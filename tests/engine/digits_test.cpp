@@ -1,5 +1,5 @@
 // The digit writer against printf's "%0<width>u".
-#include "engine/digits.h"
+#include "engine/checks/digits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
 // Tests of the error texts: loading the error text store (its big-endian
 // layout, the loading messages, damaged and missing stores), error_text, and
 // long_error_message from the rule text file.
-#include "engine/error_texts.h"
+#include "engine/lists/error_texts.h"
+#include "engine/run/fatal.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -12,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/output.h"
-#include "engine/settings.h"
+#include "engine/reports/output.h"
+#include "engine/run/settings.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ TEST_F(ErrorTextsTest, TextsOffGiveEmptyTextForEveryRule) {
     }
 }
 
-TEST_F(ErrorTextsTest, DamagedOrMissingStoreEndsTheRun) {
+TEST_F(ErrorTextsTest, DamagedOrMissingStoreIsAFailure) {
     settings.program_name = "71040";
     const std::string two = store_bytes({{29016, "a"}, {29017, "b"}});
     std::string huge_count;
@@ -146,14 +147,21 @@ TEST_F(ErrorTextsTest, DamagedOrMissingStoreEndsTheRun) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EXIT(load_store(c.bytes), testing::ExitedWithCode(255), "Can't read: 71040\\.bin");
+        start_failures();
+        load_store(c.bytes);
+        EXPECT_EQ(run_failure(), kErrorTextsNotRead);
+        EXPECT_EQ(failure_message(), "Can't read: 71040.bin");
     }
-    settings.database_mode = true;  // the message is written in database mode too
-    EXPECT_EXIT(load_store(two.substr(0, 40)), testing::ExitedWithCode(4), "Can't read: 71040\\.bin");
+    // Told in database mode too, as IERR_FINPUT.
+    EXPECT_TRUE(failure_row(kErrorTextsNotRead).said_in_database_mode);
+    EXPECT_EQ(failure_row(kErrorTextsNotRead).code, IERR_FINPUT);
 
-    settings.database_mode = false;
+    start_failures();
     std::filesystem::remove("71040.bin");
-    EXPECT_EXIT(open_error_text_store(), testing::ExitedWithCode(255), "Can't open: 71040\\.bin");
+    EXPECT_EQ(open_error_text_store(), 0);
+    EXPECT_EQ(run_failure(), kErrorTextsNotOpened);
+    EXPECT_EQ(failure_message(), "Can't open: 71040.bin");
+    start_failures();
 }
 
 // Rule text file: heading, then "rule,col,col,col,\"message\"" lines.
@@ -202,11 +210,16 @@ TEST_F(ErrorTextsTest, LongErrorMessageLookups) {
     }
 }
 
-TEST_F(ErrorTextsTest, UnreadableRuleTextFileEndsTheRun) {
+TEST_F(ErrorTextsTest, UnreadableRuleTextFileIsAFailure) {
     settings.program_name = "71040";
     std::filesystem::create_directory("71040rl.csv");
     if (open_rule_text_file("71040rl.csv") == 0) GTEST_SKIP() << "a folder cannot be opened here";
-    EXPECT_EXIT(long_error_message(29016), testing::ExitedWithCode(255), "Can't read: 71040rl\\.csv");
+    start_failures();
+    long_error_message(29016);
+    EXPECT_EQ(run_failure(), kRuleTextsNotRead);
+    EXPECT_EQ(failure_message(), "Can't read: 71040rl.csv");
+    close_rule_text_file();
+    start_failures();
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/field_access.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/run/settings.h"
 #include "test_record.h"
 
 namespace {

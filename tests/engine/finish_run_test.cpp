@@ -10,11 +10,11 @@
 #include <iterator>
 #include <string>
 
-#include "engine/keyed_file.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/finish_run.h"
-#include "engine/settings.h"
+#include "engine/reports/finish_run.h"
+#include "engine/reports/output.h"
+#include "engine/run/keyed_file.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ protected:
         std::filesystem::current_path(folder_);
         settings = Settings();
         settings.data_file_name = "data.csv";
-        run = RunState();
+        start_run_state();
         run.line_number = 10;
         run.start_time = 100;
         run.end_time = 104;

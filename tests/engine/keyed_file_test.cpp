@@ -3,7 +3,8 @@
 // control bytes written as "?", the files that cannot be saved, the
 // replacement of a file (links, permissions, devices), the changes grouped
 // into one rewrite and the removal of dead runs' temporary files.
-#include "engine/keyed_file.h"
+#include "engine/run/fatal.h"
+#include "engine/run/keyed_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings.h"
+#include "engine/run/settings.h"
 
 namespace {
 
@@ -244,16 +245,19 @@ TEST_F(KeyedFileTest, FileThatCannotBeSavedIsAFailedWrite) {
         const std::string before = plain ? read_file(c.file) : "";
         // A file that cannot be opened for reading and writing reads as empty.
         EXPECT_EQ(lookup("Control", "Checksum", c.file), c.read);
-        const std::string message = "^Can't write: " + std::string(c.file) + "\n71040- Internal Error: #5\n$";
-        EXPECT_EXIT(set_key("Control", "Checksum", "45", c.file), testing::ExitedWithCode(255), message);
+        const std::string message = "Can't write: " + std::string(c.file);
+        start_failures();
+        set_key("Control", "Checksum", "45", c.file);
+        EXPECT_EQ(run_failure(), kNotWritten);
+        EXPECT_EQ(failure_message(), message);
         // The same once the change is one of a group.
-        EXPECT_EXIT(
-            {
-                begin_keyed_changes(c.file);
-                set_key("Control", "Checksum", "45", c.file);
-                end_keyed_changes();
-            },
-            testing::ExitedWithCode(255), message);
+        start_failures();
+        begin_keyed_changes(c.file);
+        set_key("Control", "Checksum", "45", c.file);
+        end_keyed_changes();
+        EXPECT_EQ(run_failure(), kNotWritten);
+        EXPECT_EQ(failure_message(), message);
+        start_failures();
         if (plain) {
             EXPECT_EQ(read_file(c.file), before);
         }

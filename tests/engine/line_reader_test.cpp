@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/line_reader.h"
+#include "engine/input/line_reader.h"
 
 namespace {
 
-std::vector<std::string> pieces(const std::string& bytes, size_t max_piece) {
+// The pieces a reader delivers, and where each starts in the file.
+std::vector<std::string> pieces(const std::string& bytes, size_t max_piece, std::vector<uint64_t>* offsets = nullptr) {
     FILE* f = std::tmpfile();
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
@@ -21,8 +22,10 @@ std::vector<std::string> pieces(const std::string& bytes, size_t max_piece) {
     std::vector<std::string> out;
     std::vector<char> buffer(max_piece + 1);
     size_t length = 0;
-    while (reader_next(r, buffer.data(), max_piece, &length) == kReadLine)
+    while (reader_next(r, buffer.data(), max_piece, &length) == kReadLine) {
         out.emplace_back(buffer.data(), length);
+        if (offsets) offsets->push_back(r.piece_offset);
+    }
     reader_close(r);
     return out;
 }
@@ -70,17 +73,24 @@ TEST(LineReader, CrLfAcrossBlockBoundary) {
 // The pieces worked out from their definition: the text ends at its first
 // Ctrl-Z, every CR directly before a line feed is dropped, and each piece runs
 // to the first line feed within max_piece characters, or is max_piece long.
-Lines defined_pieces(const std::string& bytes, size_t max_piece) {
+// Each piece starts in the file where the one before it ends (a dropped CR
+// before its line feed is a byte of the piece).
+Lines defined_pieces(const std::string& bytes, size_t max_piece, std::vector<uint64_t>* offsets = nullptr) {
     std::string text = bytes.substr(0, bytes.find('\x1a'));
     std::string kept;
+    std::vector<uint64_t> where;  // the file position of each kept character
     for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) kept += text[i];
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) {
+            kept += text[i];
+            where.push_back(i);
+        }
     Lines out;
     for (size_t at = 0; at < kept.size();) {
         size_t lf = kept.find('\n', at);
         size_t n = lf != std::string::npos && lf - at < max_piece ? lf - at + 1 : max_piece;
         n = std::min(n, kept.size() - at);
         out.push_back(kept.substr(at, n));
+        if (offsets) offsets->push_back(at == 0 ? 0 : where[at - 1] + 1);
         at += n;
     }
     return out;
@@ -88,7 +98,8 @@ Lines defined_pieces(const std::string& bytes, size_t max_piece) {
 
 // Random texts of CRs, line feeds, Ctrl-Zs and NULs, small pieces (a CR LF
 // falls on every side of a piece's end), and texts around the 1 MiB block
-// size with the read piece of a lookup line.
+// size with the read piece of a lookup line: the pieces and where each starts
+// in the file.
 TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
     std::mt19937 random(2024);
     const std::string alphabet("ab\r\r\n\n\0\x1a", 8);
@@ -96,7 +107,9 @@ TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
         std::string bytes(random() % 40, 'a');
         for (char& c : bytes) c = alphabet[random() % (round % 2 ? 7 : 8)];  // half without Ctrl-Z
         size_t piece = 1 + random() % 6;
-        ASSERT_EQ(pieces(bytes, piece), defined_pieces(bytes, piece)) << round;
+        std::vector<uint64_t> got_offsets, want_offsets;
+        ASSERT_EQ(pieces(bytes, piece, &got_offsets), defined_pieces(bytes, piece, &want_offsets)) << round;
+        ASSERT_EQ(got_offsets, want_offsets) << round;
     }
     for (size_t tail : {4093u, 4094u, 4095u, 4096u}) {
         for (const char* line_end : {"\n", "\r\n", "\r\r\n", "\r"}) {
@@ -104,7 +117,9 @@ TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
             std::string bytes;
             while (bytes.size() + 37 < (1u << 20) - tail / 2) bytes += "PC,AB1 0AA,somewhere in particular\r\n";
             bytes += std::string(tail, 'x') + line_end + std::string(tail, 'y') + line_end + "z";
-            ASSERT_EQ(pieces(bytes, 4094), defined_pieces(bytes, 4094));
+            std::vector<uint64_t> got_offsets, want_offsets;
+            ASSERT_EQ(pieces(bytes, 4094, &got_offsets), defined_pieces(bytes, 4094, &want_offsets));
+            ASSERT_EQ(got_offsets, want_offsets);
         }
     }
 }

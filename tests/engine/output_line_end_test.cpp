@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/output.h"
+#include "engine/reports/output.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The printf-style formatter, and the LineWriter pieces that write every
 // report line, against what the printf conversions they stand for give.
-#include "engine/output.h"
+#include "engine/reports/output.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

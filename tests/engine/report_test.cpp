@@ -4,7 +4,7 @@
 // written twice, once through buffered streams and once through unbuffered
 // ones (flushed after every line); both must give the bytes worked out from
 // the layouts' printf formats.
-#include "engine/report.h"
+#include "engine/reports/report.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/error_texts.h"
-#include "engine/field_access.h"
-#include "engine/output.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
-#include "engine/validate.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/error_texts.h"
+#include "engine/reports/output.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
+#include "engine/run/validate.h"
 #include "test_record.h"
 
 namespace {
@@ -101,7 +101,7 @@ protected:
 
     std::filesystem::path folder_, old_;
     char saved_code_[8];
-    FLD* saved_table_ = nullptr;
+    const FLD* saved_table_ = nullptr;
 };
 
 // ">", eight blanks, Ownstu, eight blanks, OwnPsd (both four blanks here),
@@ -153,10 +153,11 @@ TEST_F(ReportFieldTest, VerboseLineForAFieldThatBrokeNothing) {
                              std::string(11, ' ') + " <x" + kBlankTail);
 }
 
-TEST_F(ReportFieldTest, OwnColumnsOfRecordTypesEndingIn11) {
-    std::memcpy(record.record_type_code, "71011", 6);  // Ownstu and OwnPsd: INSTID here
+TEST_F(ReportFieldTest, OwnColumnsOfARecordThatHasThem) {
+    record.own_columns = 1;  // Ownstu and OwnPsd: INSTID here
     expect_standard_line(kLine, 4, kTerms, 29001, 99,
                          "00000004 " + kId + " 006 TERMS    029001 0099  <x>        0001        0001\r\n");
+    record.own_columns = 0;
 }
 
 TEST_F(ReportFieldTest, LongFieldNameWidensItsColumn) {
@@ -177,7 +178,7 @@ TEST_F(ReportFieldTest, OneRuleFromAnotherFieldOrWithAnotherSeverity) {
     // field and severity of its own report, in the standard line and on the
     // database report line.
     RuleEntry table[] = {rule_row(kTerms, 29001, 99, "English text")};
-    RuleEntry* const saved_rules = record.rule_table;
+    const RuleEntry* const saved_rules = record.rule_table;
     const int32_t saved_count = record.rule_count;
     record.rule_table = table;
     record.rule_count = 1;
@@ -224,73 +225,73 @@ TEST_F(ReportFieldTest, DatabaseInputAndRawLayouts) {
     struct Case {
         const char* name;
         bool h;
-        const char* record_type;
+        int own_columns;
         std::string line;
         std::string want;
     } cases[] = {
-        {"l2_data_right_aligned", true, "71040", kLine,
+        {"l2_data_right_aligned", true, 0, kLine,
          "00000007 " + kId + " 006 TERMS    029001 0099  <" + std::string(99, ' ') + "x" +
              kBlankTail},
-        {"l2_data_longer_than_100", true, "71040", "71040,0001,A,ABC1234567890,C1," + long_value,
+        {"l2_data_longer_than_100", true, 0, "71040,0001,A,ABC1234567890,C1," + long_value,
          "00000007 " + kId + " 006 TERMS    029001 0099  <" + long_value + kBlankTail},
-        {"l3_record_number_and_single_blanks", false, "71040", kLine,
+        {"l3_record_number_and_single_blanks", false, 0, kLine,
          "00000007 " + kId + " 40 006 TERMS    029001 0099  <x" + l3_blank_tail},
-        {"l3_own_columns", false, "71011", kLine,
+        {"l3_own_columns", false, 1, kLine,
          "00000007 " + kId + " 40 006 TERMS    029001 0099  <x> 0001 0001\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.database_input_report = c.h;
         settings.raw_output = !c.h;
-        std::memcpy(record.record_type_code, c.record_type, 6);
+        record.own_columns = c.own_columns;
         expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
     }
+    record.own_columns = 0;
 }
 
 TEST_F(ReportFieldTest, EnglishTextLayouts) {
     // -uf pads the bracketed data to 40 and the English text to 500; -uc
     // puts them in double quotes.  Data of 42 characters or more shows its
-    // first 41 and "...".  Record numbers 11 and 12 add the Ownstu and
-    // OwnPsd columns (four blanks each here), "%-20s" in the fixed form, and
-    // widen the data column to 46.
+    // first 41 and "...".  A record with own columns adds the Ownstu and
+    // OwnPsd columns (INSTID here), "%-20s" in the fixed form, and widens the
+    // data column to 46.
     const std::string terms_text = "Terms must be 1 or 2";
     const std::string long_text(505, 'e');
     const std::string long_line = "71040,0001,A,ABC1234567890,C1," + std::string(42, 'y');
     const std::string cut_data = "<" + std::string(41, 'y') + "...>";
-    const std::string own_20 = std::string(4, ' ') + std::string(16, ' ');
+    const std::string own_20 = "0001" + std::string(16, ' ');
     struct Case {
         const char* name;
         OutputFormat format;
-        int record_number;
+        int own_columns;
         std::string line;
         std::string english;
         std::string want;
     } cases[] = {
-        {"fixed_columns", kOutputFixed, 40, kLine, terms_text,
+        {"fixed_columns", kOutputFixed, 0, kLine, terms_text,
          "00000007 " + kId + " 006 TERMS    029001 0099 <x>" + std::string(37, ' ') + " " +
              terms_text + std::string(480, ' ') + "\r\n"},
-        {"fixed_columns_wider_than_their_width", kOutputFixed, 40, long_line, long_text,
+        {"fixed_columns_wider_than_their_width", kOutputFixed, 0, long_line, long_text,
          "00000007 " + kId + " 006 TERMS    029001 0099 " + cut_data + " " + long_text + "\r\n"},
-        {"comma_separated", kOutputComma, 40, kLine, terms_text,
+        {"comma_separated", kOutputComma, 0, kLine, terms_text,
          "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"<x>\",\"" + terms_text + "\"\r\n"},
-        {"comma_separated_cut_data", kOutputComma, 40, long_line, "",
+        {"comma_separated_cut_data", kOutputComma, 0, long_line, "",
          "00000007,\"ABC1234567890\",006,TERMS,029001,0099,\"" + cut_data + "\",\"\"\r\n"},
-        {"fixed_columns_of_record_11", kOutputFixed, 11, kLine, terms_text,
+        {"fixed_columns_with_own_columns", kOutputFixed, 1, kLine, terms_text,
          "00000007 " + kId + " " + own_20 + " " + own_20 + " 006 TERMS    029001 0099 <x>" +
              std::string(43, ' ') + " " + terms_text + std::string(480, ' ') + "\r\n"},
-        {"comma_separated_of_record_12", kOutputComma, 12, kLine, terms_text,
-         "00000007,\"ABC1234567890\",\"    \",\"    \",006,TERMS,029001,0099,\"<x>\",\"" + terms_text +
+        {"comma_separated_with_own_columns", kOutputComma, 1, kLine, terms_text,
+         "00000007,\"ABC1234567890\",\"0001\",\"0001\",006,TERMS,029001,0099,\"<x>\",\"" + terms_text +
              "\"\r\n"},
     };
-    const int32_t saved_number = record.record_number;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         settings.output_format = c.format;
-        record.record_number = c.record_number;
+        record.own_columns = c.own_columns;
         std::strcpy(run.english_text, c.english.c_str());
         expect_standard_line(c.line, 7, kTerms, 29001, 99, c.want);
     }
-    record.record_number = saved_number;
+    record.own_columns = 0;
 }
 
 TEST_F(ReportFieldTest, LineLongerThanAWritersRoom) {

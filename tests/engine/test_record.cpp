@@ -4,12 +4,11 @@
 // the tests of files and reports name.
 #include "test_record.h"
 
-#include <array>
 #include <iterator>
 
-#include "engine/checks.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
+#include "engine/checks/checks.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
 
 namespace test_record {
 
@@ -20,7 +19,6 @@ constexpr RuleEntry kRuleTable[] = {
     rule_row(RECID, 1, 99, "This field must contain 71040."),
 };
 
-auto rule_table = std::to_array(kRuleTable);
 
 // RECID's rule function: rule 1, the value is not "71040".
 unsigned rule_recid() {
@@ -37,18 +35,18 @@ unsigned no_rule() {
 }
 
 // ORDER FIELDS: one row per field, in field order.
-FLD fields[] = {
+constexpr FLD fields[] = {
     // number, name, kind, width, start offset, g5 visible, rule function, applicability
-    {1, "RECID", 1, 5, 0, 1, rule_recid, applies_for_flag_zero, {}, 0},
-    {2, "INSTID", 1, 4, 5, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {3, "CAMPID", 1, 1, 9, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {4, "STAFFID", 1, 13, 10, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {5, "CONTID", 1, 20, 23, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {6, "TERMS", 1, 1, 43, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {7, "STARTCON", 1, 8, 44, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {8, "CONFTE", 0, 5, 52, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {9, "GRADE", 1, 2, 57, 1, no_rule, applies_for_flag_zero, {}, 0},
-    {10, "TAIL", 1, 5, 59, 1, no_rule, applies_for_flag_zero, {}, 0},
+    {1, "RECID", 1, 5, 0, 1, rule_recid, applies_for_flag_zero},
+    {2, "INSTID", 1, 4, 5, 1, no_rule, applies_for_flag_zero},
+    {3, "CAMPID", 1, 1, 9, 1, no_rule, applies_for_flag_zero},
+    {4, "STAFFID", 1, 13, 10, 1, no_rule, applies_for_flag_zero},
+    {5, "CONTID", 1, 20, 23, 1, no_rule, applies_for_flag_zero},
+    {6, "TERMS", 1, 1, 43, 1, no_rule, applies_for_flag_zero},
+    {7, "STARTCON", 1, 8, 44, 1, no_rule, applies_for_flag_zero},
+    {8, "CONFTE", 0, 5, 52, 1, no_rule, applies_for_flag_zero},
+    {9, "GRADE", 1, 2, 57, 1, no_rule, applies_for_flag_zero},
+    {10, "TAIL", 1, 5, 59, 1, no_rule, applies_for_flag_zero},
 };
 static_assert(std::size(fields) == kFields);
 
@@ -56,7 +54,7 @@ static_assert(std::size(fields) == kFields);
 
 }  // namespace test_record
 
-RecordDefinition record = {
+const RecordDefinition test_record_definition = {
     40,             // record number
     "71040",        // record type code
     test_record::kRecordLength,
@@ -79,6 +77,16 @@ RecordDefinition record = {
     "1.3",          // rules version
     "2006-09-29 15:53:16",  // date written
     test_record::fields,
-    test_record::rule_table.data(),
+    test_record::kRuleTable,
     nullptr,        // field notes
+    0,              // no Ownstu and OwnPsd columns
+    0,              // no field may be missing
 };
+
+// The engine's tests run on the main thread with the test record in use.
+namespace {
+const bool test_record_in_use = [] {
+    use_record(test_record_definition);
+    return true;
+}();
+}  // namespace

@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 
 namespace three_field {
 
@@ -31,7 +31,7 @@ unsigned rule_of() {
     ++a.calls;
     run.current_severity = 0;
     if (a.rule == 0) return 0;
-    return report_rule(RuleEntry{field + 1, static_cast<int32_t>(a.rule), a.severity, 0, "English text"});
+    return report_rule(RuleEntry{field + 1, static_cast<int32_t>(a.rule), a.severity, "English text"});
 }
 
 inline int never_applies(int) {
@@ -53,9 +53,9 @@ public:
     // The three fields and four rules as compiled, fresh settings and run
     // state, and rule functions that break nothing.
     void reset() {
-        fields_[kRecid] = {1, "RECID", 1, 5, 0, 1, rule_of<kRecid>, applies_for_flag_zero, {}, 0};
-        fields_[kCode] = {2, "CODE", 1, 3, 5, 1, rule_of<kCode>, applies_for_flag_zero, {}, 0};
-        fields_[kWhen] = {3, "WHEN", kDateField, 8, 8, 1, rule_of<kWhen>, applies_for_flag_zero, {}, 0};
+        fields_[kRecid] = {1, "RECID", 1, 5, 0, 1, rule_of<kRecid>, applies_for_flag_zero};
+        fields_[kCode] = {2, "CODE", 1, 3, 5, 1, rule_of<kCode>, applies_for_flag_zero};
+        fields_[kWhen] = {3, "WHEN", kDateField, 8, 8, 1, rule_of<kWhen>, applies_for_flag_zero};
         // Rule 20001 has two rows: the first one is the one counted.
         rules_[0] = rule_row(kCode, 20001, 99, "English text");
         rules_[1] = rule_row(kCode, 20001, 99, "English text");

@@ -2,14 +2,14 @@
 // rule's hit count and severity, the error and warning counts, and the
 // fields -i and -n leave out.  Worked through on a record of three fields
 // of the test's own, with the error lines thrown away.
-#include "engine/validate.h"
+#include "engine/run/validate.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "engine/output.h"
-#include "engine/report.h"
+#include "engine/reports/output.h"
+#include "engine/reports/report.h"
 #include "three_field_record.h"
 
 namespace {
@@ -59,9 +59,9 @@ TEST_F(Validate, CountsByTheSeverityAndTheWarningLevel) {
         EXPECT_EQ(run.error_count, c.want_errors);
         EXPECT_EQ(run.warning_count, c.want_warnings);
         const int row = c.rule == 20002 ? 2 : 0;
-        EXPECT_EQ(rules_[row].hit_count, c.want_hits);
+        EXPECT_EQ(run.rule_hits[row], c.want_hits);
         if (c.want_hits != 0) {
-            EXPECT_EQ(rules_[row].severity, c.severity);  // the latest break's severity
+            EXPECT_EQ(run.rule_severity[row], c.severity);  // the latest break's severity
         }
     }
 }
@@ -70,10 +70,9 @@ TEST_F(Validate, TheFirstRowOfARuleNumberIsCounted) {
     answers[kCode] = {20001, 98};
     validate_code();
     validate_code();
-    EXPECT_EQ(rules_[0].hit_count, 2u);
-    EXPECT_EQ(rules_[0].severity, 98);
-    EXPECT_EQ(rules_[1].hit_count, 0u);
-    EXPECT_EQ(rules_[1].severity, 99);
+    EXPECT_EQ(run.rule_hits[0], 2u);
+    EXPECT_EQ(run.rule_severity[0], 98);
+    EXPECT_EQ(run.rule_hits[1], 0u);
 }
 
 TEST_F(Validate, MarksAndOnlyMarkedFieldsDecideWhatRuns) {
@@ -92,12 +91,12 @@ TEST_F(Validate, MarksAndOnlyMarkedFieldsDecideWhatRuns) {
         SCOPED_TRACE(c.name);
         reset();
         answers[kCode] = {20001, 99};
-        fields_[kCode].i_mark = c.mark;
+        settings.i_mark[kCode] = static_cast<uint8_t>(c.mark);
         settings.only_marked_fields = c.only_marked;
         EXPECT_EQ(validate_code(), c.runs ? 20001u : 0u);
         EXPECT_EQ(answers[kCode].calls, c.runs ? 1 : 0);
         EXPECT_EQ(run.error_count, c.runs ? 1u : 0u);
-        EXPECT_EQ(rules_[0].hit_count, c.runs ? 1u : 0u);
+        EXPECT_EQ(run.rule_hits[0], c.runs ? 1u : 0u);
     }
 }
 

@@ -21,8 +21,8 @@
 #include <cstring>
 #include <string>
 
-#include "engine/faults.h"
-#include "engine/output.h"
+#include "engine/reports/output.h"
+#include "engine/run/faults.h"
 
 namespace {
 
@@ -46,12 +46,12 @@ void read_environment() {
     plan.log = std::getenv("VARN_FAULT_LOG");
 }
 
-void log_failure(const std::string& name) {
+void log_failure(std::string_view name) {
     plan.logged = true;
     if (plan.log == nullptr) return;
     const int fd = open(plan.log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
-    const std::string line = name + "\n";
+    const std::string line = std::string(name) + "\n";
     if (write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
         // The test then finds no name and fails.
     }

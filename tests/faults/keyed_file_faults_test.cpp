@@ -13,8 +13,9 @@
 #include <map>
 #include <string>
 
-#include "engine/keyed_file.h"
-#include "engine/settings.h"
+#include "engine/run/fatal.h"
+#include "engine/run/keyed_file.h"
+#include "engine/run/settings.h"
 #include "faults/fault_hook.h"
 
 namespace {
@@ -95,7 +96,7 @@ void three_keys() {
     end_keyed_changes();
 }
 
-TEST_F(KeyedFileFaultTest, FailedSaveLeavesTheFileAsItWasAndEndsTheRun) {
+TEST_F(KeyedFileFaultTest, FailedSaveLeavesTheFileAsItWasAndIsAFailure) {
     const struct {
         const char* name;
         void (*change)();
@@ -116,14 +117,14 @@ TEST_F(KeyedFileFaultTest, FailedSaveLeavesTheFileAsItWasAndEndsTheRun) {
                     clear_folder();
                     start.make();
                     const auto before = folder_state();
-                    EXPECT_EXIT(
-                        {
-                            fault_at(n, from_then_on);
-                            change.change();
-                            std::exit(0);
-                        },
-                        testing::ExitedWithCode(255), "^Can't write: k\\.ctl\n71040- Internal Error: #5\n$");
+                    start_failures();
+                    fault_at(n, from_then_on);
+                    change.change();
+                    fault_at(0, false);
+                    EXPECT_EQ(run_failure(), kNotWritten);
+                    EXPECT_EQ(failure_message(), "Can't write: k.ctl");
                     EXPECT_EQ(folder_state(), before);
+                    start_failures();
                 }
             }
         }

@@ -1,18 +1,8 @@
 // Person rules of RECID, INSTID and STAFFID, and the whole valid line in
 // comma-separated and fixed-length form.
-#include <array>
-
 #include "person_fixture.h"
 
 namespace {
-
-// The start offsets as compiled, taken before any comma-separated line
-// rewrites them.
-const std::array<int, 23> compiled_offsets = [] {
-    std::array<int, 23> offsets{};
-    for (int i = 0; i < 23; ++i) offsets[i] = record.field_table[i].start_offset;
-    return offsets;
-}();
 
 TEST_F(PersonRules, valid_base_line_breaks_no_rule) {
     const std::string line = make_line({});
@@ -28,8 +18,7 @@ TEST_F(PersonRules, fixed_length_line_splits_by_positions) {
     std::string line;
     int start = 0;
     for (int i = 0; i < 23; ++i) {
-        record.field_table[i].start_offset = compiled_offsets[i];
-        EXPECT_EQ(compiled_offsets[i], start) << record.field_table[i].name;
+        EXPECT_EQ(record.field_table[i].start_offset, start) << record.field_table[i].name;
         std::string value = kBaseLine[i];
         value.resize(widths[i], ' ');
         line += value;

@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/code_lists.h"
-#include "engine/field_access.h"
-#include "engine/record_definition.h"
-#include "engine/settings.h"
+#include "engine/input/field_access.h"
+#include "engine/lists/code_lists.h"
+#include "engine/run/record_definition.h"
+#include "engine/run/settings.h"
 #include "records/person/person.h"
 
 using namespace person;
@@ -82,9 +82,9 @@ protected:
             {RESACT, {"1", "2", "3"}},
         };
         for (const auto& [field, texts] : entries)
-            for (const char* text : texts) append_to_list(record.field_table[field].valid_entries, text);
-        append_to_list(subjcode_list, "A100");
-        append_to_list(subjcode_list, "B200");
+            for (const char* text : texts) append_to_list(valid_entries_of(field), text);
+        append_to_list(code_lists.subjcode, "A100");
+        append_to_list(code_lists.subjcode, "B200");
     }
 
     void TearDown() override {
@@ -93,8 +93,8 @@ protected:
     }
 
     static void clear_lists() {
-        for (int i = 0; i < record.field_count; ++i) reset_value_list(record.field_table[i].valid_entries);
-        reset_value_list(subjcode_list);
+        for (int i = 0; i < record.field_count; ++i) reset_value_list(valid_entries_of(i));
+        reset_value_list(code_lists.subjcode);
     }
 
     // The base line with the changes, comma-separated.

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/record_definition.h"
+#include "engine/run/record_definition.h"
 
 namespace {
 

@@ -1,4 +1,0 @@
-// The current line's state (current_line.h): one object for the run.
-#include "current_line.h"
-
-LineState current_line;

@@ -1,7 +1,0 @@
-// The end of a run.
-#pragma once
-
-// The last step of a run: the totals on the console, the status keys, the
-// control file (-c) and the notes on what the control file still lacks.
-// Takes the words of the command line.
-void finish_run(int argc, char** argv);

@@ -1,0 +1,195 @@
+// Block-wise reading of text files with the line semantics of a text-mode
+// line read: CR before LF dropped, Ctrl-Z ends the input, pieces of at most a
+// given size that keep their line feed.
+//
+// The block holds the bytes as read, cut at a Ctrl-Z.  A CR can only be
+// dropped where a line feed follows, and the first line feed of the rest ends
+// the piece being looked for, so at most one CR is dropped per piece: the one
+// just before its line feed.  It is dropped when the piece is delivered, by
+// moving the line feed onto it, and the text is never moved for it.
+#include "input/line_reader.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "base/folder.h"
+#include "run/fatal.h"
+
+namespace {
+
+constexpr size_t kBlockSize = 1 << 20;
+// The block of a file smaller than a block holds all of it, but is never
+// smaller than this: twice the longest piece any caller asks for.
+constexpr size_t kSmallBlock = 1 << 13;
+constexpr char kCtrlZ = 26;
+
+// The size of a reader's first block: a plain file shorter than a block gets
+// one that holds it whole (a status file, a lookup list), so that reading it
+// takes little memory; the way out of a run that ran out of memory reads one.
+size_t first_block_size(FILE* file) {
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) >= kBlockSize)
+        return kBlockSize;
+    return std::max(static_cast<size_t>(info.st_size) + 1, kSmallBlock);
+}
+
+// A block of `size` bytes for the reader; 0 without memory for it (noted,
+// and the reader then fails as a read does).
+int take_block(LineReader& r, size_t size) {
+    char* block = static_cast<char*>(std::realloc(r.block, size + kReaderPadding));
+    if (block == nullptr) {
+        r.failed = true;
+        return memory_exhausted();
+    }
+    r.block = block;
+    r.capacity = size;
+    return 1;
+}
+
+// Reads more of the file after the undelivered bytes.  Returns 0 when nothing
+// more can come (end of file, Ctrl-Z seen, or a failure).
+int refill(LineReader& r) {
+    if (r.at_end || r.failed) return 0;
+    if (r.block == nullptr && !take_block(r, first_block_size(r.file))) return 0;
+    // Move what is left to the front.
+    size_t left = r.end - r.pos;
+    if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
+    r.block_offset += r.pos;
+    r.pos = 0;
+    r.end = left;
+    // A small file that grew while it was read gets a whole block.
+    if (left > r.capacity / 2 && r.capacity < kBlockSize && !take_block(r, kBlockSize)) return 0;
+    size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
+    if (got == 0) {
+        if (std::ferror(r.file)) r.failed = true;
+        r.at_end = true;
+        return 0;
+    }
+    // The input ends at the first Ctrl-Z.
+    if (const void* z = std::memchr(r.block + r.end, kCtrlZ, got)) {
+        got = static_cast<size_t>(static_cast<const char*>(z) - (r.block + r.end));
+        r.at_end = true;
+    }
+    r.end += got;
+    // The padding behind the bytes (see reader_buffered).
+    std::memset(r.block + r.end, 0, kReaderPadding);
+    return 1;
+}
+
+}  // namespace
+
+int reader_open(LineReader& reader, std::string_view name) {
+    reader_close(reader);
+    reader.name.set(name);
+    reader.file = name.empty() ? nullptr : folder_fopen(name, "rb");
+    if (reader.file == nullptr && errno == ENOMEM) memory_exhausted();
+    return reader.file != nullptr;
+}
+
+void reader_attach(LineReader& reader, FILE* file, std::string_view name) {
+    reader_close(reader);
+    reader.name.set(name);
+    reader.file = file;
+}
+
+void reader_close(LineReader& reader) {
+    if (reader.file) std::fclose(reader.file);
+    std::free(reader.block);
+    reader.file = nullptr;
+    reader.block = nullptr;
+    reader.pos = reader.end = reader.capacity = 0;
+    reader.at_end = reader.failed = false;
+    reader.block_offset = reader.piece_offset = 0;
+}
+
+void reader_rewind(LineReader& reader) {
+    if (reader.file == nullptr) return;
+    std::rewind(reader.file);
+    reader.pos = reader.end = 0;
+    reader.at_end = reader.failed = false;
+    reader.block_offset = reader.piece_offset = 0;
+}
+
+ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
+    *piece = {};
+    if (r.file == nullptr) return kReadEnd;
+    if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
+    for (;;) {
+        char* start = r.block ? r.block + r.pos : nullptr;
+        const size_t avail = r.end - r.pos;
+        // A line feed at byte max_piece still ends the piece when a dropped
+        // CR stands before it, so one byte more than a piece is searched.
+        const size_t scan = avail < max_piece + 1 ? avail : max_piece + 1;
+        char* lf = scan ? static_cast<char*>(std::memchr(start, '\n', scan)) : nullptr;
+        size_t n = 0;     // bytes of the piece
+        size_t used = 0;  // bytes of the block it takes (with a dropped CR)
+        if (lf != nullptr) {
+            const size_t at = static_cast<size_t>(lf - start);
+            const bool dropped_cr = at > 0 && start[at - 1] == '\r';
+            const size_t line = at - (dropped_cr ? 1 : 0);  // characters before the line feed
+            if (line < max_piece) {
+                if (dropped_cr) start[at - 1] = '\n';
+                n = line + 1;
+                used = at + 1;
+            } else {
+                n = used = max_piece;
+            }
+        } else if (avail > max_piece || (avail == max_piece && (avail == 0 || start[avail - 1] != '\r'))) {
+            // No line feed within reach: a full piece.  (A CR as its last
+            // byte might be a dropped one: the next byte decides.)
+            n = used = max_piece;
+        } else if (!refill(r)) {
+            if (r.failed) return kReadFailed;
+            n = used = r.end - r.pos;  // the last line, without a line feed
+            if (n == 0) return kReadEnd;
+            start = r.block + r.pos;
+        } else {
+            continue;
+        }
+        r.piece_offset = r.block_offset + r.pos;
+        r.pos += used;
+        *piece = std::string_view(start, n);
+        return kReadLine;
+    }
+}
+
+ReadResult reader_next(LineReader& r, char* dst, size_t max_piece, size_t* length) {
+    std::string_view piece;
+    const ReadResult result = reader_next_view(r, max_piece, &piece);
+    if (result == kReadLine) {
+        std::memcpy(dst, piece.data(), piece.size());
+        dst[piece.size()] = '\0';
+    }
+    *length = piece.size();
+    return result;
+}
+
+std::string_view reader_buffered(const LineReader& r) {
+    if (r.block == nullptr) return {};
+    return std::string_view(r.block + r.pos, r.end - r.pos);
+}
+
+void reader_skip(LineReader& r, size_t n) { r.pos += n; }
+
+ReadResult reader_read_all(LineReader& r, std::string& text) {
+    text.clear();
+    if (r.file == nullptr) return kReadEnd;
+    for (;;) {
+        text.append(r.block ? r.block + r.pos : "", r.end - r.pos);
+        r.pos = r.end;
+        if (!refill(r)) break;
+    }
+    // Drop every CR that stands directly before a line feed.
+    size_t out = 0;
+    for (size_t in = 0; in < text.size(); ++in)
+        if (text[in] != '\r' || in + 1 == text.size() || text[in + 1] != '\n') text[out++] = text[in];
+    text.resize(out);
+    return r.failed ? kReadFailed : kReadEnd;
+}

@@ -1,0 +1,66 @@
+// Reading text files as the Windows text mode does: a carriage return directly
+// before a line feed is dropped and a Ctrl-Z byte ends the input.  Lines are
+// delivered in pieces of at most a given size, as a line read of that size
+// would deliver them; a piece keeps its line feed.  The file is read in large
+// blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "base/file_name.h"
+
+struct LineReader {
+    FILE* file = nullptr;
+    FileName name;
+    // Bytes read but not yet delivered: [pos, end), as they are in the file
+    // except that the input already ends at a Ctrl-Z.  The CR of a CR LF pair
+    // is dropped only when its line is delivered.
+    char* block = nullptr;
+    size_t pos = 0;
+    size_t end = 0;
+    size_t capacity = 0;
+    bool at_end = false;      // end of file or Ctrl-Z seen
+    bool failed = false;      // a read failed (a directory, an I/O error)
+    uint64_t block_offset = 0;  // where block[0] stands in the file
+    uint64_t piece_offset = 0;  // where the piece last delivered starts in the file
+};
+
+enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
+
+// NUL bytes behind the undelivered ones in the reader's block, so that a
+// caller may scan it 16 bytes at a time and stop at a NUL.
+constexpr size_t kReaderPadding = 16;
+
+// Opens the file for reading; 0 when it cannot be opened.  (No memory, for
+// the file or later for the reader's block, ends the run: memory_exhausted.)
+int reader_open(LineReader& reader, std::string_view name);
+// Uses an already open file (standard input, tests).
+void reader_attach(LineReader& reader, FILE* file, std::string_view name);
+void reader_close(LineReader& reader);
+// Moves back to the start of the file.
+void reader_rewind(LineReader& reader);
+
+// Copies the next piece of at most `max_piece` characters into `dst` (which
+// holds max_piece + 1 bytes), NUL-terminated, and stores its length in
+// *length.  Returns kReadLine, kReadEnd when nothing is left, or kReadFailed.
+ReadResult reader_next(LineReader& reader, char* dst, size_t max_piece, size_t* length);
+
+// As reader_next, but without the copy: *piece views the piece inside the
+// reader's block, valid until the next call on the reader.
+ReadResult reader_next_view(LineReader& reader, size_t max_piece, std::string_view* piece);
+
+// For callers that cut lines themselves: the undelivered bytes of the block
+// as described at LineReader (so a line's CR LF is still there), followed by
+// kReaderPadding NUL bytes; empty before the first read.  Nothing is
+// read from the file.
+std::string_view reader_buffered(const LineReader& reader);
+// Passes over the first n bytes of reader_buffered, which must be whole lines
+// (each ending with its line feed) that the caller has taken.
+void reader_skip(LineReader& reader, size_t n);
+
+// Reads the whole (translated) rest of the file into `text`.
+ReadResult reader_read_all(LineReader& reader, std::string& text);

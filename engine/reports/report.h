@@ -1,0 +1,52 @@
+// The error lines of every output mode, the report header and the rules
+// summary.
+#pragma once
+
+#include "api/varn.h"
+#include "base/thread_local.h"
+#include "reports/output.h"
+#include "run/record_definition.h"
+
+// The streams of a run, opened by the driver.
+struct ReportStreams {
+    OutStream* report = nullptr;   // the error file, or standard error in database mode
+    OutStream errors;              // database mode: NNNNNNNN.ERRORS
+    OutStream warnings;            // database mode: NNNNNNNN.WARNINGS
+    OutStream summary;             // database mode: NNNNNNNN.SUMMARY
+    OutStream database_output;     // database mode: the -o file
+    OutStream error_file;          // normal run: 71040.err / 71030.err
+};
+
+extern constinit VARN_THREAD_LOCAL ReportStreams streams;
+
+// Writes the error lines that the output mode asks for, for the result of
+// field `index`'s rule function on the current line (rule r, severity s),
+// before the break is counted.  `row` is rule r's row of the rule table
+// (find_rule_row), or -1.  Answers whether a line was written.
+bool write_error_lines(int index, int row, unsigned r, int s);
+
+// Where the findings of a run go: each broken rule that an error line
+// reports (write_error_lines wrote a line for it, r not 0), as a record.  A
+// run without a sink (the programs) makes none.
+using FindingSink = void (*)(void* context, const varn_finding* finding);
+void use_finding_sink(FindingSink sink, void* context);
+extern constinit VARN_THREAD_LOCAL FindingSink finding_sink;
+inline bool findings_wanted() { return finding_sink != nullptr; }
+// Hands the finding of rule r (row `row`, severity s) broken by field
+// `index` of the current line to the sink.
+void report_finding(int index, int row, unsigned r, int s);
+
+// The report streams and what the error lines keep, as a new run finds them.
+void start_reports();
+// Closes what report files a run left open (a run that ended in the middle).
+void release_reports();
+
+// Writes the column titles once, before the first line.
+void write_report_header();
+
+// Database mode, after the last line: the .SUMMARY file and the endings of the
+// .ERRORS and .WARNINGS files.
+// The counts are the run's (RunState), by row of `rules`.  A rule text file
+// that cannot be read stops it where the message would stand (the failure
+// noted).
+void write_rules_summary(const RuleEntry* rules, const FLD* fields);

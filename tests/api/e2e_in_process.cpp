@@ -1,0 +1,176 @@
+// The end-to-end cases run through the library, every case one after the
+// other in this one process, and all of them twice: each run must give what
+// the case expects of a separate process (its console, exit status and
+// files), so that nothing of one run reaches the next.
+//
+//     e2e_in_process BUILD_DIR CASE_DIR...
+//
+// A case is laid out as tests/e2e/run_case.sh lays it out (in/ in the
+// working folder, parent/ above it, the setup script run there), and its
+// command line is read as the shell reads it.  The run itself is
+// varn_validate in that folder, its console caught by the callback; a
+// case's check script is not run, as it starts the programs as processes of
+// their own.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/api/varn.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The bytes of a plain file; "" for anything else.
+std::string read_file(const fs::path& path) {
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) return "";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Runs a shell command; its exit status.
+int shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+// The words of the case's command line, as the shell splits them.
+std::vector<std::string> command_words(const fs::path& case_dir, const fs::path& scratch) {
+    const fs::path words = scratch / "words";
+    shell("bash -c 'eval \"set -- $(cat " + quoted((case_dir / "cmd").string()) + ")\"; printf \"%s\\0\" \"$@\"' > " +
+          quoted(words.string()));
+    const std::string all = read_file(words);
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (all[i] != '\0') continue;
+        out.push_back(all.substr(start, i - start));
+        start = i + 1;
+    }
+    return out;
+}
+
+// The console of a run, caught.
+struct Console {
+    std::string out, err;
+};
+
+void catch_console(void* context, int stream, const char* bytes, size_t length) {
+    Console& c = *static_cast<Console*>(context);
+    (stream == 1 ? c.out : c.err).append(bytes, length);
+}
+
+// The figures of the time taken, left out of a comparison when a run crossed
+// a second's boundary.
+std::string without_clock(const std::string& text) {
+    static const std::regex seconds("(^|\n)[0-9]+ seconds elapsed\\. [0-9]+ records/second\\.");
+    static const std::regex keys("(^|\n)(SecondsElapsed|SecondsPerRecord)=[0-9]+");
+    return std::regex_replace(std::regex_replace(text, seconds, "$1N seconds elapsed. N records/second."), keys,
+                              "$1$2=N");
+}
+
+bool same(const std::string& want, const std::string& got, bool clock_ran) {
+    return want == got || (clock_ran && without_clock(want) == without_clock(got));
+}
+
+// One run of the case; the differences found, one per line.
+std::string run_case(const fs::path& build_dir, const fs::path& case_dir) {
+    char pattern[] = "/tmp/e2e_in_process_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return "no scratch folder\n";
+    const fs::path scratch = pattern;
+    const fs::path work = scratch / "up" / "work";
+    fs::create_directories(work);
+    if (fs::is_directory(case_dir / "in")) shell("cp -a " + quoted((case_dir / "in").string()) + "/. " + quoted(work.string()));
+    if (fs::is_directory(case_dir / "parent"))
+        shell("cp -a " + quoted((case_dir / "parent").string()) + "/. " + quoted((scratch / "up").string()));
+    std::string problems;
+    if (fs::exists(case_dir / "setup") &&
+        shell("cd " + quoted(work.string()) + " && BUILD_DIR=" + quoted(build_dir.string()) + " CASE_DIR=" +
+              quoted(case_dir.string()) + " bash " + quoted((case_dir / "setup").string())) != 0)
+        problems += "setup failed\n";
+    std::vector<std::string> words = command_words(case_dir, scratch);
+    if (words.empty()) return problems + "no command line\n";
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    Console console;
+    varn_callbacks calls{};
+    calls.context = &console;
+    calls.console = catch_console;
+    const int status = varn_validate(words[0].c_str(), static_cast<int>(argv.size()), argv.data(), work.c_str(), &calls);
+
+    const fs::path expected = case_dir / "expected";
+    bool clock_ran = std::regex_search(console.out, std::regex("(^|\n)[1-9][0-9]* seconds elapsed"));
+    for (const auto& e : fs::directory_iterator(work))
+        if (e.path().extension() == ".INF" && std::regex_search(read_file(e.path()), std::regex("SecondsElapsed=[1-9]")))
+            clock_ran = true;
+    const struct {
+        const char* name;
+        const std::string& got;
+    } streams[] = {{"stdout", console.out}, {"stderr", console.err}};
+    for (const auto& s : streams) {
+        if (fs::exists(expected / (std::string(s.name) + ".any"))) continue;
+        const fs::path want = expected / s.name;
+        if (!same(fs::exists(want) ? read_file(want) : "", s.got, clock_ran)) problems += std::string(s.name) + " differs\n";
+    }
+    int want_status = 1;
+    if (fs::exists(expected / "status")) want_status = std::stoi(read_file(expected / "status"));
+    if ((status & 255) != (want_status & 255))
+        problems += "exit status " + std::to_string(status) + ", expected " + std::to_string(want_status) + "\n";
+    if (fs::is_directory(expected / "files")) {
+        for (const auto& f : fs::directory_iterator(expected / "files")) {
+            const fs::path got = work / f.path().filename();
+            if (!fs::is_regular_file(got)) problems += f.path().filename().string() + " was not written\n";
+            else if (!same(read_file(f.path()), read_file(got), clock_ran))
+                problems += f.path().filename().string() + " differs\n";
+        }
+    }
+    if (fs::exists(expected / "absent")) {
+        std::istringstream names(read_file(expected / "absent"));
+        for (std::string name; std::getline(names, name);)
+            if (!name.empty() && fs::exists(work / name)) problems += name + " should not exist\n";
+    }
+    shell("chmod -R u+rwx " + quoted(scratch.string()) + " 2>/dev/null; rm -rf " + quoted(scratch.string()));
+    return problems;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s BUILD_DIR CASE_DIR...\n", argv[0]);
+        return 2;
+    }
+    const fs::path build_dir = fs::absolute(argv[1]);
+    int failed = 0;
+    for (int round = 1; round <= 2; ++round) {
+        for (int i = 2; i < argc; ++i) {
+            const fs::path case_dir = fs::absolute(argv[i]);
+            const std::string problems = run_case(build_dir, case_dir);
+            if (problems.empty()) continue;
+            ++failed;
+            std::cout << "round " << round << ", " << case_dir.filename().string() << ":\n" << problems;
+        }
+    }
+    std::cout << (argc - 2) << " cases, twice: " << failed << " runs differ\n";
+    return failed == 0 ? 0 : 1;
+}
