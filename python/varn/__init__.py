@@ -25,9 +25,10 @@ The result:
   (where the line starts in the data file), staff_id, field_number,
   field_name, rule, severity ("error" or "warning"), level (the severity's
   number: 99, 98, 9 ...), value (the field's value as the error line shows
-  it), short_text (the short error text, loaded with -x and in database
-  mode), message (the long message, loaded in database mode); None where
-  the run has none.
+  it), short_text (the short error text as the error line shows it, loaded
+  with -x and in database mode; the shipped stores fill each text with
+  blanks to 32 characters), message (the long message, loaded in database
+  mode); None where the run has none.
 - ``totals``: lines, errors, warnings (as the status file counts them),
   rule_counts ({rule: breaks} for every rule of the record, in the order of
   the rules summary; warnings below the warning level are counted there
@@ -56,8 +57,9 @@ so far (``error.result``, its captured console among it).  That is a record
 the library does not have ("Unknown record: ..."), a folder that cannot be
 opened, a data file or another file that cannot be opened, read or written,
 and also every command-line usage error (an unknown switch, a second data
-file name, no word at all after the record code: the usage text), since
-such a run validated nothing.  A run that found errors in the data, a data
+file name; no word at all after the record code, which writes the usage
+text and has the message "Internal Error: #1"), since such a run validated
+nothing.  A run that found errors in the data, a data
 structure error among them, is not an exception: its result says so.
 
 Finding the library (libvarn.so), the first that applies: the ``library=``
