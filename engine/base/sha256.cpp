@@ -123,39 +123,39 @@ void finish(const Sha256& digest, uint32_t* state) {
 
 void sha256_blocks_plain(uint32_t* state, const uint8_t* blocks, size_t count) {
     for (; count > 0; --count, blocks += 64) {
-        uint32_t w[64];
+        // The message schedule as a ring of the last sixteen words.
+        uint32_t w[16];
         for (int t = 0; t < 16; ++t) w[t] = big_endian_word(blocks + 4 * t);
-        for (int t = 16; t < 64; ++t) {
-            const uint32_t s0 = rotate_right(w[t - 15], 7) ^ rotate_right(w[t - 15], 18) ^ (w[t - 15] >> 3);
-            const uint32_t s1 = rotate_right(w[t - 2], 17) ^ rotate_right(w[t - 2], 19) ^ (w[t - 2] >> 10);
-            w[t] = w[t - 16] + s0 + w[t - 7] + s1;
-        }
-        uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-        uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
+        uint32_t v[8];
+        std::memcpy(v, state, sizeof v);
+        // Round t with the eight working variables renamed rather than moved:
+        // a is v[(8 - t) % 8], b the one after it, and so on; eight rounds
+        // bring the names back.
+#pragma GCC unroll 64
         for (int t = 0; t < 64; ++t) {
+            if (t >= 16) {
+                const uint32_t w15 = w[(t - 15) & 15], w2 = w[(t - 2) & 15];
+                const uint32_t s0 = rotate_right(w15, 7) ^ rotate_right(w15, 18) ^ (w15 >> 3);
+                const uint32_t s1 = rotate_right(w2, 17) ^ rotate_right(w2, 19) ^ (w2 >> 10);
+                w[t & 15] += s0 + w[(t - 7) & 15] + s1;
+            }
+            uint32_t& a = v[(8 - t % 8) % 8];
+            uint32_t& b = v[(9 - t % 8) % 8];
+            uint32_t& c = v[(10 - t % 8) % 8];
+            uint32_t& d = v[(11 - t % 8) % 8];
+            uint32_t& e = v[(12 - t % 8) % 8];
+            uint32_t& f = v[(13 - t % 8) % 8];
+            uint32_t& g = v[(14 - t % 8) % 8];
+            uint32_t& h = v[(15 - t % 8) % 8];
             const uint32_t s1 = rotate_right(e, 6) ^ rotate_right(e, 11) ^ rotate_right(e, 25);
-            const uint32_t choice = (e & f) ^ (~e & g);
-            const uint32_t t1 = h + s1 + choice + kRoundConstants[t] + w[t];
+            const uint32_t choice = g ^ (e & (f ^ g));
+            const uint32_t t1 = h + s1 + choice + kRoundConstants[t] + w[t & 15];
             const uint32_t s0 = rotate_right(a, 2) ^ rotate_right(a, 13) ^ rotate_right(a, 22);
-            const uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-            const uint32_t t2 = s0 + majority;
-            h = g;
-            g = f;
-            f = e;
-            e = d + t1;
-            d = c;
-            c = b;
-            b = a;
-            a = t1 + t2;
+            const uint32_t majority = (a & b) | (c & (a | b));
+            d += t1;
+            h = t1 + s0 + majority;  // the next round's a
         }
-        state[0] += a;
-        state[1] += b;
-        state[2] += c;
-        state[3] += d;
-        state[4] += e;
-        state[5] += f;
-        state[6] += g;
-        state[7] += h;
+        for (int i = 0; i < 8; ++i) state[i] += v[i];
     }
 }
 

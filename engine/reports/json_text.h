@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/bits.h"
+#include "checks/digits.h"
 #include "reports/output.h"
 
 namespace json {
@@ -58,11 +60,58 @@ inline void escaped(LineWriter& w, std::string_view text) {
     if (plain_from < text.size()) w.text(text.substr(plain_from));
 }
 
-// A JSON string: the text in quotes.
+// 1 when no byte of the text needs escaping.
+inline bool plain(std::string_view text) {
+    unsigned bad = 0;
+    for (unsigned char c : text) bad |= static_cast<unsigned>(needs_escape(c));
+    return bad == 0;
+}
+
+// A JSON string: the text in quotes.  A short plain text (the usual field
+// value) is written in one piece.
 inline void string(LineWriter& w, std::string_view text) {
+    if (text.size() <= kShortText && plain(text)) {
+        w.need(kShortText + 2);
+        char* p = w.p_;
+        p[0] = '"';
+        copy_short(p + 1, text.data(), text.size());
+        p[1 + text.size()] = '"';
+        w.p_ = p + text.size() + 2;
+        return;
+    }
     w.text("\"");
     escaped(w, text);
     w.text("\"");
+}
+
+// A JSON string of a field's text or value of at most 16 characters, as
+// the line buffer holds it: its words may be read 16 bytes from its start
+// (the buffer's zero tail lies behind every field), so that it is looked at
+// a word at a time.  Longer ones, and ones that need escaping, are
+// written by `string`.
+inline void field_string(LineWriter& w, std::string_view text) {
+    if (text.size() <= 16) {
+        const uint64_t fill = repeated_byte('a');
+        const char* const mask = kByteWindow + kShortText - text.size();
+        const uint64_t w0 = blend_bytes(word_at(text.data()), word_at(mask), fill);
+        const uint64_t w1 = blend_bytes(word_at(text.data() + 8), word_at(mask + 8), fill);
+        // Below 32 or from 128 on (is_printable_word), a quote, a backslash.
+        auto bad = [](uint64_t x) {
+            return (((x - 0x2020202020202020ull) | x) & 0x8080808080808080ull) | bytes_equal(x, '"') |
+                   bytes_equal(x, '\\');
+        };
+        if ((bad(w0) | bad(w1)) == 0) {
+            w.need(kShortText + 2);
+            char* p = w.p_;
+            p[0] = '"';
+            std::memcpy(p + 1, &w0, 8);
+            std::memcpy(p + 9, &w1, 8);
+            p[1 + text.size()] = '"';
+            w.p_ = p + text.size() + 2;
+            return;
+        }
+    }
+    string(w, text);
 }
 
 // The same as a text of its own (for what is made once and written often).
@@ -79,8 +128,25 @@ inline std::string string_text(std::string_view text) {
     return out + "\"";
 }
 
-// A whole number.
-inline void number(LineWriter& w, uint64_t v) { w.zero_padded(v, 1); }
+// A whole number: numbers below 10,000 (columns, lengths, counts of a
+// line) without a look at their length.
+inline void number(LineWriter& w, uint64_t v) {
+    if (v < 10) {
+        w.need(1);
+        *w.p_++ = static_cast<char>('0' + v);
+    } else if (v < 100) {
+        w.need(2);
+        std::memcpy(w.p_, kTwoDigits + 2 * v, 2);
+        w.p_ += 2;
+    } else if (v < 10000) {
+        w.need(4);
+        const int width = v < 1000 ? 3 : 4;
+        put_digits_32(w.p_, static_cast<uint32_t>(v), width);
+        w.p_ += width;
+    } else {
+        w.zero_padded(v, decimal_length(v));
+    }
+}
 inline void signed_number(LineWriter& w, int64_t v) {
     if (v < 0) {
         w.text("-");

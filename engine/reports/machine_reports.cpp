@@ -7,7 +7,7 @@
 //       "reportVersion": 1,
 //       "program": {...}, "record": ..., "rulesVersion": ..., "switches": [...],
 //       "findings": [
-//         {"line": 9, "byteOffset": 1234, "column": 47, ...},
+//         {"line": 9, "byteOffset": 1234, "staffId": ..., "column": 47, ...},
 //         ...
 //       ],
 //       "dataFile": {...}, "totals": {...}, "valid": ..., "partial": ..., ...,
@@ -46,8 +46,7 @@ constexpr int kReportVersion = 1;
 struct RuleTexts {
     bool made = false;
     int severity = 0;           // the severity they were made with
-    std::string json_middle;    // , "field": ..., "value":
-    std::string json_end;       // , "shortText": ..., "message": ...}
+    std::string json_rest;      // , "field": ..., "message": ..., "value":
     std::string sarif_start;    // "29035", "ruleIndex": ..., "message": {"text": "...(CONFTE: \"
     std::string short_text;     // the error text as a JSON string, or null
     std::string message;        // the English text as a JSON string
@@ -65,6 +64,13 @@ struct MachineReports {
     bool digest_whole = false;  // the digest holds every byte of the data file
     uint64_t json_findings = 0;
     uint64_t sarif_findings = 0;
+    // The start of the JSON findings of the current line, `{"line": N,
+    // "byteOffset": M, "staffId": "...", "column": `, made once for all of
+    // them.
+    uint32_t start_line = 0;  // the line it was made for (0: none)
+    uint64_t start_offset = 0;
+    size_t start_length = 0;
+    char start[192];  // (a STAFFID of 16 characters escaped takes 96 at most)
     std::string data_uri;       // the data file as a JSON string of a URI reference
     RuleTexts rules[kMaxRules];
     RuleTexts no_row;           // a rule without a row (made afresh each time)
@@ -127,10 +133,9 @@ const RuleTexts& rule_texts(int row, unsigned r, int s) {
     t.severity = s;
     t.short_text = short_text_of(r);
     t.message = json::string_text(english);
-    t.json_middle = ", \"field\": " + number + ", \"fieldName\": " + name + ", \"rule\": " + number_text(r) +
-                    ", \"severity\": \"" + level_of(s) + "\", \"severityNumber\": " + number_text(s) +
-                    ", \"value\": ";
-    t.json_end = ", \"shortText\": " + t.short_text + ", \"message\": " + t.message + "}";
+    t.json_rest = ", \"field\": " + number + ", \"fieldName\": " + name + ", \"rule\": " + number_text(r) +
+                  ", \"severity\": \"" + level_of(s) + "\", \"severityNumber\": " + number_text(s) +
+                  ", \"shortText\": " + t.short_text + ", \"message\": " + t.message + ", \"value\": ";
     // The message of a SARIF result: the long message, then the field and
     // its value, "... (CONFTE: \"000.0\")"; the value follows.
     const std::string message_text = t.message.substr(0, t.message.size() - 1);  // without its closing quote
@@ -173,44 +178,44 @@ void write_words(LineWriter& w, bool switches_only) {
 
 void write_json_head(OutStream& out) {
     LineWriter w(out);
-    w.text("{\n  \"reportVersion\": ");
+    w.text("{\r\n  \"reportVersion\": ");
     json::number(w, kReportVersion);
-    w.text(",\n  \"program\": {\"name\": ");
+    w.text(",\r\n  \"program\": {\"name\": ");
     json::string(w, fixed_text(record.record_type_code));
     w.text(", \"invokedAs\": ");
     json::string(w, settings.program_name);
     w.text(", \"version\": ");
     json::string(w, program_version);
-    w.text("},\n  \"record\": ");
+    w.text("},\r\n  \"record\": ");
     json::string(w, fixed_text(record.record_type_code));
-    w.text(",\n  \"rulesVersion\": ");
+    w.text(",\r\n  \"rulesVersion\": ");
     json::string(w, record.rules_version);
-    w.text(",\n  \"dateWritten\": ");
+    w.text(",\r\n  \"dateWritten\": ");
     json::string(w, record.date_written);
-    w.text(",\n  \"switches\": [");
+    w.text(",\r\n  \"switches\": [");
     write_words(w, true);
-    w.text("],\n  \"findings\": [");
+    w.text("],\r\n  \"findings\": [");
     w.finish();
 }
 
 void write_sarif_head(OutStream& out) {
     LineWriter w(out);
-    w.text("{\n  \"$schema\": \"https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/schemas/sarif-schema-2.1.0.json\",\n"
-           "  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n      \"tool\": {\n        \"driver\": {\n"
+    w.text("{\r\n  \"$schema\": \"https://docs.oasis-open.org/sarif/sarif/v2.1.0/os/schemas/sarif-schema-2.1.0.json\",\r\n"
+           "  \"version\": \"2.1.0\",\r\n  \"runs\": [\r\n    {\r\n      \"tool\": {\r\n        \"driver\": {\r\n"
            "          \"name\": ");
     json::string(w, fixed_text(record.record_type_code));
-    w.text(",\n          \"version\": ");
+    w.text(",\r\n          \"version\": ");
     json::string(w, program_version);
-    w.text(",\n          \"properties\": {\"rulesVersion\": ");
+    w.text(",\r\n          \"properties\": {\"rulesVersion\": ");
     json::string(w, record.rules_version);
     w.text(", \"dateWritten\": ");
     json::string(w, record.date_written);
-    w.text("},\n          \"rules\": [");
+    w.text("},\r\n          \"rules\": [");
     for (int row = 0; row < record.rule_count && row < kMaxRules; ++row) {
         const RuleEntry& e = record.rule_table[row];
         const RuleTexts& t = rule_texts(row, static_cast<unsigned>(e.rule_number), e.severity);
         const FLD* field = field_of_number(e.field_number);
-        w.text(row == 0 ? "\n            {\"id\": \"" : ",\n            {\"id\": \"");
+        w.text(row == 0 ? "\r\n            {\"id\": \"" : ",\r\n            {\"id\": \"");
         json::number(w, static_cast<uint64_t>(e.rule_number));
         w.text("\", \"name\": ");
         json::string(w, field != nullptr ? fixed_text(field->name) : "");
@@ -231,7 +236,7 @@ void write_sarif_head(OutStream& out) {
         w.text("}}");
         w.finish();
     }
-    w.text("\n          ]\n        }\n      },\n      \"columnKind\": \"unicodeCodePoints\",\n      \"results\": [");
+    w.text("\r\n          ]\r\n        }\r\n      },\r\n      \"columnKind\": \"unicodeCodePoints\",\r\n      \"results\": [");
     w.finish();
 }
 
@@ -246,27 +251,49 @@ struct Finding {
     const RuleTexts* texts;
 };
 
+// `{"line": N, "byteOffset": M, "staffId": "...", "column": ` of the
+// current line (every finding of a line has its STAFFID).
+std::string_view json_finding_start(const Finding& f) {
+    if (reports.start_line != f.line || reports.start_offset != f.byte_offset) {
+        reports.start_line = static_cast<uint32_t>(f.line);
+        reports.start_offset = f.byte_offset;
+        char* p = reports.start;
+        auto put = [&p](std::string_view t) {
+            std::memcpy(p, t.data(), t.size());
+            p += t.size();
+        };
+        put("{\"line\": ");
+        p = put_zero_padded(p, f.line, decimal_length(f.line));
+        put(", \"byteOffset\": ");
+        p = put_zero_padded(p, f.byte_offset, decimal_length(f.byte_offset));
+        put(", \"staffId\": \"");
+        for (const char c : f.staff_id.substr(0, 16)) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if (json::needs_escape(u)) p = json::put_escaped_byte(p, u);
+            else *p++ = c;
+        }
+        put("\", \"column\": ");
+        reports.start_length = static_cast<size_t>(p - reports.start);
+    }
+    return std::string_view(reports.start, reports.start_length);
+}
+
 void write_json_finding(OutStream& out, const Finding& f) {
     LineWriter w(out);
-    w.text(reports.json_findings++ == 0 ? "\n    {\"line\": " : ",\n    {\"line\": ");
-    json::number(w, f.line);
-    w.text(", \"byteOffset\": ");
-    json::number(w, f.byte_offset);
-    w.text(", \"column\": ");
+    w.text(reports.json_findings++ == 0 ? "\r\n    " : ",\r\n    ");
+    w.text(json_finding_start(f));
     json::number(w, f.place.column);
     w.text(", \"length\": ");
     json::number(w, f.place.length);
-    w.text(", \"staffId\": ");
-    json::string(w, f.staff_id);
-    w.text(f.texts->json_middle);
-    json::string(w, f.value);
-    w.text(f.texts->json_end);
+    w.text(f.texts->json_rest);
+    json::field_string(w, f.value);
+    w.text("}");
     w.finish();
 }
 
 void write_sarif_finding(OutStream& out, const Finding& f) {
     LineWriter w(out);
-    w.text(reports.sarif_findings++ == 0 ? "\n        {\"ruleId\": " : ",\n        {\"ruleId\": ");
+    w.text(reports.sarif_findings++ == 0 ? "\r\n        {\"ruleId\": " : ",\r\n        {\"ruleId\": ");
     w.text(f.texts->sarif_start);
     json::escaped(w, f.value);
     w.text("\\\")\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ");
@@ -278,9 +305,9 @@ void write_sarif_finding(OutStream& out, const Finding& f) {
     w.text(", \"endColumn\": ");
     json::number(w, f.place.column + f.place.length);
     w.text("}}}], \"properties\": {\"staffId\": ");
-    json::string(w, f.staff_id);
+    json::field_string(w, f.staff_id);
     w.text(", \"value\": ");
-    json::string(w, f.value);
+    json::field_string(w, f.value);
     w.text(", \"byteOffset\": ");
     json::number(w, f.byte_offset);
     w.text("}}");
@@ -326,14 +353,14 @@ void write_null_or_number(LineWriter& w, bool present, uint64_t v) {
 
 void write_json_end(OutStream& out, const RunEnd& e) {
     LineWriter w(out);
-    w.text("\n  ],\n  \"dataFile\": {\"name\": ");
+    w.text("\r\n  ],\r\n  \"dataFile\": {\"name\": ");
     json::string(w, settings.data_file_name);
     w.text(", \"size\": ");
     write_null_or_number(w, reports.digest_whole, reports.digest.length);
     w.text(", \"sha256\": ");
     if (reports.digest_whole) json::string(w, e.sha256);
     else w.text("null");
-    w.text("},\n  \"totals\": {\"lines\": ");
+    w.text("},\r\n  \"totals\": {\"lines\": ");
     json::number(w, run.lines_read);
     w.text(", \"errors\": ");
     json::number(w, run.error_count);
@@ -341,18 +368,18 @@ void write_json_end(OutStream& out, const RunEnd& e) {
     json::number(w, run.warning_count);
     w.text(", \"dataStructureErrors\": ");
     json::number(w, run.structure_errors);
-    w.text("},\n  \"valid\": ");
+    w.text("},\r\n  \"valid\": ");
     json::boolean(w, e.valid);
-    w.text(",\n  \"partial\": ");
+    w.text(",\r\n  \"partial\": ");
     json::boolean(w, e.partial);
-    w.text(",\n  \"stoppedAtLine\": ");
+    w.text(",\r\n  \"stoppedAtLine\": ");
     write_null_or_number(w, e.stopped_at_line != 0, e.stopped_at_line);
-    w.text(",\n  \"stopReason\": ");
+    w.text(",\r\n  \"stopReason\": ");
     if (e.stop_reason != nullptr) json::string(w, e.stop_reason);
     else w.text("null");
-    w.text(",\n  \"exitStatus\": ");
+    w.text(",\r\n  \"exitStatus\": ");
     json::signed_number(w, e.status);
-    w.text(",\n  \"failure\": ");
+    w.text(",\r\n  \"failure\": ");
     if (e.failed) {
         w.text("{\"internalError\": ");
         json::number(w, e.internal_error);
@@ -364,12 +391,12 @@ void write_json_end(OutStream& out, const RunEnd& e) {
     } else {
         w.text("null");
     }
-    w.text(",\n  \"rules\": [");
+    w.text(",\r\n  \"rules\": [");
     for (int row = 0; row < record.rule_count && row < kMaxRules; ++row) {
         const RuleEntry& r = record.rule_table[row];
         const RuleTexts& t = rule_texts(row, static_cast<unsigned>(r.rule_number), r.severity);
         const FLD* field = field_of_number(r.field_number);
-        w.text(row == 0 ? "\n    {\"rule\": " : ",\n    {\"rule\": ");
+        w.text(row == 0 ? "\r\n    {\"rule\": " : ",\r\n    {\"rule\": ");
         json::number(w, static_cast<uint64_t>(r.rule_number));
         w.text(", \"field\": ");
         json::number(w, static_cast<uint64_t>(r.field_number));
@@ -388,13 +415,13 @@ void write_json_end(OutStream& out, const RunEnd& e) {
         w.text("}");
         w.finish();
     }
-    w.text("\n  ]\n}\n");
+    w.text("\r\n  ]\r\n}\r\n");
     w.finish();
 }
 
 void write_sarif_end(OutStream& out, const RunEnd& e) {
     LineWriter w(out);
-    w.text("\n      ],\n      \"artifacts\": [\n        {\"location\": {\"uri\": ");
+    w.text("\r\n      ],\r\n      \"artifacts\": [\r\n        {\"location\": {\"uri\": ");
     w.text(reports.data_uri);
     w.text("}");
     if (reports.digest_whole) {
@@ -404,7 +431,7 @@ void write_sarif_end(OutStream& out, const RunEnd& e) {
         json::string(w, e.sha256);
         w.text("}");
     }
-    w.text("}\n      ],\n      \"invocations\": [\n        {\"executionSuccessful\": ");
+    w.text("}\r\n      ],\r\n      \"invocations\": [\r\n        {\"executionSuccessful\": ");
     json::boolean(w, !e.failed && !run.stopped_by_structure_error);
     w.text(", \"exitCode\": ");
     json::signed_number(w, e.status);
@@ -435,7 +462,7 @@ void write_sarif_end(OutStream& out, const RunEnd& e) {
     json::number(w, run.warning_count);
     w.text(", \"dataStructureErrors\": ");
     json::number(w, run.structure_errors);
-    w.text("}}\n      ]\n    }\n  ]\n}\n");
+    w.text("}}\r\n      ]\r\n    }\r\n  ]\r\n}\r\n");
     w.finish();
 }
 
@@ -456,9 +483,13 @@ void begin_machine_reports(int argc, const char* const* argv, LineReader& data_f
     data_file.digest = &reports.digest;
     reports.data_uri = json::string_text(uri_of(settings.data_file_name));
     // After a failed write nothing more reaches the file: it holds a first
-    // part of the report, never one with a gap.
-    streams.json_report.stop_at_failure = true;
-    streams.sarif_log.stop_at_failure = true;
+    // part of the report, never one with a gap.  The writers make their own
+    // line ends, CR LF as in every file the programs write (a line feed in a
+    // text is escaped), so that no byte needs translating.
+    for (OutStream* s : {&streams.json_report, &streams.sarif_log}) {
+        s->stop_at_failure = true;
+        s->crlf = false;
+    }
     update_findings_wanted();
 }
 
@@ -537,6 +568,7 @@ void start_machine_reports() {
     reports.digest = Sha256();
     reports.digest_taken = reports.digest_whole = false;
     reports.json_findings = reports.sarif_findings = 0;
+    reports.start_line = 0;
     for (RuleTexts& t : reports.rules) t.made = false;
     reports.no_row.made = false;
 }
