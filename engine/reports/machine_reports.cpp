@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/sha256.h"
 #include "base/thread_local.h"
@@ -72,7 +73,9 @@ struct MachineReports {
     size_t start_length = 0;
     char start[192];  // (a STAFFID of 16 characters escaped takes 96 at most)
     std::string data_uri;       // the data file as a JSON string of a URI reference
-    RuleTexts rules[kMaxRules];
+    // By row of the rule table; taken when the run names a report (a run
+    // without one keeps no room for them).
+    std::vector<RuleTexts> rules;
     RuleTexts no_row;           // a rule without a row (made afresh each time)
 };
 
@@ -120,8 +123,8 @@ const FLD* field_of_number(int number) {
 
 // The texts of rule r (row `row`, or -1) reported with severity s.
 const RuleTexts& rule_texts(int row, unsigned r, int s) {
-    RuleTexts& t = row >= 0 && row < kMaxRules ? reports.rules[row] : reports.no_row;
-    if (t.made && t.severity == s && row >= 0) return t;
+    RuleTexts& t = row >= 0 && static_cast<size_t>(row) < reports.rules.size() ? reports.rules[row] : reports.no_row;
+    if (t.made && t.severity == s && &t != &reports.no_row) return t;
     const RuleEntry* entry = row >= 0 ? &record.rule_table[row] : nullptr;
     const FLD* field = entry != nullptr ? field_of_number(entry->field_number)
                                         : &record.field_table[run.current_field_index];
@@ -482,6 +485,7 @@ void begin_machine_reports(int argc, const char* const* argv, LineReader& data_f
     reports.data_file = &data_file;
     data_file.digest = &reports.digest;
     reports.data_uri = json::string_text(uri_of(settings.data_file_name));
+    reports.rules.assign(static_cast<size_t>(record.rule_count > 0 ? record.rule_count : 0), RuleTexts());
     // After a failed write nothing more reaches the file: it holds a first
     // part of the report, never one with a gap.  The writers make their own
     // line ends, CR LF as in every file the programs write (a line feed in a
@@ -569,7 +573,7 @@ void start_machine_reports() {
     reports.digest_taken = reports.digest_whole = false;
     reports.json_findings = reports.sarif_findings = 0;
     reports.start_line = 0;
-    for (RuleTexts& t : reports.rules) t.made = false;
+    reports.rules.clear();
     reports.no_row.made = false;
 }
 
@@ -578,5 +582,6 @@ void release_machine_reports() {
         if (s->file != nullptr) out_close(*s);
     reports.begun = false;
     reports.data_file = nullptr;
+    std::vector<RuleTexts>().swap(reports.rules);
     update_findings_wanted();
 }
