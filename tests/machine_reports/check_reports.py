@@ -32,7 +32,7 @@ import tempfile
 
 import jsonschema
 
-BUILD, SOURCE = sys.argv[1], sys.argv[2]
+BUILD, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 MULTITOOL = os.path.join(SOURCE, "tools", "sarif", "node_modules", ".bin", "sarif-multitool")
 SARIF_SCHEMA = os.path.join(SOURCE, "tools", "sarif", "node_modules", "@microsoft",
                             "sarif-multitool-linux", "sarif-2.1.0.json")
@@ -116,12 +116,16 @@ RUNS = [
     ("database mode structure error", "71040", "structure.csv", with_structure_errors(), ["-f3", "-odb.out"], "after"),
     ("CR LF, quotes, Ctrl-Z", "71040", "crlf.csv", crlf_ctrl_z_quoted(), ["-x"], "after"),
     ("a byte above 127 -y", "71040", "latin1.csv", latin1_value(), ["-y"], "after"),
+    # Runs that fail: the reports are still ended, with the failure.
+    ("valid entries missing", "71040", "contract_sample.csv", None, ["-x"], "after", ["71040va.csv"]),
+    ("database mode, error texts missing", "71030", "person_sample.csv", None, ["-f4", "-odb.out"], "after",
+     ["71030.bin"]),
 ]
 
 
-def lay_out(folder, data_name, data):
+def lay_out(folder, data_name, data, missing=()):
     for path in glob.glob(os.path.join(BUILD, "data", "*")):
-        if os.path.isfile(path):
+        if os.path.isfile(path) and os.path.basename(path) not in missing:
             shutil.copy(path, folder)
     for path in glob.glob(os.path.join(BUILD, "data", "samples", "*")):
         shutil.copy(path, folder)
@@ -237,11 +241,11 @@ def key(status_file, name):
     return m.group(1).decode() if m else None
 
 
-def check_run(name, program, data_name, data, switches, where, json_schema, sarif_schema):
+def check_run(json_schema, sarif_schema, name, program, data_name, data, switches, where, missing=()):
     label = name
     with tempfile.TemporaryDirectory() as plain_dir, tempfile.TemporaryDirectory() as report_dir:
-        lay_out(plain_dir, data_name, data)
-        lay_out(report_dir, data_name, data)
+        lay_out(plain_dir, data_name, data, missing)
+        lay_out(report_dir, data_name, data, missing)
         plain_words = [data_name] + switches
         extra = ["--json=report.json", "--sarif=report.sarif"]
         report_words = extra + plain_words if where == "before" else plain_words + extra
@@ -288,6 +292,16 @@ def check_run(name, program, data_name, data, switches, where, json_schema, sari
         findings = report["findings"]
         database = any(s.startswith("-f") for s in switches)
         fixed = "-tf" in switches
+        if missing:
+            # The run fails at its start: no finding, the failure told as
+            # the program tells it, the reports ended all the same.
+            check(findings == [] and report["partial"] and report["stopReason"] == "failure" and
+                  report["failure"]["internalError"] == 4 and report["exitStatus"] % 256 == status and
+                  b"Can't open: %s\n" % missing[0].encode() in err and
+                  report["failure"]["message"] == "Can't open: " + missing[0],
+                  "%s: the failure %r" % (label, report["failure"]))
+            check(sarif["runs"][0]["invocations"][0]["executionSuccessful"] is False, "%s: SARIF failure" % label)
+            return
 
         # The findings, one for one with the error lines.
         if database:
@@ -327,7 +341,7 @@ def check_run(name, program, data_name, data, switches, where, json_schema, sari
             check(key(status_file, "NumberOfWarnings") == str(totals["warnings"]), "%s: warnings" % label)
         check(sum(r["count"] for r in report["rules"] if r["severity"] == "error") == totals["errors"],
               "%s: the error rules' counts are not the errors" % label)
-        check(report["exitStatus"] == status, "%s: exitStatus" % label)
+        check(report["exitStatus"] % 256 == status, "%s: exitStatus" % label)
         check(report["valid"] == (status == 1 and totals["dataStructureErrors"] == 0), "%s: valid" % label)
         limit = next((int(s[2:]) for s in switches if s.startswith("-e")), 1000)
         if report["stopReason"] == "errorLimit":
@@ -389,7 +403,7 @@ def main():
         print("note: tools/sarif is not installed (npm ci there): the SARIF log is checked without its schema "
               "and the Multitool")
     for row in RUNS:
-        check_run(*row, json_schema, sarif_schema)
+        check_run(json_schema, sarif_schema, *row)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (checks - len(failures), len(failures)))
