@@ -81,6 +81,12 @@ def crlf_ctrl_z_quoted():
     return text
 
 
+def tab_separated():
+    """The person sample with tabs for commas: read with -tt, under -y (a tab
+    is an illegal character)."""
+    return sample("person_sample.csv").replace(b",", b"\t")
+
+
 def latin1_value():
     """Under -y a byte above 127 in a value: one character in the report."""
     lines = sample("contract_sample.csv").split(b"\n")
@@ -116,6 +122,7 @@ RUNS = [
     ("database mode structure error", "71040", "structure.csv", with_structure_errors(), ["-f3", "-odb.out"], "after"),
     ("CR LF, quotes, Ctrl-Z", "71040", "crlf.csv", crlf_ctrl_z_quoted(), ["-x"], "after"),
     ("a byte above 127 -y", "71040", "latin1.csv", latin1_value(), ["-y"], "after"),
+    ("tab separated -tt -y", "71030", "person.tab", tab_separated(), ["-tt", "-y", "-w0"], "after"),
     # Runs that fail: the reports are still ended, with the failure.
     ("valid entries missing", "71040", "contract_sample.csv", None, ["-x"], "after", ["71040va.csv"]),
     ("database mode, error texts missing", "71030", "person_sample.csv", None, ["-f4", "-odb.out"], "after",
