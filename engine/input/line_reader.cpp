@@ -69,9 +69,11 @@ int refill(LineReader& r) {
     size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
         if (std::ferror(r.file)) r.failed = true;
+        else r.file_ended = true;
         r.at_end = true;
         return 0;
     }
+    if (r.digest != nullptr) sha256_add(*r.digest, r.block + r.end, got);
     // The input ends at the first Ctrl-Z.
     if (const void* z = std::memchr(r.block + r.end, kCtrlZ, got)) {
         got = static_cast<size_t>(static_cast<const char*>(z) - (r.block + r.end));
@@ -105,15 +107,16 @@ void reader_close(LineReader& reader) {
     reader.file = nullptr;
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
-    reader.at_end = reader.failed = false;
+    reader.at_end = reader.failed = reader.file_ended = false;
     reader.block_offset = reader.piece_offset = 0;
+    reader.digest = nullptr;
 }
 
 void reader_rewind(LineReader& reader) {
     if (reader.file == nullptr) return;
     std::rewind(reader.file);
     reader.pos = reader.end = 0;
-    reader.at_end = reader.failed = false;
+    reader.at_end = reader.failed = reader.file_ended = false;
     reader.block_offset = reader.piece_offset = 0;
 }
 
@@ -177,6 +180,27 @@ std::string_view reader_buffered(const LineReader& r) {
 }
 
 void reader_skip(LineReader& r, size_t n) { r.pos += n; }
+
+int reader_digest_rest(LineReader& r) {
+    if (r.digest == nullptr || r.file == nullptr || r.failed) return 0;
+    if (r.file_ended) return 1;
+    struct stat info;
+    if (fstat(fileno(r.file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    // The bytes go through a block of their own, so that the undelivered
+    // ones stay where they are.
+    constexpr size_t kRestBlock = 1 << 16;
+    char* const block = static_cast<char*>(std::malloc(kRestBlock));
+    if (block == nullptr) return memory_exhausted();
+    for (;;) {
+        const size_t got = std::fread(block, 1, kRestBlock, r.file);
+        if (got == 0) break;
+        sha256_add(*r.digest, block, got);
+    }
+    std::free(block);
+    if (std::ferror(r.file)) return 0;
+    r.file_ended = true;
+    return 1;
+}
 
 ReadResult reader_read_all(LineReader& r, std::string& text) {
     text.clear();

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/file_name.h"
+#include "base/sha256.h"
 
 struct LineReader {
     FILE* file = nullptr;
@@ -27,6 +28,10 @@ struct LineReader {
     bool failed = false;      // a read failed (a directory, an I/O error)
     uint64_t block_offset = 0;  // where block[0] stands in the file
     uint64_t piece_offset = 0;  // where the piece last delivered starts in the file
+    // When set, every byte read from the file is added to it as it is read
+    // (the bytes past a Ctrl-Z too): the digest of the file's bytes.
+    Sha256* digest = nullptr;
+    bool file_ended = false;  // a read found the end of the file
 };
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
@@ -61,6 +66,13 @@ std::string_view reader_buffered(const LineReader& reader);
 // Passes over the first n bytes of reader_buffered, which must be whole lines
 // (each ending with its line feed) that the caller has taken.
 void reader_skip(LineReader& reader, size_t n);
+
+// Reads what is left of the file after the bytes read so far into the
+// reader's digest, when the reader has one and the file is a plain file (a
+// pipe or a device is not read on: it might never end); the lines not yet
+// delivered stay as they are for the digest's sake only.  Answers 1 when the
+// digest then holds every byte of the file.
+int reader_digest_rest(LineReader& reader);
 
 // Reads the whole (translated) rest of the file into `text`.
 ReadResult reader_read_all(LineReader& reader, std::string& text);

@@ -29,6 +29,45 @@ uint32_t form_letter(const char* argument) {
     }
 }
 
+// The switches of two dashes, "--name=value": each row reads its value (the
+// text after "=", null when there is none) into the settings; 0 when it is
+// refused (the failure noted).
+struct LongSwitch {
+    const char* name;
+    int (*read)(const char* argument, const char* value);
+};
+
+// A report's file name: given once, and not empty.
+int read_report_file(std::string_view& setting, const char* argument, const char* value) {
+    if (!setting.empty()) return fail(kSwitchGivenTwice, argument);
+    if (value == nullptr || value[0] == '\0') return fail(kSwitchWithoutFileName, argument);
+    setting = value;
+    return 1;
+}
+int read_json_report(const char* argument, const char* value) {
+    return read_report_file(settings.json_report_name, argument, value);
+}
+int read_sarif_log(const char* argument, const char* value) {
+    return read_report_file(settings.sarif_log_name, argument, value);
+}
+
+// ORDER LONG SWITCHES: one row per switch.
+constexpr LongSwitch kLongSwitches[] = {
+    // name, reader
+    {"json", read_json_report},
+    {"sarif", read_sarif_log},
+};
+
+// "--name" or "--name=value" by its row; an unknown name is an unknown switch.
+int read_long_switch(const char* argument) {
+    const std::string_view rest(argument + 2);
+    const size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    for (const LongSwitch& row : kLongSwitches)
+        if (name == row.name) return row.read(argument, equals == std::string_view::npos ? nullptr : argument + 3 + equals);
+    return unknown_switch(argument);
+}
+
 }  // namespace
 
 uint32_t read_switch_number(const char* text) { return static_cast<uint32_t>(read_integer(text)); }
@@ -74,6 +113,10 @@ int read_command_line(int argc, const char* const* argv) {
             if (have_file) return fail(kTooManyInputFiles, arg);
             settings.data_file_name = arg;
             have_file = true;
+            continue;
+        }
+        if (arg[1] == '-') {
+            if (!read_long_switch(arg)) return 0;
             continue;
         }
         // What follows the two switch characters ("-" alone has none).
