@@ -1,7 +1,7 @@
 // The page: the choices, the run in the worker, the results.
 import { Runner } from './runner.js';
-import { buildArgs, commandLine, defaultDatabaseOutput, guessFromFirstLine, RECORDS } from './commandline.js';
-import { exitMeaning, exportRecords, layoutOf, parseErrorFile, parseKeyed, toCsv, toJson } from './results.js';
+import { buildArgs, commandLine, defaultDatabaseOutput, guessFromFirstLine } from './commandline.js';
+import { exitMeaning, exportRecords, readRows, toCsv, toJson } from './results.js';
 
 const $ = (id) => document.getElementById(id);
 const latin1 = new TextDecoder('latin1');
@@ -115,10 +115,12 @@ async function firstLine(file) {
 async function takeDataFile(file) {
   state.dataFile = file;
   const info = [file.name + ', ' + file.size.toLocaleString('en') + ' bytes'];
-  const guess = guessFromFirstLine(await firstLine(file));
+  const records = [...$('record').options].map((o) => o.value);
+  const references = Object.fromEntries(await Promise.all(records.map(async (r) => [r, await reference(r)])));
+  const guess = guessFromFirstLine(await firstLine(file), references);
   if (guess.record) {
     $('record').value = guess.record;
-    info.push('record ' + guess.record + ' (' + RECORDS[guess.record].name + ') from its first line');
+    info.push('record ' + $('record').selectedOptions[0].textContent + ' from its first line');
   }
   if (guess.inputType) {
     $('inputtype').value = guess.inputType;
@@ -215,40 +217,11 @@ function clearResults() {
   $('files').replaceChildren();
 }
 
-function text(bytes) {
-  return latin1.decode(bytes || new Uint8Array());
-}
-
-function statusFileName(result) {
-  return Object.keys(result.files).find((n) => n.toUpperCase().endsWith('.INF'));
-}
-
-// The files whose lines the error table shows.
-function errorFiles(result) {
-  const names = Object.keys(result.files);
-  const database = result.args.some((a) => /^-f/i.test(a));
-  if (database) return names.filter((n) => /\.(ERRORS|WARNINGS)$/.test(n)).sort();
-  return names.filter((n) => /\.err$/.test(n));
-}
-
 async function showResult(result) {
   const ref = await reference(result.record);
-  const keys = parseKeyed(text(result.files[statusFileName(result)]));
+  const rows = readRows(result.records, ref);
   const database = result.args.some((a) => /^-f/i.test(a));
-  const layout = database ? 'L1' : layoutOf(result.args);
-  const rows = [];
-  const structure = [];
-  for (const name of errorFiles(result)) {
-    const parsed = parseErrorFile(text(result.files[name]), layout);
-    rows.push(...parsed.rows);
-    structure.push(...parsed.structure);
-  }
-  for (const r of rows) {
-    const rule = ref && ref.ruleMap.get(r.rule);
-    if (!r.text && rule) r.text = rule.short_text;
-    r.message = rule ? rule.message : r.english;
-  }
-  state.result = { ...result, keys, rows, structure, ref, layout, database };
+  state.result = { ...result, rows, ref, database };
   state.selected = -1;
   $('results').hidden = false;
   $('lineview').hidden = true;
@@ -262,18 +235,20 @@ async function showResult(result) {
 
 function showTotals() {
   const r = state.result;
-  const main = r.keys.Main || {};
-  const flags = r.keys.Flags || {};
+  const t = r.totals;
+  const allowStructure = r.args.some((a) => /^-y/i.test(a));
   const items = [
     ['Command line', commandLine(r.record, r.args)],
-    ['Exit status', r.status + ': ' + exitMeaning(r.status, r.keys, text(r.stderr), r.database)],
+    ['Exit status', r.status + ': ' + exitMeaning(t, allowStructure)],
   ];
-  if ('NumberOfRecords' in main) {
-    items.push(['Lines', main.NumberOfRecords], ['Errors', main.NumberOfErrors], ['Warnings', main.NumberOfWarnings]);
+  if (!t.internal_error) {
+    items.push(['Lines', String(t.lines)], ['Errors', String(t.errors)], ['Warnings', String(t.warnings)]);
   }
-  if (flags.DataStructureError !== undefined) items.push(['Data structure error', flags.DataStructureError || '(see the error file)']);
-  if (flags.InternalError) items.push(['Internal error', flags.InternalError]);
-  if (r.structure.length > 1) items.push(['Data structure errors', String(r.structure.length)]);
+  const structure = r.rows.filter((x) => x.kind === 'structure');
+  if (structure.length) {
+    items.push(['Data structure errors', structure.length + ' (first on line ' + structure[0].line + ': ' + structure[0].message + ')']);
+  }
+  if (t.stopped_at_limit) items.push(['Error limit', 'the run stopped at the error limit']);
   const dl = document.createElement('dl');
   for (const [k, v] of items) {
     const dt = document.createElement('dt');
@@ -347,7 +322,7 @@ function applyFilters() {
   let rows = r.rows.filter((x) =>
     (rule === '' || x.rule === Number(rule)) &&
     (field === '' || x.field === Number(field)) &&
-    (severity === '' || (severity === 'error' ? x.severity > 9 : x.severity <= 9)));
+    (severity === '' || (severity === 'error') === (x.kind !== 'warning')));
   const { key, dir } = state.sort;
   const num = typeof (rows[0] && rows[0][key]) === 'number';
   rows = rows
@@ -378,7 +353,7 @@ function renderRows() {
   for (let i = first; i < Math.min(state.rows.length, first + count); i++) {
     const x = state.rows[i];
     const row = document.createElement('div');
-    row.className = 'erow' + (i === state.selected ? ' selected' : '') + (x.severity > 9 ? ' error' : ' warning');
+    row.className = 'erow' + (i === state.selected ? ' selected' : '') + ' ' + x.kind;
     row.setAttribute('role', 'row');
     row.setAttribute('aria-rowindex', String(i + 2));
     row.tabIndex = -1;
@@ -429,9 +404,10 @@ async function showLine(row) {
   const view = $('lineview');
   view.hidden = false;
   clearLine();
-  $('lineview-title').textContent = 'Line ' + row.line + ', field ' + row.field + ' ' + row.name + ', rule ' + row.rule;
+  $('lineview-title').textContent = row.kind === 'structure' ? 'Line ' + row.line + ', data structure error'
+    : 'Line ' + row.line + ', field ' + row.field + ' ' + row.name + ', rule ' + row.rule;
   if (!r.dataFile) return;
-  const got = await runner.line(r.record, r.dataFile, row.line, INPUT_TYPES[r.inputType] || 1);
+  const got = await runner.line(r.record, r.dataFile, row.offset, INPUT_TYPES[r.inputType] || 1);
   if (state.result !== r || state.rows[state.selected] !== row) return;
   $('linetext').textContent = got.found ? got.text : '(the file has no such line)';
   const fields = r.ref ? r.ref.fields : got.fields.map((_, i) => ({ number: i + 1, name: '', holds: '' }));
@@ -479,9 +455,9 @@ function showChart() {
     const li = document.createElement('li');
     const label = document.createElement('span');
     label.className = 'bar-label';
-    label.textContent = rule + ' ' + ((info && info.name) || row.name);
+    label.textContent = row.kind === 'structure' ? 'Data structure errors' : rule + ' ' + ((info && info.name) || row.name);
     const bar = document.createElement('span');
-    bar.className = 'bar' + (row.severity > 9 ? ' error' : ' warning');
+    bar.className = 'bar ' + row.kind;
     bar.style.width = Math.max(0.5, (90 * n) / max) + '%';
     bar.setAttribute('aria-hidden', 'true');
     const count = document.createElement('span');
@@ -659,9 +635,7 @@ function start() {
     e.preventDefault();
   });
   const exported = (fmt) => {
-    const r = state.result;
-    const records = exportRecords(state.rows, r.ref && r.ref.ruleMap);
-    for (const [i, x] of state.rows.entries()) if (!records[i].message) records[i].message = x.message || '';
+    const records = exportRecords(state.rows);
     if (fmt === 'csv') download(exportName('csv'), toCsv(records), 'text/csv');
     else download(exportName('json'), toJson(records), 'application/json');
   };

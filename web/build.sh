@@ -3,9 +3,9 @@
 #   web/build.sh NATIVE_BUILD WEB_BUILD OUT_DIR
 # NATIVE_BUILD is a native build folder (make build): its data/ holds the
 # files shipped beside the programs, and its record reference tools write
-# the records' reference JSON (fields and rules) that the page shows.  WEB_BUILD is where the two
-# programs are built with emscripten, from the same sources as the native
-# ones.  OUT_DIR receives the page.
+# the records' reference JSON (fields and rules) that the page shows.  WEB_BUILD is where the
+# library is built with emscripten, from the same sources as the native
+# one, into the page's module.  OUT_DIR receives the page.
 set -euo pipefail
 native=${1:?native build folder}
 webbuild=${2:?web build folder}
@@ -27,8 +27,8 @@ cmake --build "$webbuild"
 rm -rf "$out"
 mkdir -p "$out/data" "$out/samples"
 cp "$src"/web/index.html "$src"/web/style.css "$src"/web/*.js "$out/"
+cp "$webbuild/varn.js" "$webbuild/varn.wasm" "$out/"
 for record in 71040 71030; do
-  cp "$webbuild/$record.js" "$webbuild/$record.wasm" "$out/"
   cp "$native/data/$record.bin" "$native/data/${record}va.csv" "$native/data/${record}rl.csv" "$out/data/"
   tool="$native/tools/record_reference_$record"
   [ -x "$tool" ] || { echo "$tool not built (make build builds it)" >&2; exit 1; }

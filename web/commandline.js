@@ -1,11 +1,6 @@
 // The command line that the page's choices amount to, and guesses about a
 // data file from its first line.
 
-export const RECORDS = {
-  '71040': { name: 'contract record', length: 126 },
-  '71030': { name: 'person record', length: 88 },
-};
-
 // The program's defaults, which the command line leaves out.
 export const DEFAULTS = { warningLevel: 10, errorLimit: 1000 };
 
@@ -62,19 +57,24 @@ export function commandLine(record, args) {
 }
 
 // What the first line of a file says about it for certain: {record,
-// inputType}, each null when the line does not tell.  The record is told by
-// the record type code at the start (71040, 71140 and 71940 are contract
-// lines, 71030 person lines); the input type by commas or tabs, or by the
-// exact length of the record's fixed-length line.
-export function guessFromFirstLine(line) {
+// inputType}, each null when the line does not tell.  `references` are the
+// record references ({record: reference}, as the build writes them).  The
+// record is told by the record type code at the start: one of the codes
+// its first field's valid entries list, or the record's own code; the
+// input type by commas or tabs, or by the exact length of the record's
+// fixed-length line.
+export function guessFromFirstLine(line, references) {
   const text = String(line || '').replace(/\r?\n$/, '').replace(/\r$/, '');
+  const start = text.replace(/^"/, '');
   let record = null;
-  const code = text.replace(/^"/, '').slice(0, 5);
-  if (/^71[019]40$/.test(code)) record = '71040';
-  else if (code === '71030') record = '71030';
+  for (const [name, ref] of Object.entries(references || {})) {
+    if (!ref) continue;
+    const codes = new Set([ref.record, ...((ref.fields[0] && ref.fields[0].valid_entries) || []).map((e) => e.code)]);
+    if ([...codes].some((c) => start.startsWith(c))) record = name;
+  }
   let inputType = null;
   if (text.includes(',')) inputType = 'c';
   else if (text.includes('\t')) inputType = 't';
-  else if (record && text.length === RECORDS[record].length) inputType = 'f';
+  else if (record && text.length === references[record].record_length) inputType = 'f';
   return { record, inputType };
 }

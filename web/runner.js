@@ -4,8 +4,8 @@
 // some later garbage collection; cancel ends it at once too.  Requests for a
 // data line go to one worker that stays.
 //
-// Each program is compiled once, here, and every worker instantiates that
-// one compiled module.  The browser first runs WebAssembly code from a quick
+// The module (both records) is compiled once, here, and every worker
+// instantiates that one compiled module.  The browser first runs WebAssembly code from a quick
 // compilation and optimises a function after it has run for a while, but a
 // call already running keeps its code; a run's line loop is entered once, so
 // it would run unoptimised all through the first run of a record.  A short
@@ -27,7 +27,7 @@ export class Runner {
   constructor(workerUrl = 'worker.js') {
     this.workerUrl = workerUrl;
     this.nextId = 1;
-    this.modules = {};          // record -> Promise of its WebAssembly.Module
+    this.compiled = null;       // Promise of the WebAssembly.Module
     this.warmed = {};           // record -> Promise of its first run
     this.runs = new Map();      // id -> {worker, reject}
     this.lines = null;          // the worker for line requests, once asked
@@ -35,13 +35,12 @@ export class Runner {
     this.fileIds = new WeakMap();  // data file -> its number in line requests
   }
 
-  module(record) {
-    if (!this.modules[record]) {
-      const url = record + '.wasm';
-      this.modules[record] = fetched(url).then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
-      this.modules[record].catch(() => { delete this.modules[record]; });
+  module() {
+    if (!this.compiled) {
+      this.compiled = fetched('varn.wasm').then((r) => r.arrayBuffer()).then((bytes) => WebAssembly.compile(bytes));
+      this.compiled.catch(() => { this.compiled = null; });
     }
-    return this.modules[record];
+    return this.compiled;
   }
 
   // The record's first run, on its sample lines (once per page).
@@ -67,11 +66,11 @@ export class Runner {
 
   // Runs one validator.  request: {record, args, dataFile, ownFiles,
   // leaveOut} (ownFiles: {name: File}); resolves to {status, stdout,
-  // stderr, console, files, heap}.  A run the worker refuses (two files of
+  // stderr, console, files, records, totals, heap} (worker.js).  A run the worker refuses (two files of
   // one name in the working folder) fails with an error whose `refused` is
   // true and whose message says what to do.
   async run(request, onProgress) {
-    const module = await this.module(request.record);
+    const module = await this.module();
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       const end = (settle, value) => {
@@ -96,9 +95,9 @@ export class Runner {
     });
   }
 
-  // The data line with that number, cut into its fields.
-  async line(record, dataFile, number, inputType) {
-    const module = await this.module(record);
+  // The data line that starts at byte `offset`, cut into its fields.
+  async line(record, dataFile, offset, inputType) {
+    const module = await this.module();
     if (!this.lines) {
       this.lines = this.worker((msg) => {
         const job = this.pendingLines.get(msg.id);
@@ -120,7 +119,7 @@ export class Runner {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
       this.pendingLines.set(id, { resolve, reject });
-      this.lines.postMessage({ type: 'line', record, module, dataFile, fileId, number, inputType, id });
+      this.lines.postMessage({ type: 'line', record, module, dataFile, fileId, offset, inputType, id });
     });
   }
 

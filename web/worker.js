@@ -4,21 +4,24 @@
 //
 // Messages from the page:
 //   {type: 'run', id, record, module, args, dataFile, ownFiles, leaveOut}
-//       record: '71040' or '71030'; module: its compiled WebAssembly.Module;
-//       args: the command line after the program name; dataFile: a File
-//       (or Blob with a name); ownFiles: {name: Blob} that stand in the
-//       working folder in place of the bundled files; leaveOut: names of
-//       bundled files not to put there.
-//   {type: 'line', id, record, module, dataFile, fileId, number, inputType}
-//       the data line with that number, cut into the record's fields;
-//       fileId: the same number for every request about one file.
+//       record: '71040' or '71030'; module: the compiled WebAssembly.Module
+//       (one for both records); args: the command line after the program
+//       name; dataFile: a File (or Blob with a name); ownFiles: {name: Blob}
+//       that stand in the working folder in place of the bundled files;
+//       leaveOut: names of bundled files not to put there.
+//   {type: 'line', id, record, module, dataFile, fileId, offset, inputType}
+//       the data line that starts at byte `offset`, cut into the record's
+//       fields; fileId: the same number for every request about one file.
 // Messages to the page:
 //   {type: 'progress', id, bytes, total}
-//   {type: 'done', id, status, stdout, stderr, console, files, heap}
+//   {type: 'done', id, status, stdout, stderr, console, files, records, totals, heap}
 //       status: the exit status; stdout, stderr: the bytes of the two
 //       streams; console: [[stream, text], ...] in the order written;
-//       files: {name: Uint8Array} of every file the run wrote; heap: the
-//       size the module's memory grew to, in bytes.
+//       files: {name: Uint8Array} of every file the run wrote; records: the
+//       blocks of the run's findings and data structure errors as the
+//       library handed them (glue.cpp says their form); totals: what the
+//       run came to (glue.cpp's web_totals); heap: the size the module's
+//       memory grew to, in bytes.
 //   {type: 'line', id, found, text, count, fields}: the line's text and the
 //       values of its fields as the engine cuts it
 //   {type: 'refused', id, message}: the run would have two files of one
@@ -43,7 +46,6 @@ function bundledFiles(record) {
 }
 
 const bundled = {};    // file name -> Promise of its Blob
-const idle = {};       // record -> Promise of an instance for line requests
 
 function bundledFile(name) {
   if (!bundled[name]) {
@@ -56,43 +58,46 @@ function bundledFile(name) {
   return bundled[name];
 }
 
-function factory(record) {
-  if (typeof self['create_validator_' + record] !== 'function') importScripts(record + '.js');
-  return self['create_validator_' + record];
+function factory() {
+  if (typeof self.create_varn !== 'function') importScripts('varn.js');
+  return self.create_varn;
 }
 
-// A fresh instance of the record's program (`wasm`, its compiled module).
-// `hooks` receive what the program writes to standard output (1) and
-// standard error (2), a block of bytes at a time, and its exit status.
-function instance(record, wasm, hooks) {
-  const create = factory(record);
+// A fresh instance of the module (`wasm`, its compiled module).  `hooks`
+// receive what a run writes to its console (stream 1 standard output, 2
+// standard error) a block of bytes at a time, the blocks of its records
+// and its totals.
+function instance(wasm, hooks) {
+  const create = factory();
   return create({
-    thisProgram: record,
     noInitialRun: true,
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(wasm, imports).then((inst) => done(inst, wasm));
       return {};
     },
-    preRun: [function (M) {
-      M.FS.init(() => null, () => {}, () => {});
-      // Whole blocks, not the byte at a time of the devices FS.init makes.
-      for (const fd of [1, 2]) {
-        const stream = M.FS.getStream(fd);
-        stream.stream_ops = Object.assign({}, stream.stream_ops, {
-          write(s, buffer, offset, length) {
-            hooks.write(fd, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
-            return length;
-          },
-        });
-      }
-    }],
     print() {},
     printErr() {},
-    onExit(status) { hooks.exit(status); },
-    // The program ends by exit(): hand the exit back to callMain's caller
-    // instead of ending anything else.
-    quit(status, toThrow) { throw toThrow; },
+    webConsole: (stream, bytes) => hooks.write(stream, bytes),
+    webRecords: (bytes) => hooks.records(bytes),
+    webTotals: (json) => hooks.totals(JSON.parse(json)),
   });
+}
+
+// Calls web_run with the record and the command line (argv[0] the record,
+// as the programs are named); answers the exit status.
+function runValidator(M, record, args) {
+  const words = [record, ...args];
+  const pointers = words.map((w) => {
+    const n = M.lengthBytesUTF8(w) + 1;
+    const p = M._malloc(n);
+    M.stringToUTF8(w, p, n);
+    return p;
+  });
+  const argv = M._malloc(4 * pointers.length);
+  pointers.forEach((p, i) => { M.HEAPU32[(argv >> 2) + i] = p; });
+  const code = M._malloc(M.lengthBytesUTF8(record) + 1);
+  M.stringToUTF8(record, code, M.lengthBytesUTF8(record) + 1);
+  return M._web_run(code, words.length, argv);
 }
 
 // A growing byte buffer.
@@ -266,9 +271,14 @@ async function run(msg) {
     inputs[dataFile.name] = 'data file';
   }
 
-  let status = null;
   const collector = consoleCollector();
-  const M = await instance(record, msg.module, { write: collector.write, exit: (s) => { status = s; } });
+  const records = [];
+  let totals = null;
+  const M = await instance(msg.module, {
+    write: collector.write,
+    records: (bytes) => records.push(bytes.slice()),
+    totals: (t) => { totals = t; },
+  });
   const total = dataFile ? dataFile.size : 0;
   let last = 0;
   mountInputs(M, blobs, (name, bytes) => {
@@ -288,15 +298,15 @@ async function run(msg) {
   for (const name of Object.keys(blobs)) M.FS.symlink(INPUT_DIR + '/' + name, name);
   guardInputs(M, inputs);
 
+  let status;
   try {
-    M.callMain(args);
+    status = runValidator(M, record, args);
   } catch (e) {
     if (e instanceof Refusal) {
       self.postMessage({ type: 'refused', id, message: e.message });
       return;
     }
-    if (!(e && e.name === 'ExitStatus')) throw e;
-    if (status === null) status = e.status;
+    throw e;
   }
 
   const written = {};
@@ -306,28 +316,29 @@ async function run(msg) {
     if (M.FS.isFile(M.FS.stat(path).mode)) written[name] = M.FS.readFile(path);
   }
   const out = collector.result();
-  self.postMessage({ type: 'done', id, status, ...out, files: written, heap: M.HEAPU8.length },
-    [out.stdout.buffer, out.stderr.buffer, ...Object.values(written).map((f) => f.buffer)]);
+  self.postMessage({ type: 'done', id, status, ...out, files: written, records, totals, heap: M.HEAPU8.length },
+    [out.stdout.buffer, out.stderr.buffer, ...Object.values(written).map((f) => f.buffer),
+      ...records.map((b) => b.buffer)]);
 }
 
-// Line requests use one instance per record on which no run is started; the
-// data file is mounted afresh when another one is asked about.
-function idleInstance(record, wasm) {
-  if (!idle[record]) {
-    idle[record] = instance(record, wasm, { write() {}, exit() {} }).then((M) => {
+// Line requests use one instance on which no run is started; the data file
+// is mounted afresh when another one is asked about.
+let idle = null;
+
+function idleInstance(wasm) {
+  if (!idle) {
+    idle = instance(wasm, { write() {}, records() {}, totals() {} }).then((M) => {
       M.mounted = null;   // the fileId of the file mounted now
       return M;
     });
-    idle[record].catch(() => { delete idle[record]; });
+    idle.catch(() => { idle = null; });
   }
-  return idle[record];
+  return idle;
 }
 
 async function line(msg) {
-  const { id, record, dataFile, fileId, number, inputType } = msg;
-  const M = await idleInstance(record, msg.module);
-  // A name of its own for each file: web_data_line goes on reading the file
-  // of the last request when the name is the same.
+  const { id, record, dataFile, fileId, offset, inputType } = msg;
+  const M = await idleInstance(msg.module);
   const name = 'data' + fileId;
   if (M.mounted !== fileId) {
     if (M.mounted !== null) {
@@ -337,8 +348,8 @@ async function line(msg) {
     mountInputs(M, { [name]: dataFile });
     M.mounted = fileId;
   }
-  const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'number', 'number'],
-    [INPUT_DIR + '/' + name, number, inputType]));
+  const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'string', 'number', 'number'],
+    [record, INPUT_DIR + '/' + name, offset, inputType]));
   self.postMessage({ type: 'line', id, found: !!got.found, text: got.text || '', count: got.count || 0,
     fields: got.fields || [] });
 }

@@ -102,7 +102,7 @@ const { page } = await S.openPage(browser, server.url);
 // opens the page; the line worker then stays in the renderer.
 await page.evaluate(async () => {
   await window.varnPage.runner.warmUp('71040');
-  await window.varnPage.runner.line('71040', new File(['x'], 'x.csv'), 1, 1);
+  await window.varnPage.runner.line('71040', new File(['x'], 'x.csv'), 0, 1);
 });
 await new Promise((r) => setTimeout(r, 500));
 const renderer = rendererOfWorker(browser.process().pid);

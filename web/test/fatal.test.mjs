@@ -91,6 +91,6 @@ test('Cancel stops a run in the middle of a large file, and the next run starts 
   await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv'));
   await page.click('#run');
   await page.waitForFunction(() => window.varnPage.state.result && !document.getElementById('run').disabled);
-  assert.equal(await page.evaluate(() => window.varnPage.state.result.keys.Main.NumberOfErrors), '10');
+  assert.equal(await page.evaluate(() => window.varnPage.state.result.totals.errors), 10);
   assert.deepEqual(S.foreignRequests(requests), []);
 });
