@@ -26,7 +26,7 @@ cmake --build "$webbuild"
 
 rm -rf "$out"
 mkdir -p "$out/data" "$out/samples"
-cp "$src"/web/index.html "$src"/web/style.css "$src"/web/*.js "$out/"
+cp "$src"/web/index.html "$src"/web/style.css "$src"/web/*.js "$src"/web/favicon.svg "$src"/web/manifest.webmanifest "$out/"
 cp "$webbuild/varn.js" "$webbuild/varn.wasm" "$out/"
 for record in 71040 71030; do
   cp "$native/data/$record.bin" "$native/data/${record}va.csv" "$native/data/${record}rl.csv" "$out/data/"
@@ -36,4 +36,10 @@ for record in 71040 71030; do
 done
 cp "$native/data/subjcode.csv" "$native/data/postcode.csv" "$out/data/"
 cp "$native"/data/samples/*.csv "$native"/data/samples/*.txt "$out/samples/"
-echo "page built in $out"
+# The build's id (a hash of its files) in the page and in its service
+# worker, with the list of the files the service worker keeps.
+build=$(cd "$out" && find . -type f ! -name sw.js -print0 | sort -z | xargs -0 sha256sum | sha256sum | cut -c1-16)
+files=$(cd "$out" && find . -type f ! -name sw.js | sort | sed 's|^\./||' | awk 'BEGIN { printf "\"./\"" } { printf ", \"%s\"", $0 }')
+sed -i "s|BUILD_ID|$build|" "$out/index.html" "$out/sw.js"
+sed -i "s|/\* FILE_LIST \*/|$files|" "$out/sw.js"
+echo "page built in $out (build $build)"

@@ -18,7 +18,8 @@ export function defaultDatabaseOutput(batch) {
 
 // choice: {dataFileName, inputType ('c', 't' or 'f'), explain, warningLevel,
 // errorLimit, country, allowStructure, skipFields, onlyMarked, ignoreRules,
-// layout ('' or 'h', 'r', 'uf', 'uc'), database, batch, databaseOutput}.
+// layout ('' or 'h', 'r', 'uf', 'uc'), verbose, database, batch,
+// databaseOutput}.
 // Returns the arguments after the program name.
 export function buildArgs(choice) {
   const args = [choice.dataFileName || ''];
@@ -35,6 +36,7 @@ export function buildArgs(choice) {
   if (choice.layout === 'r') args.push('-r');
   if (choice.layout === 'uf') args.push('-uf');
   if (choice.layout === 'uc') args.push('-uc');
+  if (choice.verbose) args.push('-v');
   for (const w of listWords(choice.skipFields)) args.push('-i' + w);
   if (choice.onlyMarked) args.push('-n');
   for (const w of listWords(choice.ignoreRules)) args.push('-j' + w);
@@ -43,6 +45,25 @@ export function buildArgs(choice) {
     args.push('-o' + (choice.databaseOutput || defaultDatabaseOutput(choice.batch)));
   }
   return args;
+}
+
+// What stops the page from running a choice, in words ('' when nothing
+// does): a data file whose name the program would read as a switch, and a
+// database output file outside the working folder, which the page could
+// not offer.
+export function choiceProblem(choice) {
+  const name = choice.dataFileName || '';
+  if (name.startsWith('-')) {
+    return 'The data file\'s name, ' + name + ', starts with "-": the program reads a word that starts so as ' +
+      'a switch, not as the name of its data file, and would end with an internal error. Rename the file ' +
+      '(for example to data' + name + ') and pick it again.';
+  }
+  const out = choice.database ? String(choice.databaseOutput || '') : '';
+  if (out !== '' && (/[/\\]/.test(out) || out === '.' || out === '..')) {
+    return 'The database output file (-o) ' + out + ' names a file outside the working folder, which this page ' +
+      'cannot offer for download: give a plain file name, such as ' + defaultDatabaseOutput(choice.batch) + '.';
+  }
+  return '';
 }
 
 // One word as a command prompt needs it: in double quotes when it holds a

@@ -227,10 +227,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int web_run(const char* record_code, int argc, c
 // cut into the record's fields with the engine's own splitter for the input
 // type (1 comma separated, 2 tab separated, 3 fixed length), as a run cuts
 // it.  Returns JSON text, valid until the next call:
-//   {"found": 1, "text": "...", "count": n, "fields": ["value", ...]}
+//   {"found": 1, "text": "...", "count": n, "fields": ["value", ...],
+//    "spans": [[start, length], ...]}
 // with one value per field of the record (empty where the line does not
-// reach), n being the splitter's result (for comma-separated lines -1 means
-// a misplaced double quote); {"found": 0} past the end of the file.
+// reach) and where it stands in the text (start -1 where it does not), n
+// being the splitter's result (for comma-separated lines -1 means a
+// misplaced double quote); {"found": 0} past the end of the file.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* web_data_line(const char* record_code, const char* path, double offset,
                                                           int input_type) {
     const RecordDefinition* definition = definition_of(record_code);
@@ -261,6 +263,17 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* web_data_line(const char* record_cod
     for (int i = 0; i < record.field_count; ++i) {
         if (i) json += ", ";
         append_json_string(json, field_value_view(i));
+    }
+    // Where each field stands in the line's text: its whole width in a
+    // fixed-length line, its value in a separated one.
+    json += "], \"spans\": [";
+    const char* const first = run.line_buffer;
+    const char* const last = run.line_buffer + run.line_length;
+    for (int i = 0; i < record.field_count; ++i) {
+        if (i) json += ", ";
+        const std::string_view v = settings.input_type == kFixedLength ? field_text_view(i) : field_value_view(i);
+        const bool inside = v.data() >= first && v.data() + v.size() <= last;
+        json += "[" + std::to_string(inside ? v.data() - first : -1) + ", " + std::to_string(inside ? v.size() : 0) + "]";
     }
     json += "]}";
     return json.c_str();

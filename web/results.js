@@ -1,131 +1,51 @@
-// What a run came to, as the library hands it over: its records (each
-// finding and each data structure error, in the binary form glue.cpp
-// writes) read into the rows of the error table, what the totals say, and
-// the table as CSV and JSON.
+// What a run came to, in words a data officer reads at a glance, from the
+// totals the library hands over (glue.cpp's web_totals) and the rows of the
+// error table.
 
-// The kinds of record.
-export const FINDING = 1;
-export const STRUCTURE = 2;
-export const RULE_TEXTS = 3;
+const plural = (n, one, many) => Number(n).toLocaleString('en') + ' ' + (n === 1 ? one : many);
 
-const HEADER = 44;
-const NOT_LOADED = 0xffffffff;
-const latin1 = new TextDecoder('latin1');
-
-// The record at `at` of the bytes: its size, kind and numbers, and its
-// three texts (null where the run did not load one).
-export function readRecord(bytes, at) {
-  const v = new DataView(bytes.buffer, bytes.byteOffset + at, HEADER);
-  const size = v.getUint32(0, true);
-  const lengths = [v.getUint32(32, true), v.getUint32(36, true), v.getUint32(40, true)];
-  const texts = [];
-  let p = at + HEADER;
-  for (const n of lengths) {
-    if (n === NOT_LOADED) {
-      texts.push(null);
-      continue;
-    }
-    texts.push(latin1.decode(bytes.subarray(p, p + n)));
-    p += n;
-  }
-  return {
-    size,
-    kind: v.getUint8(4),
-    isError: v.getUint8(5) === 1,
-    field: v.getUint16(6, true),
-    rule: v.getUint32(8, true),
-    severity: v.getInt32(12, true),
-    line: v.getFloat64(16, true),
-    offset: v.getFloat64(24, true),
-    texts,
-  };
-}
-
-// A row of the error table from a finding or a data structure error.  The
-// short text and long message are those the run loaded, else those of the
-// record reference (`ref`, with ruleMap).
-export function rowOf(r, ruleTexts, ref) {
-  if (r.kind === STRUCTURE) {
-    return {
-      line: r.line, offset: r.offset, staffid: '', field: 0, name: '', rule: 0, severity: r.severity,
-      kind: 'structure', text: 'Data structure error', message: r.texts[0].trim(), data: '',
-    };
-  }
-  const loaded = ruleTexts.get(r.rule) || {};
-  const info = ref && ref.ruleMap.get(r.rule);
-  return {
-    line: r.line,
-    offset: r.offset,
-    staffid: r.texts[0].replace(/\s+$/, ''),
-    field: r.field,
-    name: r.texts[2],
-    rule: r.rule,
-    severity: r.severity,
-    kind: r.isError ? 'error' : 'warning',
-    text: loaded.text ?? (info ? info.short_text : ''),
-    message: loaded.message ?? (info ? info.message : ''),
-    data: r.texts[1],
-  };
-}
-
-// Every row of the records' blocks, in report order.
-export function readRows(blocks, ref) {
-  const rows = [];
-  const ruleTexts = new Map();
-  for (const bytes of blocks) {
-    for (let at = 0; at < bytes.length;) {
-      const r = readRecord(bytes, at);
-      at += r.size;
-      if (r.kind === RULE_TEXTS) ruleTexts.set(r.rule, { text: r.texts[0] ?? undefined, message: r.texts[1] ?? undefined });
-      else rows.push(rowOf(r, ruleTexts, ref));
-    }
-  }
-  return rows;
-}
-
-// What the exit status says, from the totals.
-export function exitMeaning(totals, allowStructure) {
+// The outcome of a run.  totals: the library's; rows: {errorLines (data
+// lines with an error or a data structure error), structure (data structure
+// errors), firstStructureLine}; allowStructure: the run had -y.
+export function outcome(totals, rows, allowStructure) {
   if (totals.internal_error) {
-    return 'internal error #' + totals.internal_error + ' (' + totals.internal_error_name + '): the run did not start' +
-      (totals.message ? ': ' + totals.message : '');
+    return 'The run did not start: ' + (totals.message || 'internal error') +
+      ' (internal error #' + totals.internal_error + ', ' + totals.internal_error_name + ')';
   }
-  if (totals.status === 1) return 'no errors: the file broke no rule of severity 10 or more';
+  const limit = totals.stopped_at_limit ? '; the run stopped at the error limit (-e)' : '';
+  if (totals.status === 1) {
+    const warnings = totals.warnings ? ', ' + plural(totals.warnings, 'warning', 'warnings') : '';
+    return 'No errors' + warnings + ': the file would be accepted';
+  }
   if (totals.status === 0) {
-    if (totals.data_structure_error && !allowStructure) return 'stopped by a data structure error';
-    return 'errors found: at least one rule of severity 10 or more was broken';
+    if (totals.data_structure_error && !allowStructure && rows.structure) {
+      return 'A data structure error on line ' + rows.firstStructureLine.toLocaleString('en') +
+        ' stopped the run: the file would be rejected';
+    }
+    if (totals.errors) {
+      return plural(totals.errors, 'error', 'errors') + ' on ' + plural(rows.errorLines, 'line', 'lines') +
+        ': the file would be rejected' + limit;
+    }
+    if (rows.structure) return plural(rows.structure, 'data structure error', 'data structure errors') + ': the file would be rejected';
+    return 'The file would be rejected' + limit;
   }
-  return 'exit status ' + totals.status;
+  return 'The run ended with exit status ' + totals.status;
 }
 
-// The exported columns of the error table.
-export const COLUMNS = ['line', 'STAFFID', 'field', 'rule', 'severity', 'short_text', 'message', 'data'];
-
-export function exportRecords(rows) {
-  return rows.map((r) => ({
-    line: r.line,
-    STAFFID: r.staffid,
-    field: r.name,
-    rule: r.rule,
-    severity: r.severity,
-    short_text: r.text,
-    message: r.message,
-    data: r.data,
-  }));
+// What the exit status means, in a few words.
+export function exitMeaning(totals) {
+  if (totals.internal_error) return 'the run did not start';
+  if (totals.status === 1) return 'no errors';
+  if (totals.status === 0) return 'errors found';
+  return 'see the console';
 }
 
-// One value as RFC 4180 writes it: in double quotes, with its double
-// quotes doubled, when it holds a comma, a double quote or a line break.
-export function csvValue(value) {
-  const s = String(value);
-  return /[",\r\n]/.test(s) ? '"' + s.replace(/"/g, '""') + '"' : s;
-}
-
-export function toCsv(records) {
-  const lines = [COLUMNS.join(',')];
-  for (const r of records) lines.push(COLUMNS.map((c) => csvValue(r[c])).join(','));
-  return lines.join('\r\n') + '\r\n';
-}
-
-export function toJson(records) {
-  return JSON.stringify(records, null, 1) + '\n';
+// The time left for a run that has read `bytes` of `total` in `elapsed`
+// milliseconds, in words ('' until it can be told).
+export function timeLeft(bytes, total, elapsed) {
+  if (!(total > 0) || bytes <= 0 || elapsed < 500 || bytes >= total) return '';
+  const seconds = Math.ceil(((total - bytes) * elapsed) / bytes / 1000);
+  if (seconds < 60) return 'about ' + plural(seconds, 'second', 'seconds') + ' left';
+  const minutes = Math.round(seconds / 60);
+  return 'about ' + plural(minutes, 'minute', 'minutes') + ' left';
 }

@@ -1,8 +1,9 @@
 // The page's side of the worker (worker.js).  Every run has a worker of its
 // own, ended when the run is over, so that all the memory of the run (the
 // module's memory, the pieces of the files) is given back at once, not at
-// some later garbage collection; cancel ends it at once too.  Requests for a
-// data line go to one worker that stays.
+// some later garbage collection; cancel ends it at once too.  Each run gets
+// a fresh folder of the browser's storage (store.js), the earlier runs'
+// cleared.  Requests for a data line go to one worker that stays.
 //
 // The module (both records) is compiled once, here, and every worker
 // instantiates that one compiled module.  The browser first runs WebAssembly code from a quick
@@ -16,6 +17,8 @@
 const WARM_UP = { '71040': 'samples/contract_sample.csv', '71030': 'samples/person_sample.csv' };
 const WARM_UP_COPIES = 100;
 
+import { RunStorage } from './store.js';
+
 function fetched(url) {
   return fetch(url).then((r) => {
     if (!r.ok) throw new Error('cannot load ' + url + ': ' + r.status);
@@ -26,6 +29,7 @@ function fetched(url) {
 export class Runner {
   constructor(workerUrl = 'worker.js') {
     this.workerUrl = workerUrl;
+    this.storage = new RunStorage();
     this.nextId = 1;
     this.compiled = null;       // Promise of the WebAssembly.Module
     this.warmed = {};           // record -> Promise of its first run
@@ -48,7 +52,8 @@ export class Runner {
     if (!this.warmed[record]) {
       this.warmed[record] = fetched(WARM_UP[record]).then((r) => r.arrayBuffer()).then((bytes) => {
         const file = new File(new Array(WARM_UP_COPIES).fill(bytes), 'warm_up.csv');
-        return this.run({ record, args: [file.name, '-q', '-e0'], dataFile: file });
+        // Nothing of it is kept.
+        return this.run({ record, args: [file.name, '-q', '-e0'], dataFile: file, keep: false });
       }).catch(() => null);
     }
     return this.warmed[record];
@@ -65,14 +70,16 @@ export class Runner {
   }
 
   // Runs one validator.  request: {record, args, dataFile, ownFiles,
-  // leaveOut} (ownFiles: {name: File}); resolves to {status, stdout,
-  // stderr, console, files, records, totals, heap} (worker.js).  A run the worker refuses (two files of
+  // leaveOut} (ownFiles: {name: File}); resolves to the worker's 'done'
+  // message (worker.js) with the run's storage folder as `folder`.  A run the worker refuses (two files of
   // one name in the working folder) fails with an error whose `refused` is
   // true and whose message says what to do.
   async run(request, onProgress) {
     const module = await this.module();
     const id = this.nextId++;
-    return new Promise((resolve, reject) => {
+    const { keep = true, ...job } = request;
+    const folder = await this.storage.newRun();
+    const result = new Promise((resolve, reject) => {
       const end = (settle, value) => {
         if (!this.runs.has(id)) return;
         this.runs.get(id).worker.terminate();
@@ -83,16 +90,19 @@ export class Runner {
         if (msg.type === 'progress') {
           if (onProgress) onProgress(msg.bytes, msg.total);
         } else if (msg.type === 'done') {
-          end(resolve, msg);
+          end(resolve, { ...msg, folder });
         } else {
           const error = new Error(msg.message);
           error.refused = msg.type === 'refused';
+          error.storage = !!msg.storage;
           end(reject, error);
         }
       }, (error) => end(reject, error));
       this.runs.set(id, { worker, reject });
-      worker.postMessage({ type: 'run', ...request, module, id });
+      worker.postMessage({ type: 'run', ...job, module, id, folder });
     });
+    result.then(() => this.storage.ended(folder, keep), () => this.storage.ended(folder, false));
+    return result;
   }
 
   // The data line that starts at byte `offset`, cut into its fields.
