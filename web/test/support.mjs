@@ -31,21 +31,28 @@ export function servedReference(record, root = pageDir) {
   return JSON.parse(fs.readFileSync(path.join(root, 'data', record + '.json'), 'utf8'));
 }
 
-// Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
-export function serve(root = pageDir) {
+// What the tests put beside the page: axe-core (from web/node_modules, as
+// package-lock.json pins it), served from the page's own host so that the
+// page's content security policy lets it run.
+export const AXE_URL = '__tests/axe.min.js';
+const TEST_FILES = { ['/' + AXE_URL]: path.resolve(here, '../node_modules/axe-core/axe.min.js') };
+
+// Serves `root` on 127.0.0.1 at a free port (`port`: that one).  Resolves
+// to {url, close}.
+export function serve(root = pageDir, port = 0) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = TEST_FILES[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if ((!TEST_FILES[rel] && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({
         url: 'http://127.0.0.1:' + server.address().port + '/',
         close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
@@ -244,6 +251,8 @@ export function assertSameRun(native, inPage, what) {
 // Picks a data file through the page's file control and waits until the
 // page has taken it (its name and size shown).
 export async function pickFile(page, file) {
+  // (A file control that holds the file already would not tell the page.)
+  await page.$eval('#datafile', (e) => { e.value = ''; });
   const input = await page.$('#datafile');
   await input.uploadFile(file);
   await page.waitForFunction((name) => document.getElementById('fileinfo').textContent.startsWith(name + ','),
@@ -372,4 +381,18 @@ export function sameFile(a, b) {
     fs.closeSync(fa);
     fs.closeSync(fb);
   }
+}
+
+// The violations axe-core finds in the page as it stands (every WCAG 2.x
+// A and AA rule and the best practices), each as "rule (impact): the
+// elements".
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ url: AXE_URL });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+    });
+    return r.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+  });
+  return found;
 }
