@@ -17,7 +17,7 @@
 const WARM_UP = { '71040': 'samples/contract_sample.csv', '71030': 'samples/person_sample.csv' };
 const WARM_UP_COPIES = 100;
 
-import { RunStorage } from './store.js';
+import { RunStorage, StorageRefusedError } from './store.js';
 
 function fetched(url) {
   return fetch(url).then((r) => {
@@ -78,7 +78,9 @@ export class Runner {
     const module = await this.module();
     const id = this.nextId++;
     const { keep = true, ...job } = request;
-    const folder = await this.storage.newRun();
+    const folder = await this.storage.newRun().catch((e) => {
+      throw e.storage ? e : new StorageRefusedError(String((e && e.message) || e));
+    });
     const result = new Promise((resolve, reject) => {
       const end = (settle, value) => {
         if (!this.runs.has(id)) return;

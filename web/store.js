@@ -81,8 +81,10 @@ export class RunStorage {
   // those go at the next clearing.)
   async clearRuns() {
     const session = await this.open();
-    for await (const name of session.keys()) {
-      if (!this.going.has(name)) await session.removeEntry(name, { recursive: true }).catch(() => {});
+    const names = [];
+    for await (const name of session.keys()) if (!this.going.has(name)) names.push(name);
+    for (const name of names) {
+      await session.removeEntry(name, { recursive: true }).catch(() => this.remove(name));
     }
   }
 
@@ -98,7 +100,16 @@ export class RunStorage {
   // show) or removed.
   ended(folder, keep) {
     this.going.delete(folder.name);
-    if (!keep) this.session.removeEntry(folder.name, { recursive: true }).catch(() => {});
+    if (!keep) this.remove(folder.name);
+  }
+
+  // Removes a run's folder; while the worker of a run just ended still
+  // holds its files, tries again a little later.
+  remove(name, tries = 20) {
+    this.session.removeEntry(name, { recursive: true }).catch((e) => {
+      if (e && e.name === 'NotFoundError') return;
+      if (tries > 1) setTimeout(() => this.remove(name, tries - 1), 250);
+    });
   }
 
   // The File of a run's storage file.
