@@ -11,6 +11,7 @@ let shown = null;   // the row the view shows or is reading
 export function clearLine() {
   shown = null;
   $('lineview-title').textContent = '';
+  $('lineoffset').textContent = '';
   $('linemessage').textContent = '';
   $('linetext').replaceChildren();
   $('linefields').tBodies[0].replaceChildren();
@@ -40,6 +41,7 @@ export async function showLine(run, row) {
   clearLine();
   shown = row;
   $('lineview-title').textContent = title(row);
+  $('lineoffset').textContent = 'It starts at byte ' + row.offset.toLocaleString('en') + ' of the data file.';
   $('linemessage').textContent = row.kind === 'structure' ? row.message
     : (row.message ? 'Rule ' + row.rule + ': ' + row.message : '');
   if (!run.dataFile) return;
