@@ -50,32 +50,21 @@
     };
   }
 
-  // Only what the index of rows needs: size, kind, is_error, field, rule,
-  // severity and the data file offset of the record at `at`.
-  function head(view, at) {
-    return {
-      size: view.getUint32(at, true),
-      kind: view.getUint8(at + 4),
-      isError: view.getUint8(at + 5) === 1,
-      field: view.getUint16(at + 6, true),
-      rule: view.getUint32(at + 8, true),
-      severity: view.getInt32(at + 12, true),
-      offset: view.getFloat64(at + 24, true),
-    };
-  }
-
-  // The texts of text number `which` (0, 1 or 2) of the record at `at`, as
-  // its bytes (a view), or null.
-  function textBytes(bytes, at, which) {
-    const v = new DataView(bytes.buffer, bytes.byteOffset + at, HEADER);
+  // Where text number `which` (0, 1 or 2) of the record at `at` of `view`
+  // (a DataView) starts; its length is textLength's.  (Numbers, not
+  // objects: a sort reads the texts of millions of records.)
+  function textStart(view, at, which) {
     let p = at + HEADER;
-    for (let i = 0; i < 3; i++) {
-      const n = v.getUint32(32 + 4 * i, true);
-      if (i === which) return n === NOT_LOADED ? null : bytes.subarray(p, p + n);
+    for (let i = 0; i < which; i++) {
+      const n = view.getUint32(at + 32 + 4 * i, true);
       if (n !== NOT_LOADED) p += n;
     }
-    return null;
+    return p;
+  }
+  function textLength(view, at, which) {
+    const n = view.getUint32(at + 32 + 4 * which, true);
+    return n === NOT_LOADED ? 0 : n;
   }
 
-  globalThis.varnRecords = { HEADER, FINDING, STRUCTURE, RULE_TEXTS, latin1, read, head, textBytes };
+  globalThis.varnRecords = { HEADER, FINDING, STRUCTURE, RULE_TEXTS, latin1, read, textStart, textLength };
 })();

@@ -99,11 +99,12 @@ class HandlePool {
   }
 
   async fill(n) {
-    for (let i = 0; i < n; i++) {
-      const name = 'f' + this.count++;
-      const file = await this.folder.getFileHandle(name, { create: true });
-      this.free.push({ name, handle: await file.createSyncAccessHandle() });
-    }
+    const names = Array.from({ length: n }, () => 'f' + this.count++);
+    const open = async (name) => ({ name, handle: await (await this.folder.getFileHandle(name, { create: true })).createSyncAccessHandle() });
+    const opened = await Promise.allSettled(names.map(open));
+    for (const o of opened) if (o.status === 'fulfilled') this.free.push(o.value);
+    const failed = opened.find((o) => o.status === 'rejected');
+    if (failed) throw failed.reason;
   }
 
   take() { return this.free.pop() || null; }
@@ -129,10 +130,10 @@ class HandlePool {
 
   // Closes and removes the files no output took.
   async drain() {
-    for (const { name, handle } of this.free.splice(0)) {
+    await Promise.all(this.free.splice(0).map(({ name, handle }) => {
       handle.close();
-      await this.folder.removeEntry(name).catch(() => {});
-    }
+      return this.folder.removeEntry(name).catch(() => {});
+    }));
   }
 }
 

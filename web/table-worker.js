@@ -34,32 +34,55 @@ let view = new Uint32Array(0);
 let filterKept = new Uint32Array(0);   // the rows the filter keeps, in report order
 let exports = 0;
 
-// Reads records of the records file, a piece at a time.
+// Frees a piece's bytes now instead of at some later garbage collection
+// (the reader's buffers are held until then, also when detached): a
+// transfer moves the bytes out of the buffer into a message, and a message
+// to a closed port is dropped at once.  (As storage.js does.)
+const dropped = new MessageChannel();
+dropped.port2.close();
+function release(buffer) {
+  if (buffer.byteLength) dropped.port1.postMessage(null, [buffer]);
+}
+
+// Reads records of the records file, a piece at a time: `seek(at)` makes
+// sure the whole record at `at` is in `bytes` (and `view`), and answers
+// where it starts there.
 class RecordReader {
   constructor(file, piece) {
     this.file = file;
     this.pieceSize = piece;
     this.start = 0;
     this.bytes = new Uint8Array(0);
+    this.view = new DataView(this.bytes.buffer);
     this.reader = new FileReaderSync();
   }
 
-  // The bytes holding the whole record at `at`, and where it starts in them.
-  at(at) {
-    if (at < this.start || at + R.HEADER > this.start + this.bytes.length ||
-        at + this.sizeAt(at) > this.start + this.bytes.length) {
-      const head = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(at, at + R.HEADER)));
-      const size = new DataView(head.buffer).getUint32(0, true);
-      const end = Math.min(this.file.size, at + Math.max(size, this.pieceSize));
-      this.bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(at, end)));
+  seek(at) {
+    const p = at - this.start;
+    const end = this.bytes.length;
+    if (p < 0 || p + R.HEADER > end || p + this.view.getUint32(p, true) > end) {
+      const head = new DataView(this.reader.readAsArrayBuffer(this.file.slice(at, at + R.HEADER)));
+      const size = head.getUint32(0, true);
+      const last = Math.min(this.file.size, at + Math.max(size, this.pieceSize));
+      release(this.bytes.buffer);
+      this.bytes = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(at, last)));
+      this.view = new DataView(this.bytes.buffer);
       this.start = at;
+      return 0;
     }
-    return { bytes: this.bytes, pos: at - this.start };
+    return p;
   }
 
-  sizeAt(at) {
-    const p = at - this.start;
-    return new DataView(this.bytes.buffer, this.bytes.byteOffset + p, 4).getUint32(0, true);
+  // The record at `at`, read (its texts decoded).
+  record(at) {
+    const p = this.seek(at);
+    return R.read(this.bytes, p);
+  }
+
+  close() {
+    release(this.bytes.buffer);
+    this.bytes = new Uint8Array(0);
+    this.view = new DataView(this.bytes.buffer);
   }
 }
 
@@ -109,8 +132,7 @@ function identity(n) {
 // ------------------------------------------------------------ rows
 
 function rowAt(i, reader = table.random) {
-  const { bytes, pos } = reader.at(col('at', i));
-  const r = R.read(bytes, pos);
+  const r = reader.record(col('at', i));
   const kind = col('kind', i) & 15;
   if (kind === KIND_STRUCTURE) {
     return {
@@ -210,73 +232,95 @@ function byLine(rowsIn, desc) {
   return out;
 }
 
-// The 4 bytes of a row's text from byte 4 * pass on (a big-endian number,
-// so that numbers compare as the bytes do; missing bytes 0), and whether
-// the text goes on past them.
+// Sorts the rows by a text of theirs (0 STAFFID, 1 the value), byte by
+// byte, ties in row order; descending, the groups of equal texts last
+// first, each in its order.  The rows are sorted 4 bytes of their texts at
+// a time (a big-endian number, so that numbers compare as the bytes do;
+// missing bytes 0), each pass over the records file reading the next 4
+// bytes of the rows whose texts have been equal so far: groups of rows,
+// each a run of positions marked where it starts, and marked again while
+// it is to be sorted further.
 function sortByText(rowsIn, which, desc, progress) {
   const n = rowsIn.length;
-  let perm = Uint32Array.from(rowsIn);
+  const perm = Uint32Array.from(rowsIn);
   const starts = new Uint8Array(n + 1);   // 1 where a group of equal texts so far starts
+  const open = new Uint8Array(n + 1);     // 1 where a group to sort further starts
   starts[0] = 1;
   starts[n] = 1;
+  open[0] = n > 1 ? 1 : 0;
+  let anyOpen = n > 1;
   const chunk = new Uint32Array(n);
-  let active = n > 1 ? [[0, n]] : [];
+  const goesOn = new Uint8Array(n);
+  const positionOf = new Int32Array(table.count).fill(-1);
+  // The sorts of the groups work in these, whatever the pass.
+  const scratchA = new Uint32Array(n);
+  const scratchB = new Uint32Array(n);
   const scan = new RecordReader(table.file, SCAN_PIECE);
-  for (let pass = 0; active.length; pass++) {
-    // The rows of the active groups, read in file order in one pass over
+  const groupEnd = (s) => {
+    let e = s + 1;
+    while (!starts[e]) e++;
+    return e;
+  };
+  for (let pass = 0; anyOpen; pass++) {
+    // The rows of the open groups, read in file order in one pass over
     // the file.
-    const positionOf = new Int32Array(table.count).fill(-1);
     let needed = 0;
-    for (const [s, e] of active) {
+    for (let s = 0; s < n; s = groupEnd(s)) {
+      if (!open[s]) continue;
+      const e = groupEnd(s);
       for (let p = s; p < e; p++) positionOf[perm[p]] = p;
       needed += e - s;
     }
-    const goesOn = new Uint8Array(n);
     const from = 4 * pass;
     for (let row = 0, j = 0; row < table.count && j < needed; row++) {
       const p = positionOf[row];
       if (p < 0) continue;
-      const { bytes, pos } = scan.at(col('at', row));
-      const text = R.textBytes(bytes, pos, which) || new Uint8Array(0);
+      positionOf[row] = -1;
+      const pos = scan.seek(col('at', row));
+      const start = R.textStart(scan.view, pos, which);
+      const length = R.textLength(scan.view, pos, which);
+      const bytes = scan.bytes;
       let v = 0;
-      for (let b = 0; b < 4; b++) v = v * 256 + (from + b < text.length ? text[from + b] : 0);
+      for (let b = from; b < from + 4; b++) v = v * 256 + (b < length ? bytes[start + b] : 0);
       chunk[p] = v;
-      goesOn[p] = text.length > from + 4 ? 1 : 0;
+      goesOn[p] = length > from + 4 ? 1 : 0;
       if ((++j & 4095) === 0) progress(j, needed);
     }
-    const next = [];
-    for (const [s, e] of active) {
-      const group = perm.subarray(s, e);
-      const keys = chunk.subarray(s, e);
-      const sortedIdx = stableOrder(keys);
-      const rowsSorted = new Uint32Array(e - s);
-      const keysSorted = new Uint32Array(e - s);
-      const onSorted = new Uint8Array(e - s);
-      for (let q = 0; q < sortedIdx.length; q++) {
-        rowsSorted[q] = group[sortedIdx[q]];
-        keysSorted[q] = keys[sortedIdx[q]];
-        onSorted[q] = goesOn[s + sortedIdx[q]];
-      }
-      group.set(rowsSorted);
-      // New groups where the 4 bytes differ; one goes on to the next pass
-      // when it has two rows or more and a text that goes on.
-      let gs = 0;
-      for (let q = 1; q <= rowsSorted.length; q++) {
-        if (q === rowsSorted.length || keysSorted[q] !== keysSorted[q - 1]) {
-          starts[s + gs] = 1;
-          if (q - gs > 1) {
+    anyOpen = false;
+    for (let s = 0; s < n;) {
+      const e = groupEnd(s);
+      if (open[s]) {
+        open[s] = 0;
+        const group = perm.subarray(s, e);
+        const keys = chunk.subarray(s, e);
+        const a = scratchA.subarray(0, e - s);
+        const b = scratchB.subarray(0, e - s);
+        const order = stableOrder(keys, a, b);
+        const rowsSorted = order === a ? b : a;
+        for (let q = 0; q < order.length; q++) rowsSorted[q] = group[order[q]];
+        // New groups where the 4 bytes differ; one is sorted further when
+        // it has two rows or more and a text that goes on.
+        let gs = 0;
+        for (let q = 1; q <= order.length; q++) {
+          if (q === order.length || keys[order[q]] !== keys[order[q - 1]]) {
             let more = false;
-            for (let t = gs; t < q && !more; t++) more = onSorted[t] === 1;
-            if (more) next.push([s + gs, s + q]);
+            for (let t = gs; q - gs > 1 && t < q && !more; t++) more = goesOn[s + order[t]] === 1;
+            if (more) {
+              open[s + gs] = 1;
+              anyOpen = true;
+            }
+            gs = q;
           }
-          gs = q;
         }
+        group.set(rowsSorted);
+        // (The new starts after the group is done: groupEnd reads the old.)
+        for (let q = 1; q < order.length; q++) if (keys[order[q]] !== keys[order[q - 1]]) starts[s + q] = 1;
       }
+      s = e;
     }
-    active = next;
   }
+  scan.close();
   if (!desc) return perm;
-  // Descending: the groups of equal texts last first, each in its order.
   const out = new Uint32Array(n);
   let k = 0;
   for (let end = n; end > 0;) {
@@ -286,23 +330,23 @@ function sortByText(rowsIn, which, desc, progress) {
     k += end - start;
     end = start;
   }
-  perm = out;
-  return perm;
+  return out;
 }
 
-// The order (indices) of `keys` (Uint32 values), ties in index order: a
-// radix sort by 16 bits twice, or a plain sort for a few.
-function stableOrder(keys) {
+// The order (indices) of `keys` (Uint32 values), ties in index order, in
+// one of the two scratch arrays given (each as long as keys): a radix sort
+// by 16 bits twice, or a plain sort for a few.
+function stableOrder(keys, a, b) {
   const n = keys.length;
-  const idx = new Uint32Array(n);
-  for (let i = 0; i < n; i++) idx[i] = i;
-  if (n < 256) return idx.sort((a, b) => keys[a] - keys[b] || a - b);
-  let from = idx;
-  let to = new Uint32Array(n);
+  for (let i = 0; i < n; i++) a[i] = i;
+  if (n < 256) return a.sort((x, y) => keys[x] - keys[y] || x - y);
+  let from = a;
+  let to = b;
+  const counts = new Uint32Array(65537);
   for (const shift of [0, 16]) {
-    const counts = new Uint32Array(65537);
+    counts.fill(0);
     for (let i = 0; i < n; i++) counts[((keys[from[i]] >>> shift) & 0xffff) + 1]++;
-    for (let b = 1; b <= 65536; b++) counts[b] += counts[b - 1];
+    for (let k = 1; k <= 65536; k++) counts[k] += counts[k - 1];
     for (let i = 0; i < n; i++) to[counts[(keys[from[i]] >>> shift) & 0xffff]++] = from[i];
     [from, to] = [to, from];
   }
@@ -380,6 +424,7 @@ async function exportRows(msg) {
     handle.flush();
   } finally {
     handle.close();
+    scan.close();
   }
   return { type: 'exported', store: name, rows: chosen.length };
 }

@@ -175,7 +175,9 @@ class RowIndex {
     this.lastErrorLine = -1;
   }
 
-  push(at, r) {
+  // The record at `at` of `view` (a DataView of a block of records), which
+  // stands at `stored` in the records file.
+  push(view, at, stored) {
     const i = this.count % BLOCK;
     if (i === 0) {
       this.blocks.push({
@@ -184,21 +186,27 @@ class RowIndex {
       });
     }
     const b = this.blocks[this.blocks.length - 1];
-    if (!this.ruleNumber.has(r.rule)) {
-      this.ruleNumber.set(r.rule, this.rules.length);
-      this.rules.push(r.rule);
+    // (The fields of glue.cpp's record header.)
+    const rule = view.getUint32(at + 8, true);
+    const offset = view.getFloat64(at + 24, true);
+    let number = this.ruleNumber.get(rule);
+    if (number === undefined) {
+      number = this.rules.length;
+      this.ruleNumber.set(rule, number);
+      this.rules.push(rule);
     }
-    const kind = r.kind === varnRecords.STRUCTURE ? KIND_STRUCTURE : r.isError ? KIND_ERROR : KIND_WARNING;
-    b.at[i] = at;
-    b.rule[i] = this.ruleNumber.get(r.rule);
-    b.field[i] = Math.min(255, r.field);
-    b.severity[i] = Math.max(0, Math.min(255, r.severity));
-    b.kind[i] = kind | (r.offset === this.lastLine ? SAME_LINE : 0);
-    if (kind !== KIND_WARNING && r.offset !== this.lastErrorLine) {
+    const kind = view.getUint8(at + 4) === varnRecords.STRUCTURE ? KIND_STRUCTURE
+      : view.getUint8(at + 5) === 1 ? KIND_ERROR : KIND_WARNING;
+    b.at[i] = stored;
+    b.rule[i] = number;
+    b.field[i] = Math.min(255, view.getUint16(at + 6, true));
+    b.severity[i] = Math.max(0, Math.min(255, view.getInt32(at + 12, true)));
+    b.kind[i] = kind | (offset === this.lastLine ? SAME_LINE : 0);
+    if (kind !== KIND_WARNING && offset !== this.lastErrorLine) {
       this.errorLines++;
-      this.lastErrorLine = r.offset;
+      this.lastErrorLine = offset;
     }
-    this.lastLine = r.offset;
+    this.lastLine = offset;
     this.count++;
   }
 
@@ -288,19 +296,18 @@ async function run(msg) {
       return;
     }
     const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
-    for (let at = 0; at < bytes.length;) {
-      const r = varnRecords.head(view, at);
-      if (r.kind === varnRecords.RULE_TEXTS) {
-        const t = varnRecords.read(bytes, at).texts;
-        ruleTexts.push([r.rule, t[0], t[1]]);
-      } else {
-        if (r.kind === varnRecords.STRUCTURE && !firstStructure) {
-          const x = varnRecords.read(bytes, at);
-          firstStructure = { line: x.line, message: (x.texts[0] || '').replace(/[\r\n]/g, ' ').trim() };
-        }
-        rows.push(base + at, r);
+    for (let at = 0; at < bytes.length; at += view.getUint32(at, true)) {
+      const kind = view.getUint8(at + 4);
+      if (kind === varnRecords.RULE_TEXTS) {
+        const r = varnRecords.read(bytes, at);
+        ruleTexts.push([r.rule, r.texts[0], r.texts[1]]);
+        continue;
       }
-      at += r.size;
+      if (kind === varnRecords.STRUCTURE && !firstStructure) {
+        const r = varnRecords.read(bytes, at);
+        firstStructure = { line: r.line, message: (r.texts[0] || '').replace(/[\r\n]/g, ' ').trim() };
+      }
+      rows.push(view, at, base + at);
     }
   };
   let totals = null;
@@ -346,11 +353,12 @@ async function run(msg) {
   let done;
   try {
     if (refused) throw refused;
-    const files = [];
-    for (const { name, spill } of folderFs.outputs()) files.push({ name, ...(await spill.finish()) });
+    const outputs = folderFs.outputs();
+    const [stdout, stderr, stored, ...finished] = await Promise.all(
+      [streams[1], streams[2], records, ...outputs.map((o) => o.spill)].map((spill) => spill.finish()));
+    const files = outputs.map(({ name }, i) => ({ name, ...finished[i] }));
     done = {
-      type: 'done', id, status, totals, files,
-      stdout: await streams[1].finish(), stderr: await streams[2].finish(), records: await records.finish(),
+      type: 'done', id, status, totals, files, stdout, stderr, records: stored,
       console: shown, consoleCut, ruleTexts, heap: M.HEAPU8.length,
       firstStructureLine: firstStructure ? firstStructure.line : 0,
       firstStructureMessage: firstStructure ? firstStructure.message : '',
