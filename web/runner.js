@@ -78,7 +78,9 @@ export class Runner {
     const module = await this.module();
     const id = this.nextId++;
     const { keep = true, ...job } = request;
-    const folder = await this.storage.newRun().catch((e) => {
+    // (A run whose files are not kept leaves the earlier runs' alone: the
+    // page may be showing them.)
+    const folder = await this.storage.newRun(keep).catch((e) => {
       throw e.storage ? e : new StorageRefusedError(String((e && e.message) || e));
     });
     const result = new Promise((resolve, reject) => {

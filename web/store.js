@@ -88,9 +88,10 @@ export class RunStorage {
     }
   }
 
-  // A new, empty folder for a run, the earlier runs cleared.
-  async newRun() {
-    await this.clearRuns();
+  // A new, empty folder for a run, the earlier runs cleared (unless
+  // `clear` is false).
+  async newRun(clear = true) {
+    if (clear) await this.clearRuns();
     const name = 'run-' + ++this.runs;
     this.going.add(name);
     return (await this.open()).getDirectoryHandle(name, { create: true });

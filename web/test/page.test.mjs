@@ -190,6 +190,13 @@ test('every downloaded file and console stream equals the native program\'s, and
     const command = await page.$eval('#cmdline', (e) => e.textContent);
     assert.equal((await S.validateInPage(page)).ended, 'done');
     const args = command.split(' ').slice(1);
+    if (!extra.length) {
+      // The other record chosen after the run: its first short run on the
+      // sample lines leaves this run's files alone.
+      await page.select('#record', '71030');
+      await page.evaluate(() => window.varnPage.runner.warmUp('71030'));
+      await page.select('#record', '71040');
+    }
     const dir = S.nativeFolder('71040', name, fs.readFileSync(path.join(samples, name)));
     const native = S.runNative('71040', dir, args);
     fs.rmSync(dir, { recursive: true });
