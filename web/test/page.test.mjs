@@ -377,10 +377,15 @@ test('every control has a label, the page works at 390 px wide, and it asks for 
   assert.deepEqual(unlabelled, []);
   await S.pickFile(page, path.join(samples, 'contract_sample.csv'));
   assert.equal((await S.validateInPage(page)).ended, 'done');
-  await page.setViewport({ width: 390, height: 844 });
-  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  // 390 px, and 320 px (a 1280 px window at 400 %), a line open too.
+  for (const width of [320, 390]) {
+    await page.setViewport({ width, height: 844 });
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+    await page.click('#ebody .erow[data-position="2"]');
+    await page.waitForFunction(() => document.getElementById('linetext').textContent.includes('000.0'));
+    assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= width, 'the page fits ' + width + ' px');
+  }
   await page.evaluate(() => window.scrollTo(0, 0));
-  assert.ok(await page.evaluate(() => document.documentElement.scrollWidth) <= 390, 'the page fits');
   await shot('form-390');
   // Every column of the table can be scrolled into sight within the grid.
   const reach = await page.evaluate(() => {
