@@ -171,11 +171,12 @@ export async function applyView() {
 function showView() {
   $('rowcount').textContent = number(t.count) + ' of ' + number(t.total) + ' rows';
   $('etable').setAttribute('aria-rowcount', String(t.count + 1));
-  const exportLabel = (what, format) => what + ' as ' + format;
-  $('dl-all-csv').textContent = exportLabel('All ' + number(t.total) + ' rows', 'CSV');
-  $('dl-all-json').textContent = exportLabel('All ' + number(t.total) + ' rows', 'JSON');
-  $('dl-filtered-csv').textContent = exportLabel('The ' + number(t.count) + ' rows the filters keep', 'CSV');
-  $('dl-filtered-json').textContent = exportLabel('The ' + number(t.count) + ' rows the filters keep', 'JSON');
+  const all = 'All ' + number(t.total) + ' rows';
+  const kept = 'The ' + number(t.count) + ' rows the filters keep';
+  $('dl-all-csv').textContent = all + ' as CSV';
+  $('dl-all-json').textContent = all + ' as JSON';
+  $('dl-filtered-csv').textContent = kept + ' as CSV';
+  $('dl-filtered-json').textContent = kept + ' as JSON';
   $('dl-filtered-csv').hidden = $('dl-filtered-json').hidden = !t.filtered;
   layout();
   render();
@@ -260,8 +261,6 @@ export function selectRow(p) {
   announce('Row ' + number(p + 1) + ' of ' + number(t.count));
 }
 
-export function selectedPosition() { return t ? t.selected : -1; }
-
 export function keyOnGrid(e) {
   if (!t) return;
   const page = Math.max(1, Math.floor(($('etable').clientHeight - $('ehead').offsetHeight) / rowHeight()) - 1);
@@ -303,8 +302,4 @@ export async function exportRows(format, filtered, baseName) {
   } catch (e) {
     if (!e.closed) $('tablestatus').textContent = 'The export failed: ' + e.message;
   }
-}
-
-export function rowAtSelection() {
-  return t && t.selected >= 0 ? t.rows.get(t.selected) : null;
 }

@@ -32,7 +32,7 @@ const RANDOM_PIECE = 64 << 10;
 let table = null;
 let view = new Uint32Array(0);
 let filterKept = new Uint32Array(0);   // the rows the filter keeps, in report order
-let exports = 0;
+let exportsWritten = 0;
 
 // Frees a piece's bytes now instead of at some later garbage collection
 // (the reader's buffers are held until then, also when detached): a
@@ -387,7 +387,7 @@ function setView(msg) {
 // CSV (UTF-8 with a byte order mark) or JSON into a new storage file.
 async function exportRows(msg) {
   const chosen = msg.filtered ? filterKept : identity(table.count);
-  const name = 'export-' + ++exports + '.' + msg.format;
+  const name = 'export-' + ++exportsWritten + '.' + msg.format;
   const file = await table.folder.getFileHandle(name, { create: true });
   const handle = await file.createSyncAccessHandle();
   const encoder = new TextEncoder();
