@@ -455,10 +455,10 @@ function writeKeptFindings(put, progress) {
       if ((col('kind', i) & 15) === KIND_STRUCTURE) continue;
       const item = findingItem(lines.next());
       if (item === null) throw new Error('the JSON report holds fewer findings than the table');
+      if ((i & 4095) === 0) progress(i, table.count);
       if (!keep[i]) continue;
       put(findingsStart(written++));
       put(item);
-      if ((written & 4095) === 0) progress(written, filterKept.length);
     }
     put(findingsEnd(written));
     return written;
