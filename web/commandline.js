@@ -16,10 +16,23 @@ export function defaultDatabaseOutput(batch) {
   return String(Number(batch) || 0).padStart(8, '0') + '.DB';
 }
 
-// choice: {dataFileName, inputType ('c', 't' or 'f'), explain, warningLevel,
-// errorLimit, country, allowStructure, skipFields, onlyMarked, ignoreRules,
-// layout ('' or 'h', 'r', 'uf', 'uc'), verbose, database, batch,
-// databaseOutput}.
+// The names of the JSON report and the SARIF log that the page's box asks
+// for: the record's, as its error file's (71040.json, 71040.sarif).
+export function reportNames(record) {
+  return { json: record + '.json', sarif: record + '.sarif' };
+}
+
+// The file a command line names for the JSON report ('json') or the SARIF
+// log ('sarif'), or '' when it names none.
+export function reportFile(args, kind) {
+  const word = (args || []).find((a) => a.startsWith('--' + kind + '='));
+  return word ? word.slice(kind.length + 3) : '';
+}
+
+// choice: {record, dataFileName, inputType ('c', 't' or 'f'), explain,
+// warningLevel, errorLimit, country, allowStructure, skipFields, onlyMarked,
+// ignoreRules, layout ('' or 'h', 'r', 'uf', 'uc'), verbose, database,
+// batch, databaseOutput, reports}.
 // Returns the arguments after the program name.
 export function buildArgs(choice) {
   const args = [choice.dataFileName || ''];
@@ -43,6 +56,10 @@ export function buildArgs(choice) {
   if (choice.database) {
     args.push('-f' + (String(choice.batch ?? '').trim() || '0'));
     args.push('-o' + (choice.databaseOutput || defaultDatabaseOutput(choice.batch)));
+  }
+  if (choice.reports) {
+    const names = reportNames(choice.record);
+    args.push('--json=' + names.json, '--sarif=' + names.sarif);
   }
   return args;
 }

@@ -1,5 +1,6 @@
 // The error table as the page exports it (the table's worker writes the
-// files): one row a record, CSV in UTF-8 with a byte order mark, or JSON.
+// files): one row a record, CSV in UTF-8 with a byte order mark; the
+// findings as JSON in the JSON report's own form.
 
 export const COLUMNS = ['line', 'STAFFID', 'field_number', 'field', 'rule', 'severity', 'short_text', 'message', 'data'];
 
@@ -25,10 +26,28 @@ export function csvLine(record) {
   return COLUMNS.map((c) => csvValue(record[c])).join(',') + '\r\n';
 }
 
-// The JSON of n records is "[" + each record (jsonItem, k from 0) + the end.
-export function jsonItem(record, k) {
-  return (k ? ',\n ' : '\n ') + JSON.stringify(record);
+// The findings the filters keep as JSON: an array of the JSON report's own
+// findings, each as the report has it (one line of the report a finding,
+// after the line FINDINGS_HEAD), with the report's CR LF line ends:
+// "[" + for each finding findingsStart(k) (k from 0) and the finding +
+// findingsEnd(n).
+export const FINDINGS_HEAD = '  "findings": [';
+export function findingsStart(k) {
+  return k ? ',\r\n  ' : '\r\n  ';
 }
-export function jsonEnd(count) {
-  return count ? '\n]\n' : ']\n';
+export function findingsEnd(count) {
+  return count ? '\r\n]\r\n' : ']\r\n';
+}
+
+// The finding of a line of the report's findings (its indent and the comma
+// after it taken off), or null when the line is none ("  ]," ends them).
+const OPEN_BRACE = 123;
+const COMMA = 44;
+const BLANK = 32;
+export function findingItem(line) {
+  if (line === null) return null;
+  let from = 0;
+  while (from < line.length && line[from] === BLANK) from++;
+  if (line[from] !== OPEN_BRACE) return null;
+  return line.subarray(from, line[line.length - 1] === COMMA ? line.length - 1 : line.length);
 }

@@ -1,7 +1,7 @@
 // The Validate view's choices: the data file, the switches, the user's own
 // lookup files, and the command line they amount to.
 import { $, h } from './dom.js';
-import { buildArgs, choiceProblem, commandLine, defaultDatabaseOutput, guessFromFirstLine } from './commandline.js';
+import { buildArgs, choiceProblem, commandLine, defaultDatabaseOutput, guessFromFirstLine, reportNames } from './commandline.js';
 import { reference } from './references.js';
 
 export const form = {
@@ -63,6 +63,7 @@ export function choice() {
     database: $('database').checked,
     batch: $('batch').value,
     databaseOutput: $('dboutput').value.trim(),
+    reports: $('reports').checked,
   };
 }
 
@@ -78,6 +79,8 @@ export function showChoice() {
   $('batch').disabled = $('dboutput').disabled = !c.database;
   $('dboutput').placeholder = defaultDatabaseOutput(c.batch);
   $('cmdline').textContent = commandLine(c.record, buildArgs(c));
+  const names = reportNames(c.record);
+  $('reports-names').textContent = names.json + ' and ' + names.sarif;
   const problem = choiceProblem(c);
   $('choicemessage').textContent = problem;
   $('choicemessage').hidden = !problem;

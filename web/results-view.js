@@ -3,7 +3,7 @@
 // byte for byte as written); the error table and the line view have views
 // of their own.
 import { $, download, h, number } from './dom.js';
-import { commandLine } from './commandline.js';
+import { commandLine, reportFile } from './commandline.js';
 import { clearTable, openTable } from './table-view.js';
 import { hideLine } from './line-view.js';
 import { exitMeaning, outcome } from './results.js';
@@ -91,15 +91,16 @@ function showConsole(r) {
 }
 
 function showFiles(r) {
-  const entry = (label, name, stored, console) => h('li', {},
+  const entry = (label, name, stored, console, what = '') => h('li', {},
     h('button', {
       type: 'button', className: 'link', textContent: 'Download ' + label,
       [console ? 'data-console' : 'data-file']: console || name,
       onclick: async () => download(name, await RunStorage.file(r.folder, stored.store)),
     }),
-    ' ' + number(stored.size) + ' bytes');
+    ' ' + number(stored.size) + ' bytes' + what);
+  const reports = new Map([[reportFile(r.args, 'json'), ': the JSON report'], [reportFile(r.args, 'sarif'), ': the SARIF log']]);
   const items = r.files.slice().sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0))
-    .map((f) => entry(f.name, f.name, f));
+    .map((f) => entry(f.name, f.name, f, null, (f.name && reports.get(f.name)) || ''));
   if (!items.length) items.push(h('li', {}, 'The run wrote no file.'));
   const base = r.dataFile ? r.dataFile.name.replace(/\.[^.]*$/, '') : r.record;
   items.push(entry('the standard output', base + '-stdout.txt', r.stdout, 'stdout'),

@@ -5,6 +5,7 @@
 // the grid keeps the focus and the arrow keys move the selected row, whose
 // data line the line view shows.
 import { $, announce, download, h, number } from './dom.js';
+import { reportFile } from './commandline.js';
 import { RunStorage } from './store.js';
 
 const COLUMNS = [
@@ -99,20 +100,30 @@ export function clearTable() {
   $('f-severity').value = '';
 }
 
+// The JSON report among the files of a run ({name, store, size}), or null
+// when the run wrote none.
+export function jsonReportOf(result) {
+  const name = reportFile(result.args, 'json');
+  return (name && result.files.find((f) => f.name === name)) || null;
+}
+
 // Opens the table of a run (runner.js's result, with its reference):
 // answers the worker's counts of rows by rule and by field.
 export async function openTable(result, ref) {
   clearTable();
   const worker = new TableWorker();
   const recordsFile = await RunStorage.file(result.folder, result.records.store);
+  const report = jsonReportOf(result);
   const blocks = result.rows.blocks;
   const opened = await worker.ask({
     type: 'open', folder: result.folder, recordsFile, rows: result.rows, ruleTexts: result.ruleTexts,
+    report: report && await RunStorage.file(result.folder, report.store),
     reference: ref && { rules: ref.rules.map((r) => ({ rule: r.rule, short_text: r.short_text, message: r.message })),
       fields: ref.fields.map((f) => ({ number: f.number, name: f.name })) },
   }, null, blocks.flatMap((b) => Object.values(b).map((a) => a.buffer)));
   t = {
-    worker, result, opened, total: opened.count, count: opened.count, sort: { key: 'line', dir: 1 },
+    worker, result, opened, report, total: opened.count, count: opened.count, findings: opened.findings,
+    keptFindings: opened.findings, sort: { key: 'line', dir: 1 },
     rows: new Map(), asked: new Set(), viewNumber: 0, selected: -1,
   };
   fillFilters(opened, ref);
@@ -155,6 +166,7 @@ export async function applyView() {
   });
   if (!answer || t !== mine || t.viewNumber !== number_) return;
   t.count = answer.count;
+  t.keptFindings = answer.findings;
   t.filtered = filter.rule !== null || filter.field !== null || filter.kind !== null;
   t.rows = new Map();
   t.asked = new Set();
@@ -171,15 +183,22 @@ export async function applyView() {
 function showView() {
   $('rowcount').textContent = number(t.count) + ' of ' + number(t.total) + ' rows';
   $('etable').setAttribute('aria-rowcount', String(t.count + 1));
-  const all = 'All ' + number(t.total) + ' rows';
-  const kept = 'The ' + number(t.count) + ' rows the filters keep';
-  $('dl-all-csv').textContent = all + ' as CSV';
-  $('dl-all-json').textContent = all + ' as JSON';
-  $('dl-filtered-csv').textContent = kept + ' as CSV';
-  $('dl-filtered-json').textContent = kept + ' as JSON';
-  $('dl-filtered-csv').hidden = $('dl-filtered-json').hidden = !t.filtered;
+  $('dl-all-csv').textContent = 'All ' + number(t.total) + ' rows as CSV';
+  $('dl-filtered-csv').textContent = 'The ' + number(t.count) + ' rows the filters keep as CSV';
+  $('dl-filtered-csv').hidden = !t.filtered;
+  // The JSON is the run's JSON report, and the filtered JSON its findings
+  // that the filters keep; a run without the report has neither.
+  $('dl-all-json').textContent = 'The JSON report (' + findingsText(t.findings) + ')';
+  $('dl-filtered-json').textContent = 'The ' + findingsText(t.keptFindings) + ' the filters keep as JSON';
+  $('dl-all-json').hidden = !t.report;
+  $('dl-filtered-json').hidden = !t.report || !t.filtered;
+  $('dl-json-note').hidden = !!t.report;
   layout();
   render();
+}
+
+function findingsText(n) {
+  return number(n) + (n === 1 ? ' finding' : ' findings');
 }
 
 // The body's height and how the scroll position maps to rows.
@@ -279,13 +298,21 @@ export function goToRow(n) {
   $('etable').focus();
 }
 
-// Writes the rows (all, or those the filters keep) as CSV or JSON into the
-// storage, then downloads the file.
+// Writes the rows (all, or those the filters keep) as CSV, or the
+// findings the filters keep as JSON, into the storage, then downloads the
+// file; all of them as JSON is the run's JSON report, downloaded as it is.
 export async function exportRows(format, filtered, baseName) {
   if (!t) return;
   const mine = t;
+  if (format === 'json' && !filtered) {
+    if (!t.report) return;
+    download(t.report.name, await RunStorage.file(t.result.folder, t.report.store));
+    $('tablestatus').textContent = 'Downloaded the JSON report, ' + t.report.name + '.';
+    return;
+  }
   const started = Date.now();
-  const what = filtered ? 'the ' + number(t.count) + ' rows the filters keep' : 'all ' + number(t.total) + ' rows';
+  const what = format === 'json' ? 'the ' + findingsText(t.keptFindings) + ' the filters keep'
+    : filtered ? 'the ' + number(t.count) + ' rows the filters keep' : 'all ' + number(t.total) + ' rows';
   $('tablestatus').textContent = 'Writing ' + what + ' as ' + format.toUpperCase() + '...';
   try {
     const answer = await t.worker.ask({ type: 'export', format, filtered }, (p) => {
@@ -296,7 +323,7 @@ export async function exportRows(format, filtered, baseName) {
     });
     if (t !== mine) return;
     const file = await RunStorage.file(mine.result.folder, answer.store);
-    const name = baseName + (filtered ? '-filtered' : '') + '-errors.' + format;
+    const name = baseName + (filtered ? '-filtered' : '') + (format === 'json' ? '-findings.' : '-errors.') + format;
     download(name, file);
     $('tablestatus').textContent = 'Downloaded ' + what + ' as ' + name + '.';
   } catch (e) {

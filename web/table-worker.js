@@ -6,18 +6,24 @@
 // memory but the index.
 //
 // Messages from the page (each with an id, answered with the same id):
-//   {type: 'open', folder, records, rows, ruleTexts, reference}
-//       the run's storage folder, its records' storage file, the index,
-//       the rule texts the run loaded and the record reference (fields and
-//       rules) -> {type: 'opened', rules: [[rule, count, kinds]], fields:
-//       [[number, name, count]], count}
+//   {type: 'open', folder, recordsFile, report, rows, ruleTexts, reference}
+//       the run's storage folder, its records' storage file, its JSON
+//       report's (null when the run wrote none), the index, the rule texts
+//       the run loaded and the record reference (fields and rules) ->
+//       {type: 'opened', rules: [[rule, count, kinds]], fields: [[number,
+//       name, count]], count, findings}
 //   {type: 'view', filter: {rule, field, kind}, sort: {key, dir}}
-//       -> {type: 'progress', done, total, what}..., {type: 'view', count}
+//       -> {type: 'progress', done, total, what}..., {type: 'view', count,
+//       findings}
 //   {type: 'rows', from, count} -> {type: 'rows', from, rows}
 //   {type: 'export', format: 'csv' or 'json', filtered}
 //       -> {type: 'progress', ...}..., {type: 'exported', store, rows}
+//       (JSON: the findings of the rows the filters keep, as the JSON
+//       report has them)
+// `findings` count the rows that are findings: the data structure errors
+// are rows of the table, not findings of the JSON report.
 import './records.js';
-import { CSV_HEAD, csvLine, exportRecord, jsonEnd, jsonItem } from './export-format.js';
+import { CSV_HEAD, FINDINGS_HEAD, csvLine, exportRecord, findingItem, findingsEnd, findingsStart } from './export-format.js';
 
 const R = globalThis.varnRecords;
 const BLOCK = 1 << 16;
@@ -98,7 +104,7 @@ function open(msg) {
     ruleInfo.set(rule, { text: text === null ? known.text : text.trimEnd(), message: message === null ? known.message : message.trim() });
   }
   const fieldNames = new Map(((reference && reference.fields) || []).map((f) => [f.number, f.name]));
-  table = { ...rows, file: msg.recordsFile, folder: msg.folder, ruleInfo, fieldNames, random: null };
+  table = { ...rows, file: msg.recordsFile, report: msg.report || null, folder: msg.folder, ruleInfo, fieldNames, random: null };
   table.random = new RecordReader(table.file, RANDOM_PIECE);
   // The counts the filters and the chart show.
   const byRule = new Map();
@@ -118,9 +124,17 @@ function open(msg) {
   return {
     type: 'opened',
     count: rows.count,
+    findings: findingsOf(view),
     rules: [...byRule.entries()].map(([rule, r]) => [rule, r.count, [...r.kinds]]),
     fields: [...byField.entries()].map(([f, n]) => [f, fieldNames.get(f) || '', n]),
   };
+}
+
+// How many of the rows are findings (not data structure errors).
+function findingsOf(rowsIn) {
+  let n = 0;
+  for (let p = 0; p < rowsIn.length; p++) if ((col('kind', rowsIn[p]) & 15) !== KIND_STRUCTURE) n++;
+  return n;
 }
 
 function identity(n) {
@@ -378,14 +392,86 @@ function setView(msg) {
   const progress = progressOf(msg.id, 'sorting');
   filterKept = filter(msg.filter || {});
   view = sortRows(filterKept, msg.sort || { key: 'line', dir: 1 }, progress);
-  return { type: 'view', count: view.length };
+  return { type: 'view', count: view.length, findings: findingsOf(filterKept) };
 }
 
 // ------------------------------------------------------------ exports
 
+// The lines of a file of the storage, read a piece at a time: next()
+// answers the next line without its line end (a view, valid until the next
+// call), or null past the last.
+class LineReader {
+  constructor(file) {
+    this.file = file;
+    this.at = 0;
+    this.bytes = new Uint8Array(0);
+    this.p = 0;
+    this.reader = new FileReaderSync();
+  }
+
+  next() {
+    for (;;) {
+      const end = this.bytes.indexOf(10, this.p);
+      if (end >= 0 || this.at >= this.file.size) {
+        if (end < 0 && this.p >= this.bytes.length) return null;
+        const last = end >= 0 ? end : this.bytes.length;
+        const line = this.bytes.subarray(this.p, last > this.p && this.bytes[last - 1] === 13 ? last - 1 : last);
+        this.p = last + 1;
+        return line;
+      }
+      // The rest of this piece and the next one.
+      const piece = new Uint8Array(this.reader.readAsArrayBuffer(this.file.slice(this.at, this.at + SCAN_PIECE)));
+      this.at += piece.length;
+      const joined = new Uint8Array(this.bytes.length - this.p + piece.length);
+      joined.set(this.bytes.subarray(this.p));
+      joined.set(piece, this.bytes.length - this.p);
+      release(this.bytes.buffer);
+      release(piece.buffer);
+      this.bytes = joined;
+      this.p = 0;
+    }
+  }
+
+  close() {
+    release(this.bytes.buffer);
+    this.bytes = new Uint8Array(0);
+  }
+}
+
+// Writes the findings of the rows the filters keep, each as the JSON report
+// has it: the report holds a line a finding, in report order, which is the
+// rows' order less the data structure errors.
+function writeKeptFindings(put, progress) {
+  const keep = new Uint8Array(table.count);
+  for (let k = 0; k < filterKept.length; k++) keep[filterKept[k]] = 1;
+  const lines = new LineReader(table.report);
+  try {
+    let line;
+    do line = lines.next(); while (line !== null && R.latin1(line) !== FINDINGS_HEAD);
+    if (line === null) throw new Error('the JSON report has no findings');
+    let written = 0;
+    put('[');
+    for (let i = 0; i < table.count; i++) {
+      if ((col('kind', i) & 15) === KIND_STRUCTURE) continue;
+      const item = findingItem(lines.next());
+      if (item === null) throw new Error('the JSON report holds fewer findings than the table');
+      if ((i & 4095) === 0) progress(i, table.count);
+      if (!keep[i]) continue;
+      put(findingsStart(written++));
+      put(item);
+    }
+    put(findingsEnd(written));
+    return written;
+  } finally {
+    lines.close();
+  }
+}
+
 // Writes the rows (all, or those the filters keep, in report order) as
-// CSV (UTF-8 with a byte order mark) or JSON into a new storage file.
+// CSV (UTF-8 with a byte order mark), or the findings the filters keep as
+// JSON, into a new storage file.
 async function exportRows(msg) {
+  if (msg.format === 'json' && !table.report) throw new Error('the run wrote no JSON report');
   const chosen = msg.filtered ? filterKept : identity(table.count);
   const name = 'export-' + ++exportsWritten + '.' + msg.format;
   const file = await table.folder.getFileHandle(name, { create: true });
@@ -393,40 +479,50 @@ async function exportRows(msg) {
   const encoder = new TextEncoder();
   const progress = progressOf(msg.id, 'exporting');
   const scan = new RecordReader(table.file, SCAN_PIECE);
+  const buffer = new Uint8Array(1 << 20);
+  let used = 0;
   let at = 0;
-  let text = '';
-  const flush = (force) => {
-    if (!force && text.length < (1 << 20)) return;
-    const bytes = encoder.encode(text);
+  const write = (bytes) => {
     if (handle.write(bytes, { at }) !== bytes.length) throw new Error('the storage took only part of the export');
     at += bytes.length;
-    text = '';
   };
+  // Bytes, or a text in UTF-8, in pieces of 1 MB.
+  const put = (what) => {
+    const bytes = typeof what === 'string' ? encoder.encode(what) : what;
+    if (used + bytes.length > buffer.length) {
+      write(buffer.subarray(0, used));
+      used = 0;
+    }
+    if (bytes.length > buffer.length) write(bytes);
+    else {
+      buffer.set(bytes, used);
+      used += bytes.length;
+    }
+  };
+  let rowsWritten = chosen.length;
   try {
     handle.truncate(0);
     if (msg.format === 'csv') {
-      text = CSV_HEAD;
+      let text = CSV_HEAD;
       for (let k = 0; k < chosen.length; k++) {
         text += csvLine(exportRecord(rowAt(chosen[k], scan)));
-        flush(false);
+        if (text.length >= (1 << 20)) {
+          put(text);
+          text = '';
+        }
         if ((k & 4095) === 0) progress(k, chosen.length);
       }
+      put(text);
     } else {
-      text = '[';
-      for (let k = 0; k < chosen.length; k++) {
-        text += jsonItem(exportRecord(rowAt(chosen[k], scan)), k);
-        flush(false);
-        if ((k & 4095) === 0) progress(k, chosen.length);
-      }
-      text += jsonEnd(chosen.length);
+      rowsWritten = writeKeptFindings(put, progress);
     }
-    flush(true);
+    write(buffer.subarray(0, used));
     handle.flush();
   } finally {
     handle.close();
     scan.close();
   }
-  return { type: 'exported', store: name, rows: chosen.length };
+  return { type: 'exported', store: name, rows: rowsWritten };
 }
 
 self.onmessage = async (event) => {

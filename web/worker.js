@@ -50,8 +50,8 @@ const WORK_DIR = '/work';
 const LINE_DIR = '/line';
 // Storage files opened for the outputs before each run: more than the
 // outputs a run can write at once (in database mode the -o file, .ERRORS,
-// .WARNINGS, .SUMMARY and the status file), the two console streams and
-// the records.
+// .WARNINGS, .SUMMARY and the status file; the JSON report and the SARIF
+// log), the two console streams and the records.
 const POOL_SIZE = 12;
 // The console the page shows: its first bytes in the order written.
 const CONSOLE_SHOWN = 2 << 20;

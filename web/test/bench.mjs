@@ -198,38 +198,49 @@ function bigFile(from, bytes) {
 
 // (BENCH_TABLE_ONLY=1: the table alone.)
 const tableOnly = process.env.BENCH_TABLE_ONLY === '1';
-const big = tableOnly ? null : bigFile(path.join(inputs, 'contract_clean.csv'), 3 * 2 ** 30);
-const cases = tableOnly ? [] : [
+// The switches of the page's box for the JSON report and the SARIF log.
+const REPORTS = ['--json=71040.json', '--sarif=71040.sarif'];
+const allCases = tableOnly ? [] : [
   ['shipped', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
   ['shipped', 'contract_clean.csv', ['-q'], 'comma separated'],
+  ['shipped', 'contract_clean.csv', ['-q', ...REPORTS], 'comma separated, the two reports'],
   ['shipped', 'contract_clean.csv', [], 'comma separated, with progress'],
   ['generated', 'contract_clean.txt', ['-tf', '-q'], 'fixed length'],
   ['generated', 'contract_clean.csv', ['-q'], 'comma separated'],
   ['shipped', 'contract_errors.csv', ['-q', '-x', '-e0'], 'error-heavy, every error explained', { status: 0 }],
+  ['shipped', 'contract_errors.csv', ['-q', '-x', '-e0', ...REPORTS], 'error-heavy, the two reports', { status: 0 }],
   ['shipped', 'contract_clean.csv', ['-q', '-v'], 'every field written (-v)', { times: 1 }],
-  ['shipped', 'big.csv', ['-q'], '3 GB', { times: 1, file: big }],
+  ['shipped', 'big.csv', ['-q'], '3 GB', { times: 1, big: true }],
 ];
+// (BENCH_CASES=TEXT: the cases whose command line and words hold TEXT.)
+const only = process.env.BENCH_CASES || '';
+const cases = allCases.filter(([, name, sw, what]) => [name, ...sw, what].join(' ').includes(only));
 console.log('| Lookup lists | Case | File size | Native median (best) | Page median (best) | Page / native | Page memory before / peak | Module memory |');
 console.log('|---|---|---|---|---|---|---|---|');
 const s2 = (t) => t.median.toFixed(2) + ' s (' + t.best.toFixed(2) + ')';
+let big = null;
 for (const [lists, name, sw, what, options = {}] of cases) {
   const args = [name, ...sw];
-  const file = options.file || path.join(inputs, name);
+  if (options.big) big = bigFile(path.join(inputs, 'contract_clean.csv'), 3 * 2 ** 30);
+  const file = options.big ? big : path.join(inputs, name);
+  options.file = file;
   fs.symlinkSync(file, path.join(work[lists], name));
   const c = await runCase(lists, name, args, options);
   fs.unlinkSync(path.join(work[lists], name));
-  for (const out of ['71040.err', '71040.INF']) fs.rmSync(path.join(work[lists], out), { force: true });
+  for (const out of ['71040.err', '71040.INF', '71040.json', '71040.sarif']) fs.rmSync(path.join(work[lists], out), { force: true });
   const mb = fs.statSync(file).size / 1e6;
   console.log('| ' + lists + ' | `71040 ' + args.join(' ') + '` (' + what + ') | ' + mb.toFixed(0) + ' MB | ' +
     s2(c.native) + ' | ' + s2(c.page) + ' | ' + c.ratio.toFixed(2) + ' | ' +
     c.before.toFixed(0) + ' / ' + c.peak.toFixed(0) + ' MB | ' + c.heap.toFixed(0) + ' MB |');
 }
 if (big) fs.rmSync(path.dirname(big), { recursive: true, force: true });
-const table = await tableAt(path.join(inputs, 'contract_errors.csv'), ['-x', '-e0'], 2000000);
-console.log('\nThe error table of `71040 contract_errors.csv -x -e0` (' + table.count + '), from the page\'s controls: row 2,000,000 in sight ' +
-  table.opened.toFixed(2) + ' s after the request; sorted by rule in ' + table.sorted.toFixed(2) + ' s, by STAFFID in ' +
-  table.byText.toFixed(2) + ' s. The renderer\'s peak: ' + table.runPeak.toFixed(0) + ' MB over the run, ' +
-  table.sortPeak.toFixed(0) + ' MB opening the table and sorting it by rule, ' + table.textPeak.toFixed(0) + ' MB sorting it by STAFFID.');
+if (tableOnly || !only) {
+  const table = await tableAt(path.join(inputs, 'contract_errors.csv'), ['-x', '-e0'], 2000000);
+  console.log('\nThe error table of `71040 contract_errors.csv -x -e0` (' + table.count + '), from the page\'s controls: row 2,000,000 in sight ' +
+    table.opened.toFixed(2) + ' s after the request; sorted by rule in ' + table.sorted.toFixed(2) + ' s, by STAFFID in ' +
+    table.byText.toFixed(2) + ' s. The renderer\'s peak: ' + table.runPeak.toFixed(0) + ' MB over the run, ' +
+    table.sortPeak.toFixed(0) + ' MB opening the table and sorting it by rule, ' + table.textPeak.toFixed(0) + ' MB sorting it by STAFFID.');
+}
 if (!peaksReset) console.log('(the peaks could not be reset between runs: each is the peak since the renderer started)');
 await browser.close();
 await server.close();

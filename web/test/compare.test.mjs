@@ -77,6 +77,10 @@ const SWITCH_SETS = [
   ['-g6', '-w0'], ['-i4', '-i9', '-x'], ['-n', '-i2', '-i5'], ['-j29024', '-j29035', '-j29018', '-w0'],
   ['-c', '-x'], ['-d1', '-q'], ['-z'], ['-f42', '-odb.txt'], ['-f7', '-odb.txt', '-g5', '-w0'],
   ['-f0', '-odb.txt', '-y', '-e2'], ['-f9', '-x'],
+  // The JSON report and the SARIF log: a normal run, one stopped by the
+  // error limit or a data structure error, database mode.
+  ['-x', '-w0', '--json=r.json', '--sarif=r.sarif'], ['-e3', '--json=r.json'], ['--sarif=r.sarif', '-v'], ['-y', '--json=r.json'],
+  ['-f42', '-odb.txt', '--json=r.json', '--sarif=r.sarif'],
 ];
 
 const RUNS = Number(process.env.WEB_COMPARE_RUNS || 300);
@@ -151,7 +155,8 @@ test('a file of several of the reader\'s pieces gives the native answers, and it
   }
   parts.push([clean, 1000], [clean.trimEnd(), 1]);
   const name = 'large.csv';
-  const args = [name, '-x'];
+  // (The JSON report's SHA-256 takes every piece of the file.)
+  const args = [name, '-x', '--json=large.json'];
   const dir = S.nativeFolder('71040', name, S.partsBytes(parts));
   const native = S.runNative('71040', dir, args);
   fs.rmSync(dir, { recursive: true });

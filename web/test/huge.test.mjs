@@ -39,7 +39,7 @@ after(() => {
 let native;
 before(() => {
   const dir = S.nativeFolder('71040', 'damaged.csv', fs.readFileSync(dataFile));
-  native = { dir, run: S.runNative('71040', dir, ['damaged.csv', '-x', '-e0']) };
+  native = { dir, run: S.runNative('71040', dir, ['damaged.csv', '-x', '-e0', '--json=71040.json', '--sarif=71040.sarif']) };
 });
 after(() => fs.rmSync(native.dir, { recursive: true, force: true }));
 
@@ -62,7 +62,8 @@ test('a third of a million error rows: the outcome, the table far down, sorted a
   assert.equal(expected.length, LINES * ERRORS_PER_LINE);
   await S.pickFile(page, dataFile);
   await setSwitches({ limit: 0, verbose: false });
-  assert.equal(await page.$eval('#cmdline', (e) => e.textContent), '71040 damaged.csv -x -e0');
+  await page.click('#reports');
+  assert.equal(await page.$eval('#cmdline', (e) => e.textContent), '71040 damaged.csv -x -e0 --json=71040.json --sarif=71040.sarif');
   assert.equal((await S.validateInPage(page)).ended, 'done');
   const t = await S.shownTotals(page);
   assert.equal(t.outcome, (LINES * ERRORS_PER_LINE).toLocaleString('en') + ' errors on ' + LINES.toLocaleString('en') +
@@ -102,12 +103,19 @@ test('a third of a million error rows: the outcome, the table far down, sorted a
   assert.equal(await page.$eval('#dl-filtered-csv', (b) => b.textContent), 'The 12,000 rows the filters keep as CSV');
   const kept = fs.readFileSync(await downloads.via(() => page.click('#dl-filtered-csv'), 'damaged-filtered-errors.csv'), 'utf8');
   assert.equal(kept.split('\r\n').length - 2, LINES);
+  // As JSON, the report's findings of the rule, read through a report of
+  // many of the table's pieces.
+  const report = JSON.parse(fs.readFileSync(path.join(native.dir, '71040.json'), 'utf8'));
+  assert.ok(fs.statSync(path.join(native.dir, '71040.json')).size > 3 * (16 << 20), 'a report of several pieces');
+  const keptJson = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-filtered-json'), 'damaged-filtered-findings.json'), 'utf8'));
+  assert.equal(keptJson.length, LINES);
+  assert.deepEqual(keptJson, report.findings.filter((f) => f.rule === 29027));
   await page.select('#f-rule', '');
   await S.tableCount(page, expected.length);
 
   // The files, byte for byte; the table, one line a row.
   await page.click('#rtab-files');
-  for (const name of ['71040.err']) {
+  for (const name of ['71040.err', '71040.json', '71040.sarif']) {
     const saved = await downloads.via(() => page.click('#files [data-file="' + name + '"]'), name);
     assert.ok(S.sameFile(saved, path.join(native.dir, name)), name);
     fs.rmSync(saved);

@@ -107,6 +107,11 @@ test('the contract sample: detection, the outcome, the table with long messages,
   assert.equal(await page.evaluate(() => document.activeElement.id), 'outcome');
   await S.tableCount(page, 10);
   assert.deepEqual(await rowsOf(), CONTRACT_SAMPLE_ERRORS.map((e) => [...e, 99]));
+  // The box of the reports unticked: the run wrote no JSON report, and the
+  // table offers no JSON but says so.
+  assert.deepEqual(await page.evaluate(() => ['dl-all-json', 'dl-filtered-json', 'dl-json-note']
+    .map((id) => document.getElementById(id).hidden)), [true, true, false]);
+  assert.match(await page.$eval('#dl-json-note', (e) => e.textContent), /wrote no JSON report\. Tick "JSON report and SARIF log"/);
   const ref = S.servedReference('71040');
   for (const r of await S.shownRows(page)) {
     const rule = ref.rules.find((x) => x.rule === Number(r.rule));
@@ -172,14 +177,17 @@ test('the contract sample: detection, the outcome, the table with long messages,
   await showTab('rtab-errors');
 });
 
-test('every downloaded file and console stream equals the native program\'s, and the table downloads as CSV and JSON', async () => {
-  const ref = S.servedReference('71040');
-  for (const [name, extra] of [['contract_sample.csv', []], ['contract_sample.csv', ['database']]]) {
+test('every downloaded file and console stream equals the native program\'s, the two reports among them, and the table downloads as CSV and as the JSON report', async () => {
+  let native;
+  // (The database run twice: its files, then its table's downloads.)
+  for (const [record, name, extra] of [['71040', 'contract_sample.csv', []], ['71030', 'person_sample.csv', []],
+    ['71040', 'contract_sample.csv', ['database']], ['71040', 'contract_sample.csv', ['database', 'table']]]) {
     // A fresh load for each: the browser lets a page start only so many
     // downloads in a row.
     await page.goto(page.url(), { waitUntil: 'load' });
     await page.waitForFunction(() => window.varnPage !== undefined);
     await S.pickFile(page, path.join(samples, name));
+    assert.equal(await page.$eval('#record', (e) => e.value), record);
     if (extra.includes('database')) {
       await page.evaluate(() => { document.getElementById('more').open = true; });
       await page.click('#database');
@@ -187,28 +195,33 @@ test('every downloaded file and console stream equals the native program\'s, and
       await page.type('#batch', '42');
       await page.type('#dboutput', 'contract.db');
     }
+    await page.click('#reports');
     const command = await page.$eval('#cmdline', (e) => e.textContent);
+    assert.ok(command.endsWith(' --json=' + record + '.json --sarif=' + record + '.sarif'), command);
     assert.equal((await S.validateInPage(page)).ended, 'done');
     const args = command.split(' ').slice(1);
-    if (!extra.length) {
+    if (record === '71040' && !extra.length) {
       // The other record chosen after the run: its first short run on the
       // sample lines leaves this run's files alone.
       await page.select('#record', '71030');
       await page.evaluate(() => window.varnPage.runner.warmUp('71030'));
       await page.select('#record', '71040');
     }
-    const dir = S.nativeFolder('71040', name, fs.readFileSync(path.join(samples, name)));
-    const native = S.runNative('71040', dir, args);
+    const dir = S.nativeFolder(record, name, fs.readFileSync(path.join(samples, name)));
+    native = S.runNative(record, dir, args);
     fs.rmSync(dir, { recursive: true });
     await showTab('rtab-files');
     const names = await page.$$eval('#files [data-file]', (bs) => bs.map((b) => b.dataset.file));
     assert.deepEqual(names.sort(), Object.keys(native.files).sort(), command);
+    assert.ok(names.includes(record + '.json') && names.includes(record + '.sarif'), command);
+    if (extra.includes('table')) break;
     for (const file of names) {
       const got = fs.readFileSync(await downloads.via(() => page.click('#files [data-file="' + file + '"]'), file));
       if (file.endsWith('.INF')) assert.equal(S.withoutClock(got), S.withoutClock(native.files[file]), file);
       else assert.ok(got.equals(native.files[file]), command + ': ' + file);
     }
-    for (const [stream, saved] of [['stdout', 'contract_sample-stdout.txt'], ['stderr', 'contract_sample-stderr.txt']]) {
+    const base = name.replace(/\.csv$/, '');
+    for (const [stream, saved] of [['stdout', base + '-stdout.txt'], ['stderr', base + '-stderr.txt']]) {
       const size = await page.$eval('#files [data-console="' + stream + '"]', (b) => b.parentElement.textContent);
       assert.ok(size.endsWith(' ' + native[stream].length.toLocaleString('en') + ' bytes'), command + ': ' + stream + ': ' + size);
       // (A file of no bytes is not downloaded.)
@@ -230,7 +243,8 @@ test('every downloaded file and console stream equals the native program\'s, and
   }
 
   // CSV and JSON of the table (the database run: ten errors, one warning),
-  // all of it, and what the filter keeps.
+  // all of it, and what the filters keep.
+  await showTab('rtab-errors');
   assert.equal(await page.$eval('#dl-all-csv', (b) => b.textContent), 'All 11 rows as CSV');
   assert.equal(await page.$eval('#dl-filtered-csv', (b) => b.hidden), true);
   const csvBytes = fs.readFileSync(await downloads.via(() => page.click('#dl-all-csv'), 'contract_sample-errors.csv').catch(async (e) => {
@@ -240,20 +254,32 @@ test('every downloaded file and console stream equals the native program\'s, and
   const csv = readCsv(csvBytes.toString('utf8').slice(1));
   assert.deepEqual(csv[0], ['line', 'STAFFID', 'field_number', 'field', 'rule', 'severity', 'short_text', 'message', 'data']);
   assert.equal(csv.length, 12);
-  const json = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-all-json'), 'contract_sample-errors.json'), 'utf8'));
-  assert.equal(json.length, 11);
-  assert.deepEqual(json.map((o) => Object.values(o).map(String)), csv.slice(1));
-  const confte = json.find((o) => o.rule === 29035);
-  assert.deepEqual([confte.line, confte.STAFFID, confte.field_number, confte.field, confte.severity, confte.data],
-    [9, '0410120001872', 9, 'CONFTE', 99, '000.0']);
-  assert.equal(json.find((o) => o.rule === 29018).message, ref.rules.find((r) => r.rule === 29018).message);
-  await page.select('#f-severity', 'warning');
-  await S.tableCount(page, 1, 11);
-  assert.equal(await page.$eval('#dl-filtered-csv', (b) => b.textContent), 'The 1 rows the filters keep as CSV');
-  const kept = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-filtered-json'), 'contract_sample-filtered-errors.json'), 'utf8'));
-  assert.deepEqual(kept.map((o) => [o.line, o.rule]), [[17, 29100]]);
-  await page.select('#f-severity', '');
+  const confte = csv.find((r) => r[4] === '29035');
+  assert.deepEqual([confte[0], confte[1], confte[2], confte[3], confte[5], confte[8]], ['9', '0410120001872', '9', 'CONFTE', '99', '000.0']);
+  // The table's JSON is the run's JSON report, byte for byte.
+  assert.equal(await page.$eval('#dl-all-json', (b) => b.textContent), 'The JSON report (11 findings)');
+  const report = native.files['71040.json'];
+  assert.ok(fs.readFileSync(await downloads.via(() => page.click('#dl-all-json'), '71040.json')).equals(report), 'the JSON report');
+  // What the filters keep as JSON: the report's own findings that they keep.
+  const findings = JSON.parse(report.toString('utf8')).findings;
+  const endcon = S.servedReference('71040').fields.find((f) => f.name === 'ENDCON').number;
+  for (const [select, value, lines] of [
+    ['#f-severity', 'warning', [[17, 29100]]],
+    ['#f-rule', '29035', [[9, 29035]]],
+    ['#f-field', String(endcon), [[19, 29089], [27, 29063]]],
+  ]) {
+    await page.select(select, value);
+    await S.tableCount(page, lines.length, 11);
+    assert.equal(await page.$eval('#dl-filtered-json', (b) => b.textContent),
+      'The ' + lines.length + (lines.length === 1 ? ' finding' : ' findings') + ' the filters keep as JSON');
+    const kept = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-filtered-json'),
+      'contract_sample-filtered-findings.json'), 'utf8'));
+    assert.deepEqual(kept.map((f) => [f.line, f.rule]), lines, select + ' ' + value);
+    assert.deepEqual(kept, findings.filter((f) => lines.some(([line, rule]) => f.line === line && f.rule === rule)), select + ' ' + value);
+    await page.select(select, '');
+  }
   await page.click('#database');
+  await page.click('#reports');
 });
 
 test('data structure errors stand in the table and the export, with their lines, and bytes past 127 as Latin-1', async () => {
@@ -265,7 +291,8 @@ test('data structure errors stand in the table and the export, with their lines,
   fs.writeFileSync(file, Buffer.from(fields.join(',') + '\r\n', 'latin1'));
   await S.pickFile(page, file);
   await page.click('#allowstructure');
-  assert.equal(await page.$eval('#cmdline', (e) => e.textContent), '71040 latin.csv -x -y');
+  await page.click('#reports');
+  assert.equal(await page.$eval('#cmdline', (e) => e.textContent), '71040 latin.csv -x -y --json=71040.json --sarif=71040.sarif');
   assert.equal((await S.validateInPage(page)).ended, 'done');
   const message = (c, at) => 'Illegal character (' + c + ') in Data File, Line 1 at position ' + at +
     '. Processing terminated due to illegal character.';
@@ -285,12 +312,28 @@ test('data structure errors stand in the table and the export, with their lines,
     ['1', '', '0', '0', 'Data structure error', message('\u00e9', 30), ''],
     ['1', fields[3], '5', '29026', 'CONTID not a valid code', rows[2].message, 'C\u0085\u00e9002'],
   ]);
+  // The JSON report has the one finding, not the data structure errors; so
+  // do the findings that the filters keep, with the two errors kept too, or
+  // alone.
+  assert.equal(await page.$eval('#dl-all-json', (b) => b.textContent), 'The JSON report (1 finding)');
+  const report = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-all-json'), '71040.json'), 'utf8'));
+  assert.deepEqual(report.findings.map((f) => [f.line, f.field, f.rule, f.value]), [[1, 5, 29026, 'C\u0085\u00e9002']]);
+  assert.equal(report.totals.dataStructureErrors, 2);
+  for (const [select, value, rows, kept] of [['#f-severity', 'error', 3, report.findings], ['#f-rule', '0', 2, []]]) {
+    await page.select(select, value);
+    await S.tableCount(page, rows, 3);
+    const got = JSON.parse(fs.readFileSync(await downloads.via(() => page.click('#dl-filtered-json'), 'latin-filtered-findings.json'), 'utf8'));
+    assert.deepEqual(got, kept, select + ' ' + value);
+    await page.select(select, '');
+  }
+  await S.tableCount(page, 3);
   // The line of a data structure error opens too.
   await page.click('#ebody .erow[data-position="0"]');
   await page.waitForFunction(() => document.getElementById('lineview-title').textContent === 'Line 1, data structure error' &&
     document.getElementById('linetext').textContent !== '');
   assert.equal(await page.$eval('#linemessage', (e) => e.textContent), message('\x85', 29));
   await page.click('#allowstructure');
+  await page.click('#reports');
 });
 
 test('a fixed-length file: preselected, and its line shown with the field positions', async () => {

@@ -1,4 +1,4 @@
-// The page's exports, the command line it builds and refuses, the outcome
+// The page's CSV export, the command line it builds and refuses, the outcome
 // of a run in words, the time left, and what it guesses from a first line
 // with the record references the build wrote (no browser).
 import assert from 'node:assert/strict';
@@ -6,7 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
-import { buildArgs, choiceProblem, commandLine, guessFromFirstLine } from '../commandline.js';
+import { buildArgs, choiceProblem, commandLine, guessFromFirstLine, reportFile } from '../commandline.js';
 import { CSV_HEAD, csvLine, csvValue, exportRecord } from '../export-format.js';
 import { outcome, timeLeft } from '../results.js';
 
@@ -34,8 +34,18 @@ test('the command line of the choices, and the choices the page does not run', (
     [{ database: true, batch: '42' }, ['my data.csv', '-x', '-f42', '-o00000042.DB']],
     [{ database: true, batch: '7', databaseOutput: 'out.db' }, ['my data.csv', '-x', '-f7', '-oout.db']],
     [{ verbose: true, layout: 'h' }, ['my data.csv', '-x', '-h', '-v']],
+    [{ record: '71030', reports: true }, ['my data.csv', '-x', '--json=71030.json', '--sarif=71030.sarif']],
+    [{ record: '71040', reports: true, database: true, batch: '42' },
+      ['my data.csv', '-x', '-f42', '-o00000042.DB', '--json=71040.json', '--sarif=71040.sarif']],
   ];
-  for (const [change, want] of cases) assert.deepEqual(buildArgs({ ...base, ...change }), want, JSON.stringify(change));
+  for (const [change, want] of cases) {
+    const args = buildArgs({ ...base, ...change });
+    assert.deepEqual(args, want, JSON.stringify(change));
+    // The page finds the reports among the run's files by these names.
+    const record = change.reports ? change.record : '';
+    assert.deepEqual([reportFile(args, 'json'), reportFile(args, 'sarif')],
+      record ? [record + '.json', record + '.sarif'] : ['', ''], JSON.stringify(change));
+  }
   assert.equal(commandLine('71040', ['my data.csv', '-x', "it's"]), '71040 "my data.csv" -x "it\'s"');
   for (const [change, problem] of [
     [{}, ''], [{ dataFileName: '-x.csv' }, /^The data file's name, -x\.csv, starts with "-"/],
