@@ -10,6 +10,7 @@
 #include "input/line_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,7 @@
 #include <string>
 
 #include "base/folder.h"
+#include "base/thread_local.h"
 #include "run/fatal.h"
 
 namespace {
@@ -53,11 +55,31 @@ int take_block(LineReader& r, size_t size) {
     return 1;
 }
 
+// Reads up to n bytes of a range reader's file at its read offset into
+// `to`: past the range's expected end a small step at a time.  0 at the end
+// of the file or when the read failed (noted).
+size_t read_range(LineReader& r, char* to, size_t n) {
+    const uint64_t left = r.expected_end > r.read_offset ? r.expected_end - r.read_offset : 0;
+    if (left != 0 && left < n) n = static_cast<size_t>(left);
+    if (left == 0 && n > kSmallBlock) n = kSmallBlock;
+    for (;;) {
+        const ssize_t got = pread(r.range_fd, to, n, static_cast<off_t>(r.read_offset));
+        if (got >= 0) {
+            r.read_offset += static_cast<uint64_t>(got);
+            return static_cast<size_t>(got);
+        }
+        if (errno != EINTR) {
+            r.failed = true;
+            return 0;
+        }
+    }
+}
+
 // Reads more of the file after the undelivered bytes.  Returns 0 when nothing
 // more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
-    if (r.block == nullptr && !take_block(r, first_block_size(r.file))) return 0;
+    if (r.block == nullptr && !take_block(r, r.range_fd >= 0 ? kBlockSize : first_block_size(r.file))) return 0;
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
@@ -66,9 +88,10 @@ int refill(LineReader& r) {
     r.end = left;
     // A small file that grew while it was read gets a whole block.
     if (left > r.capacity / 2 && r.capacity < kBlockSize && !take_block(r, kBlockSize)) return 0;
-    size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
+    size_t got = r.range_fd >= 0 ? read_range(r, r.block + r.end, r.capacity - r.end)
+                                  : std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
-        if (std::ferror(r.file)) r.failed = true;
+        if (r.range_fd < 0 && std::ferror(r.file)) r.failed = true;
         r.at_end = true;
         return 0;
     }
@@ -99,14 +122,28 @@ void reader_attach(LineReader& reader, FILE* file, std::string_view name) {
     reader.file = file;
 }
 
+void reader_open_range(LineReader& reader, int fd, uint64_t offset, uint64_t expected_end, std::string_view name) {
+    if (reader.file) std::fclose(reader.file);
+    reader.file = nullptr;
+    reader.name.set(name);
+    reader.range_fd = fd;
+    reader.pos = reader.end = 0;
+    reader.at_end = reader.failed = reader.stopped = false;
+    reader.block_offset = reader.piece_offset = reader.read_offset = offset;
+    reader.expected_end = expected_end;
+    reader.stop_offset = UINT64_MAX;
+}
+
 void reader_close(LineReader& reader) {
     if (reader.file) std::fclose(reader.file);
     std::free(reader.block);
     reader.file = nullptr;
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
-    reader.at_end = reader.failed = false;
-    reader.block_offset = reader.piece_offset = 0;
+    reader.at_end = reader.failed = reader.stopped = false;
+    reader.block_offset = reader.piece_offset = reader.read_offset = reader.expected_end = 0;
+    reader.range_fd = -1;
+    reader.stop_offset = UINT64_MAX;
 }
 
 void reader_rewind(LineReader& reader) {
@@ -119,7 +156,13 @@ void reader_rewind(LineReader& reader) {
 
 ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
     *piece = {};
-    if (r.file == nullptr) return kReadEnd;
+    if (r.file == nullptr && r.range_fd < 0) return kReadEnd;
+#if VARN_THREADS
+    if (reader_position(r) >= r.stop_offset) {
+        r.stopped = true;
+        return kReadEnd;
+    }
+#endif
     if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
     for (;;) {
         char* start = r.block ? r.block + r.pos : nullptr;

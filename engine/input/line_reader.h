@@ -27,6 +27,17 @@ struct LineReader {
     bool failed = false;      // a read failed (a directory, an I/O error)
     uint64_t block_offset = 0;  // where block[0] stands in the file
     uint64_t piece_offset = 0;  // where the piece last delivered starts in the file
+    // A range reader (reader_open_range) reads the file of another reader by
+    // its descriptor, from an offset on, without moving the file's position:
+    // the threads of a run read one data file so, each its own part.
+    int range_fd = -1;
+    uint64_t read_offset = 0;     // where the next read of the file starts
+    uint64_t expected_end = 0;    // reads past here are small (the range is expected to end here)
+    // No piece that starts here or later is delivered: the reader answers
+    // kReadEnd and sets `stopped`.  (Every reader stops here; only a range
+    // reader sets a stop short of the file's end.)
+    uint64_t stop_offset = UINT64_MAX;
+    bool stopped = false;
 };
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
@@ -40,6 +51,15 @@ constexpr size_t kReaderPadding = 16;
 int reader_open(LineReader& reader, std::string_view name);
 // Uses an already open file (standard input, tests).
 void reader_attach(LineReader& reader, FILE* file, std::string_view name);
+// Reads the file open as descriptor `fd` from `offset` on, as a reader of
+// the whole file delivers it from there when a piece starts there: reads at
+// that offset (pread), so that readers in several threads share the
+// descriptor.  A block the reader holds already is kept.  The descriptor
+// stays its owner's (reader_close leaves it open).  `expected_end`: where
+// the caller means to stop; the reader reads little past it.
+void reader_open_range(LineReader& reader, int fd, uint64_t offset, uint64_t expected_end, std::string_view name);
+// Where the next piece starts in the file.
+inline uint64_t reader_position(const LineReader& reader) { return reader.block_offset + reader.pos; }
 void reader_close(LineReader& reader);
 // Moves back to the start of the file.
 void reader_rewind(LineReader& reader);

@@ -181,6 +181,11 @@ int out_empty(OutStream& s) {
 }
 
 void out_flush(OutStream& s) {
+    if (s.catcher != nullptr) {
+        if (s.used > 0) s.catcher(s.catch_context, s.catch_output, s.buffer, s.used);
+        s.used = 0;
+        return;
+    }
     if (console_sink != nullptr && (&s == &out_stdout || &s == &out_stderr)) {
         if (s.used > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, s.buffer, s.used);
         s.used = 0;
@@ -211,6 +216,45 @@ int out_close(OutStream& s) {
     s.buffer = nullptr;
     s.used = s.capacity = 0;
     return !s.failed;
+}
+
+void out_catch(OutStream& s, bool crlf, CatchSink sink, void* context, int output) {
+    s.crlf = crlf;
+    s.catcher = sink;
+    s.catch_context = context;
+    s.catch_output = output;
+}
+
+void out_end_catch(OutStream& s) {
+    out_flush(s);
+    s.catcher = nullptr;
+    s.catch_context = nullptr;
+    if (&s != &out_stdout && &s != &out_stderr && s.file == nullptr) {
+        std::free(s.buffer);
+        s.buffer = nullptr;
+        s.used = s.capacity = 0;
+    }
+}
+
+void out_put_bytes(OutStream& s, const char* bytes, size_t n) {
+    if (!out_is_open(s) || n == 0) return;
+    ensure_buffer(s);
+    if (s.buffer == nullptr) {  // no memory for a buffer
+        s.failed = true;
+        return;
+    }
+    while (n > 0) {
+        if (s.used == s.capacity) out_flush(s);
+        const size_t take = n < s.capacity - s.used ? n : s.capacity - s.used;
+        std::memcpy(s.buffer + s.used, bytes, take);
+        s.used += take;
+        bytes += take;
+        n -= take;
+    }
+    if (s.unbuffered) {
+        if (&s == &out_stderr) out_flush(out_stdout);
+        out_flush(s);
+    }
 }
 
 namespace {

@@ -29,6 +29,41 @@ uint32_t form_letter(const char* argument) {
     }
 }
 
+// The switches of two dashes, "--<name>=<value>", that the usage text does
+// not list: each reads its value into the settings; 0 refuses it (an
+// unknown switch).
+struct LongSwitch {
+    std::string_view name;
+    int (*read)(const char* argument, std::string_view value);
+};
+
+// --threads=<n>: the line loop's threads, 1 to kMaxThreads.
+int read_threads(const char* argument, std::string_view value) {
+    uint32_t n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9' || n > kMaxThreads) return unknown_switch(argument);
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    if (n == 0 || n > kMaxThreads) return unknown_switch(argument);
+    settings.threads = n;
+    return 1;
+}
+
+constexpr LongSwitch kLongSwitches[] = {
+    {"threads", read_threads},
+};
+
+// A switch of two dashes: its name up to "=", its value after it.
+int read_long_switch(const char* argument) {
+    const std::string_view text(argument + 2);
+    const size_t equals = text.find('=');
+    if (equals == std::string_view::npos) return unknown_switch(argument);
+    const std::string_view name = text.substr(0, equals);
+    for (const LongSwitch& s : kLongSwitches)
+        if (s.name == name) return s.read(argument, text.substr(equals + 1));
+    return unknown_switch(argument);
+}
+
 }  // namespace
 
 uint32_t read_switch_number(const char* text) { return static_cast<uint32_t>(read_integer(text)); }
@@ -74,6 +109,10 @@ int read_command_line(int argc, const char* const* argv) {
             if (have_file) return fail(kTooManyInputFiles, arg);
             settings.data_file_name = arg;
             have_file = true;
+            continue;
+        }
+        if (arg[1] == '-' && arg[2] != '\0') {
+            if (!read_long_switch(arg)) return 0;
             continue;
         }
         // What follows the two switch characters ("-" alone has none).
