@@ -67,6 +67,7 @@ namespace {
 std::atomic<uint64_t> tuned_chunk_bytes{ParallelTuning().chunk_bytes};
 std::atomic<uint64_t> tuned_least_file_bytes{ParallelTuning().least_file_bytes};
 std::atomic<uint32_t> tuned_default_threads{ParallelTuning().default_threads};
+std::atomic<uint64_t> tuned_part_bytes{ParallelTuning().part_bytes};
 
 // The outputs that all the parts of a run hold at once: at most this much,
 // a part's share at least kLeastPartBytes and at most kMostPartBytes (a part
@@ -646,7 +647,7 @@ void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
     uint64_t part = kOutputBudget / (uint64_t{threads} * kPartsPerWorker);
     if (part < kLeastPartBytes) part = kLeastPartBytes;
     if (part > kMostPartBytes) part = kMostPartBytes;
-    loan.part_bytes = part;
+    loan.part_bytes = tuned_part_bytes.load() != 0 ? tuned_part_bytes.load() : part;
 }
 
 uint64_t plain_file_size(const LineReader& data) {
@@ -663,6 +664,7 @@ ParallelTuning parallel_tuning() {
     t.chunk_bytes = tuned_chunk_bytes.load();
     t.least_file_bytes = tuned_least_file_bytes.load();
     t.default_threads = tuned_default_threads.load();
+    t.part_bytes = tuned_part_bytes.load();
     return t;
 }
 
@@ -670,6 +672,7 @@ void set_parallel_tuning(const ParallelTuning& tuning) {
     tuned_chunk_bytes.store(tuning.chunk_bytes > 0 ? tuning.chunk_bytes : 1);
     tuned_least_file_bytes.store(tuning.least_file_bytes);
     tuned_default_threads.store(tuning.default_threads);
+    tuned_part_bytes.store(tuning.part_bytes);
 }
 
 unsigned line_loop_threads(const LineReader& data) {

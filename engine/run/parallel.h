@@ -38,6 +38,7 @@ struct ParallelTuning {
     uint64_t chunk_bytes = uint64_t{1} << 20;   // a chunk is about this many bytes of the file
     uint64_t least_file_bytes = uint64_t{8} << 20;  // without --threads, a smaller file takes one thread
     uint32_t default_threads = 0;  // without --threads: 0 for every core of the machine
+    uint64_t part_bytes = 0;       // the outputs a worker holds in a part; 0: its share of the budget
 };
 ParallelTuning parallel_tuning();
 void set_parallel_tuning(const ParallelTuning& tuning);

@@ -3,7 +3,12 @@
 // the case expects of a separate process (its console, exit status and
 // files), so that nothing of one run reaches the next.
 //
-//     e2e_in_process BUILD_DIR CASE_DIR...
+//     e2e_in_process [--chunk-bytes=N --threads=T --part-bytes=P] BUILD_DIR CASE_DIR...
+//
+// With --chunk-bytes every run without --threads of its own cuts its data
+// file into chunks of N bytes and validates them on T threads, each thread
+// holding the outputs of about P bytes at a time, so that the whole suite
+// runs with every edge of a chunk and of a part falling somewhere in it.
 //
 // A case is laid out as tests/e2e/run_case.sh lays it out (in/ in the
 // working folder, parent/ above it, the setup script run there), and its
@@ -16,6 +21,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -26,6 +32,7 @@
 #include <vector>
 
 #include "engine/api/varn.h"
+#include "engine/run/parallel.h"
 
 namespace fs = std::filesystem;
 
@@ -156,14 +163,31 @@ std::string run_case(const fs::path& build_dir, const fs::path& case_dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s BUILD_DIR CASE_DIR...\n", argv[0]);
+    int first = 1;
+    ParallelTuning tuning;
+    bool tuned = false;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        const std::string option = argv[first];
+        const size_t equals = option.find('=');
+        const unsigned long value = equals == std::string::npos ? 0 : std::stoul(option.substr(equals + 1));
+        if (option.rfind("--chunk-bytes=", 0) == 0) tuning.chunk_bytes = value;
+        else if (option.rfind("--threads=", 0) == 0) tuning.default_threads = static_cast<uint32_t>(value);
+        else if (option.rfind("--part-bytes=", 0) == 0) tuning.part_bytes = value;
+        else first = argc;  // (not an option: the usage below)
+        tuned = true;
+    }
+    if (argc - first < 2) {
+        std::fprintf(stderr, "usage: %s [--chunk-bytes=N --threads=T --part-bytes=P] BUILD_DIR CASE_DIR...\n", argv[0]);
         return 2;
     }
-    const fs::path build_dir = fs::absolute(argv[1]);
+    if (tuned) {
+        tuning.least_file_bytes = 0;
+        set_parallel_tuning(tuning);
+    }
+    const fs::path build_dir = fs::absolute(argv[first]);
     int failed = 0;
     for (int round = 1; round <= 2; ++round) {
-        for (int i = 2; i < argc; ++i) {
+        for (int i = first + 1; i < argc; ++i) {
             const fs::path case_dir = fs::absolute(argv[i]);
             const std::string problems = run_case(build_dir, case_dir);
             if (problems.empty()) continue;
@@ -171,6 +195,6 @@ int main(int argc, char** argv) {
             std::cout << "round " << round << ", " << case_dir.filename().string() << ":\n" << problems;
         }
     }
-    std::cout << (argc - 2) << " cases, twice: " << failed << " runs differ\n";
+    std::cout << (argc - first - 1) << " cases, twice: " << failed << " runs differ\n";
     return failed == 0 ? 0 : 1;
 }
