@@ -20,6 +20,7 @@
 #include <string>
 
 #include "base/folder.h"
+#include "base/simd.h"
 #include "base/thread_local.h"
 #include "run/fatal.h"
 
@@ -29,6 +30,9 @@ constexpr size_t kBlockSize = 1 << 20;
 // The block of a file smaller than a block holds all of it, but is never
 // smaller than this: twice the longest piece any caller asks for.
 constexpr size_t kSmallBlock = 1 << 13;
+// A range reader's block holds a chunk of a run on several threads (about a
+// block) and the line that it ends with.
+constexpr size_t kRangeBlock = kBlockSize + (1 << 16);
 constexpr char kCtrlZ = 26;
 
 // The size of a reader's first block: a plain file shorter than a block gets
@@ -79,7 +83,7 @@ size_t read_range(LineReader& r, char* to, size_t n) {
 // more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
-    if (r.block == nullptr && !take_block(r, r.range_fd >= 0 ? kBlockSize : first_block_size(r.file))) return 0;
+    if (r.block == nullptr && !take_block(r, r.range_fd >= 0 ? kRangeBlock : first_block_size(r.file))) return 0;
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
@@ -220,6 +224,55 @@ std::string_view reader_buffered(const LineReader& r) {
 }
 
 void reader_skip(LineReader& r, size_t n) { r.pos += n; }
+
+std::string_view reader_fill(LineReader& r) {
+    if ((r.file != nullptr || r.range_fd >= 0) && r.pos == r.end) refill(r);
+    return reader_buffered(r);
+}
+
+size_t count_pieces(PieceCount& c, const char* p, size_t n, size_t from, size_t max_piece) {
+    size_t line_start = 0;  // where the line under way starts in p (c.line of its bytes came before p)
+    // A line feed at index `at`: the line before it makes one piece, and
+    // one more for every max_piece characters (its CR before the line feed
+    // is dropped).  True when the count stops there.
+    auto line_feed = [&](size_t at) {
+        const uint64_t bytes = c.line + (at - line_start);
+        const bool cr = at > line_start ? p[at - 1] == '\r' : c.line_ends_with_cr;
+        c.pieces += 1 + (bytes - (cr ? 1 : 0)) / max_piece;
+        c.line = 0;
+        c.line_ends_with_cr = false;
+        line_start = at + 1;
+        return at >= from;
+    };
+    size_t i = 0;
+#if VARN_SSE2
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+        uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+        }
+        for (; mask != 0; mask &= mask - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+            if (line_feed(at)) return at + 1;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\n' && line_feed(i)) return i + 1;
+    if (n > line_start) {
+        c.line += n - line_start;
+        c.line_ends_with_cr = p[n - 1] == '\r';
+    }
+    return kNoLineEnd;
+}
+
+void count_last_pieces(PieceCount& c, size_t max_piece) {
+    c.pieces += (c.line + max_piece - 1) / max_piece;
+    c.line = 0;
+    c.line_ends_with_cr = false;
+}
 
 ReadResult reader_read_all(LineReader& r, std::string& text) {
     text.clear();

@@ -82,5 +82,25 @@ std::string_view reader_buffered(const LineReader& reader);
 // (each ending with its line feed) that the caller has taken.
 void reader_skip(LineReader& reader, size_t n);
 
+// For a caller that looks ahead: reads the block's first bytes when the
+// reader has none yet, and answers reader_buffered.  Nothing is delivered.
+std::string_view reader_fill(LineReader& reader);
+
+// The pieces a reader of at most `max_piece` characters delivers, counted
+// without delivering them, over the file's bytes given in order (and cut at
+// a Ctrl-Z by the caller, as the reader cuts them).
+struct PieceCount {
+    uint64_t pieces = 0;
+    uint64_t line = 0;             // bytes of the line under way, before the bytes given next
+    bool line_ends_with_cr = false;  // its last byte is a carriage return
+};
+// Counts the pieces of the bytes [p, p + n) after those counted before: up
+// to the first line feed at index `from` or later; answers the index after
+// that line feed, or kNoLineEnd when there is none (all n are counted).
+constexpr size_t kNoLineEnd = SIZE_MAX;
+size_t count_pieces(PieceCount& count, const char* p, size_t n, size_t from, size_t max_piece);
+// The input ends: the pieces of its last line, which has no line feed.
+void count_last_pieces(PieceCount& count, size_t max_piece);
+
 // Reads the whole (translated) rest of the file into `text`.
 ReadResult reader_read_all(LineReader& reader, std::string& text);

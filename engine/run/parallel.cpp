@@ -79,6 +79,7 @@ constexpr int kPartsPerWorker = 2;
 
 // No offset of a file: the input's end.
 constexpr uint64_t kNoOffset = UINT64_MAX;
+constexpr char kCtrlZ = 26;
 
 unsigned machine_cores() {
     cpu_set_t set;
@@ -229,8 +230,9 @@ ssize_t read_at(int fd, char* to, size_t n, uint64_t offset) {
 // file cannot be read: the worker that reads that part finds out).
 uint64_t first_line_start(int fd, uint64_t from, uint64_t until) {
     char buffer[1 << 16];
-    for (uint64_t at = from - 1; at + 1 < until;) {
-        const uint64_t want = until - 1 - at < sizeof buffer ? until - 1 - at : sizeof buffer;
+    size_t step = 1 << 12;  // (most lines end within the first read)
+    for (uint64_t at = from - 1; at + 1 < until; step = sizeof buffer) {
+        const uint64_t want = until - 1 - at < step ? until - 1 - at : step;
         const ssize_t got = read_at(fd, buffer, static_cast<size_t>(want), at);
         if (got <= 0) return kNoOffset;
         if (const void* lf = std::memchr(buffer, '\n', static_cast<size_t>(got)))
@@ -249,26 +251,54 @@ struct Count {
 };
 
 // Counts the pieces of the chunk that starts at `start`, as the line loop
-// takes them: up to the first piece ending in a line feed at or after
-// `boundary` (kNoOffset: the last chunk, which reads to the input's end).
+// takes them: up to the first line feed at or after `boundary` - 1
+// (kNoOffset: the last chunk, which goes on to the input's end).  The
+// chunk's bytes are read into the reader's block, where the line loop then
+// takes them; only a chunk longer than the block is read past it twice.
 Count count_chunk(LineReader& reader, const Loan& loan, uint64_t start, uint64_t boundary) {
-    reader_open_range(reader, loan.fd, start, boundary, loan.name);
+    const bool last = boundary == kNoOffset;
+    reader_open_range(reader, loan.fd, start, last ? kNoOffset : boundary + kLinePiece + 2, loan.name);
     Count c;
-    std::string_view piece;
-    for (;;) {
-        const ReadResult got = reader_next_view(reader, kLinePiece, &piece);
-        if (got != kReadLine) {
-            c.end = kNoOffset;
-            c.ends_input = true;
-            c.failed = got == kReadFailed;
-            return c;
-        }
-        ++c.lines;
-        if (piece.back() == '\n' && reader_position(reader) >= boundary) {
-            c.end = reader_position(reader);
-            return c;
-        }
+    PieceCount count;
+    auto from_index = [&](uint64_t offset) -> size_t {
+        if (last) return kNoLineEnd;
+        return boundary - 1 > offset ? static_cast<size_t>(boundary - 1 - offset) : 0;
+    };
+    const std::string_view block = reader_fill(reader);
+    if (reader.failed) {
+        c.failed = c.ends_input = true;
+        return c;
     }
+    uint64_t offset = start;  // where the bytes counted last start
+    size_t end = count_pieces(count, block.data(), block.size(), from_index(offset), kLinePiece);
+    bool input_ended = reader.at_end;  // a Ctrl-Z cut the block
+    char more[1 << 16];
+    size_t counted = block.size();
+    while (end == kNoLineEnd && !input_ended) {
+        offset += counted;
+        const ssize_t got = read_at(loan.fd, more, sizeof more, offset);
+        if (got < 0) {
+            c.failed = c.ends_input = true;
+            return c;
+        }
+        size_t n = static_cast<size_t>(got);
+        if (const void* z = std::memchr(more, kCtrlZ, n)) {
+            n = static_cast<size_t>(static_cast<const char*>(z) - more);
+            input_ended = true;
+        }
+        input_ended = input_ended || got == 0;
+        end = count_pieces(count, more, n, from_index(offset), kLinePiece);
+        counted = n;
+    }
+    if (end == kNoLineEnd) {
+        count_last_pieces(count, kLinePiece);
+        c.end = kNoOffset;
+        c.ends_input = true;
+    } else {
+        c.end = offset + end;
+    }
+    c.lines = static_cast<uint32_t>(count.pieces);
+    return c;
 }
 
 // Where the split of the line before `start` leaves the first field's start
@@ -462,7 +492,7 @@ void work_on_chunk(Worker& w, uint64_t j) {
     }
     run.line_number = first_line;
     current_line.starts[0] = j > 0 && loan.settings.input_type == kCommaSeparated ? guess_first_start(loan.fd, start) : 0;
-    reader_open_range(w.reader, loan.fd, start, c.end, loan.name);
+    // (The reader holds the chunk's first bytes, as counted.)
 
     for (;;) {
         Part* p = nullptr;
