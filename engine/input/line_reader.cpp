@@ -230,6 +230,32 @@ std::string_view reader_fill(LineReader& r) {
     return reader_buffered(r);
 }
 
+namespace {
+
+#if VARN_SSE2
+// The line feeds of groups of this many bytes are counted at once: when
+// every group holds one, no line within them is as long as 2 * kGroup.
+constexpr size_t kGroup = 64 * 31;
+
+// The line feeds in the kGroup bytes at p, 64 bytes a step.
+uint64_t line_feeds_in_group(const char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto feeds = [&](size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf);
+    };
+    // Each byte of the two counts counts to at most 64.
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    for (size_t i = 0; i < kGroup; i += 64) {
+        a = _mm_sub_epi8(a, _mm_add_epi8(feeds(i), feeds(i + 16)));
+        b = _mm_sub_epi8(b, _mm_add_epi8(feeds(i + 32), feeds(i + 48)));
+    }
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, _mm_setzero_si128()), _mm_sad_epu8(b, _mm_setzero_si128()));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+}
+#endif
+
+}  // namespace
+
 size_t count_pieces(PieceCount& c, const char* p, size_t n, size_t from, size_t max_piece) {
     size_t line_start = 0;  // where the line under way starts in p (c.line of its bytes came before p)
     // A line feed at index `at`: the line before it makes one piece, and
@@ -246,6 +272,32 @@ size_t count_pieces(PieceCount& c, const char* p, size_t n, size_t from, size_t 
     };
     size_t i = 0;
 #if VARN_SSE2
+    // After the first line feed and short of `from` (so that no line feed
+    // there stops the count), the lines of whole groups that each hold a
+    // line feed are shorter than a piece when a piece is as long as two
+    // groups: one piece each.
+    if (max_piece >= 2 * kGroup) {
+        const void* first = std::memchr(p, '\n', n);
+        if (first != nullptr) {
+            const size_t at = static_cast<size_t>(static_cast<const char*>(first) - p);
+            if (line_feed(at)) return at + 1;
+            i = at + 1;
+            const size_t limit = from < n ? from : n;
+            size_t end = i;
+            uint64_t feeds = 0;
+            while (end + kGroup <= limit) {
+                const uint64_t k = line_feeds_in_group(p + end);
+                if (k == 0) break;
+                feeds += k;
+                end += kGroup;
+            }
+            if (feeds != 0) {
+                c.pieces += feeds;
+                while (p[end - 1] != '\n') --end;  // the last group's last line feed
+                i = line_start = end;
+            }
+        }
+    }
     const __m128i lf = _mm_set1_epi8('\n');
     for (; i + 64 <= n; i += 64) {
         uint64_t mask = 0;

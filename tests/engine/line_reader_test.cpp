@@ -171,6 +171,42 @@ TEST(LineReader, CountedPiecesAreThePiecesDelivered) {
             ASSERT_EQ(stopped.pieces, want_count) << round;
         }
     }
+    // Texts of many lines counted with the reader's piece of 4094: lines of
+    // any length up to two pieces, a few of them long.
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        const size_t size = 4000 + random() % 40000;
+        while (input.size() < size) {
+            const size_t length = random() % 50 == 0 ? 2000 + random() % 7000 : random() % 300;
+            std::string line(length, 'x');
+            for (char& c : line)
+                if (random() % 500 == 0) c = '\r';
+            input += line + (random() % 3 == 0 ? "\n" : random() % 2 ? "\r\n" : "\r\r\n");
+        }
+        if (round % 2) input.resize(size);
+        const std::vector<std::string> delivered = pieces(input, 4094);
+        PieceCount whole;
+        for (size_t at = 0; at < input.size();) {
+            const size_t n = std::min(input.size() - at, size_t{1} + random() % 30000);
+            count_pieces(whole, input.data() + at, n, kNoLineEnd, 4094);
+            at += n;
+        }
+        count_last_pieces(whole, 4094);
+        ASSERT_EQ(whole.pieces, delivered.size()) << round;
+        // A count that stops: the pieces up to the stop, where a whole-file
+        // count finds them.
+        const size_t from = random() % input.size();
+        PieceCount stopped;
+        const size_t stop = count_pieces(stopped, input.data(), input.size(), from, 4094);
+        const size_t want = input.find('\n', from);
+        ASSERT_EQ(stop, want == std::string::npos ? kNoLineEnd : want + 1) << round;
+        if (stop != kNoLineEnd) {
+            PieceCount upto;
+            count_pieces(upto, input.data(), stop, kNoLineEnd, 4094);
+            ASSERT_EQ(stopped.pieces, upto.pieces + 0) << round;
+            ASSERT_EQ(upto.line, 0u) << round;
+        }
+    }
     for (size_t length : {4092u, 4093u, 4094u, 4095u, 8187u, 8188u, 8189u}) {
         for (const char* line_end : {"\n", "\r\n", "\r\r\n", ""}) {
             const std::string bytes = "a\r\n" + std::string(length, 'x') + line_end;
