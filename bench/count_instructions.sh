@@ -8,6 +8,9 @@
 #
 # INPUTS_DIR holds the generated inputs (default: those of bench/run_bench.sh,
 # out/bench/inputs-20060731-1000000); COUNT_LINES sets LINES (default 100000).
+# The runs are on one thread (--threads=1); the column "4 threads" counts
+# the same run on four worker threads (--threads=4), every thread's
+# instructions together: what the threads cost beyond the one thread's work.
 set -eu
 export LC_ALL=C
 
@@ -38,18 +41,20 @@ count() {
     local ext=${input##*.}
     head -n "$lines" "$inputs/$input" > "$work/many.$ext"
     head -n 1 "$inputs/$input" > "$work/one.$ext"
-    local many one
-    many=$(instructions "many.$ext" "$@")
-    one=$(instructions "one.$ext" "$@")
+    local many one threads
+    many=$(instructions "many.$ext" "$@" --threads=1)
+    one=$(instructions "one.$ext" "$@" --threads=1)
     rm -f "$work"/*.err "$work"/db.out "$work"/0*
-    if [ -z "$many" ] || [ -z "$one" ]; then
+    threads=$(instructions "many.$ext" "$@" --threads=4)
+    rm -f "$work"/*.err "$work"/db.out "$work"/0*
+    if [ -z "$many" ] || [ -z "$one" ] || [ -z "$threads" ]; then
         printf '%-40s %8s  (a run failed: see callgrind.log)\n' "$name" -
         return
     fi
-    printf '%-40s %8d\n' "$name" $(((many - one) / (lines - 1)))
+    printf '%-40s %8d %10d\n' "$name" $(((many - one) / (lines - 1))) $(((threads - one) / (lines - 1)))
 }
 
-printf '%-40s %8s\n' "case ($lines lines)" "per line"
+printf '%-40s %8s %10s\n' "case ($lines lines)" "per line" "4 threads"
 count "71040 clean, fixed length" contract_clean.txt 71040 -tf -q
 count "71040 clean, comma separated" contract_clean.csv 71040 -q
 count "71030 clean, comma separated" person_clean.csv 71030 -q

@@ -180,23 +180,30 @@ int out_empty(OutStream& s) {
     return !S_ISREG(info.st_mode) || ftruncate(fd, 0) == 0;
 }
 
-void out_flush(OutStream& s) {
+namespace {
+
+// Hands n bytes to where the stream's bytes go (its catcher, the caller's
+// console, its file), then flushes the file; notes a failure.
+void hand_on(OutStream& s, const char* bytes, size_t n) {
     if (s.catcher != nullptr) {
-        if (s.used > 0) s.catcher(s.catch_context, s.catch_output, s.buffer, s.used);
-        s.used = 0;
+        if (n > 0) s.catcher(s.catch_context, s.catch_output, bytes, n);
         return;
     }
     if (console_sink != nullptr && (&s == &out_stdout || &s == &out_stderr)) {
-        if (s.used > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, s.buffer, s.used);
-        s.used = 0;
+        if (n > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, bytes, n);
         return;
     }
     FILE* f = console_file(s);
-    if (s.used > 0) {
-        if (!(s.failed && s.stop_at_failure) && !write_raw(s, f, s.buffer, s.used)) s.failed = true;
-        s.used = 0;
-    }
+    if (n > 0 && !(s.failed && s.stop_at_failure) && !write_raw(s, f, bytes, n)) s.failed = true;
     if (f && ((s.file && fault_injected(s)) || std::fflush(f) != 0)) s.failed = true;
+}
+
+}  // namespace
+
+void out_flush(OutStream& s) {
+    const size_t n = s.used;
+    s.used = 0;
+    hand_on(s, s.buffer, n);
 }
 
 void out_sync(OutStream& s) {
@@ -238,6 +245,13 @@ void out_end_catch(OutStream& s) {
 
 void out_put_bytes(OutStream& s, const char* bytes, size_t n) {
     if (!out_is_open(s) || n == 0) return;
+    // Many bytes go on as they are, after what the buffer holds.
+    if (n >= kBufferSize / 4) {
+        if (s.unbuffered && &s == &out_stderr) out_flush(out_stdout);
+        if (s.buffer != nullptr && s.used > 0) out_flush(s);
+        hand_on(s, bytes, n);
+        return;
+    }
     ensure_buffer(s);
     if (s.buffer == nullptr) {  // no memory for a buffer
         s.failed = true;

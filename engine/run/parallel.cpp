@@ -36,6 +36,7 @@
 
 #if VARN_THREADS
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -44,6 +45,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -123,7 +125,12 @@ struct KeptFinding {
 };
 
 struct Part {
-    bool busy = false;  // being filled, or posted and not yet taken on
+    // Being filled, or posted and not yet taken on; or taken on with pieces
+    // that the writers have still to write.  Its worker is woken when it is
+    // free again.
+    bool busy = false;
+    int unwritten = 0;
+    std::condition_variable* owner_wakes = nullptr;
     uint64_t chunk = 0;
     uint64_t begin = 0;  // where its first line starts in the file
     uint64_t end = 0;    // where the line after its last one starts
@@ -177,6 +184,11 @@ struct Loan {
     bool report_to_stderr = false;
     bool stderr_unbuffered = false;
     bool findings = false;
+    // Outputs with a writer of their own: a file that no other output writes
+    // (nor standard output or error), to which a thread of its own writes the
+    // parts' bytes in file order, so that the outputs' bytes reach the system
+    // side by side.  The process's console only when it is the run's.
+    bool written_apart[kRunOutputCount] = {};
     int fd = -1;
     std::string name;
     uint64_t size = 0;
@@ -189,8 +201,8 @@ struct Loan {
 struct Team {
     Loan loan;
     std::mutex lock;
-    std::condition_variable run_wakes;      // a part was posted, or a worker broke down
-    std::condition_variable workers_wake;  // a count was published, a part was freed, or stop
+    std::condition_variable run_wakes;     // a part was posted, or a worker broke down
+    std::condition_variable counts_wake;   // a count was published, or stop
     std::vector<Chunk> chunks;
     // first_line[j]: the number of chunk j's first line, for j up to `counted`.
     std::vector<uint32_t> first_line;
@@ -204,7 +216,28 @@ struct Team {
     uint32_t errors = 0;
     uint32_t warnings = 0;
     bool warning_notice = false;
+    // The writers' pieces to write, oldest first, and whether a write of
+    // each output failed.
+    struct Unwritten {
+        Part* part;
+        const char* bytes;
+        size_t length;
+    };
+    std::deque<Unwritten> to_write[kRunOutputCount];
+    bool writing[kRunOutputCount] = {};  // a writer has a piece in hand
+    bool write_failed[kRunOutputCount] = {};
+    std::condition_variable writer_wakes[kRunOutputCount];  // a piece to write, or stop
+    std::condition_variable written;  // a writer has nothing left to write
+    bool writers_stop = false;
+    // Each worker's: one of its parts was freed, or stop.
+    std::vector<std::condition_variable*> worker_wakes;
 };
+
+// Wakes every worker (stop, or the run's thread going on alone).
+void wake_workers(Team& t) {
+    t.counts_wake.notify_all();
+    for (std::condition_variable* wakes : t.worker_wakes) wakes->notify_all();
+}
 
 struct Worker {
     Team* team = nullptr;
@@ -212,7 +245,15 @@ struct Worker {
     LineReader reader;
     Part parts[kPartsPerWorker];
     Part* filling = nullptr;
+    std::condition_variable wakes;  // a part freed, or stop
 };
+
+// The file a stream of the table writes through.
+FILE* file_of(int output) {
+    if (output == kOutStdout) return stdout;
+    if (output == kOutStderr) return stderr;
+    return run_outputs().stream[output]->file;
+}
 
 // ---------------------------------------------------------------- the file
 
@@ -391,6 +432,10 @@ void fill_part(Worker& w, Part& p, uint64_t chunk, uint64_t chunk_end) {
     p.chunk = chunk;
     p.bytes.clear();
     p.pieces.clear();
+    // Room for its size and the flush of every stream after its last line,
+    // once, so that a part's bytes are never moved.
+    const size_t room = w.team->loan.part_bytes + (kRunOutputCount + 1) * (size_t{1} << 16);
+    if (p.bytes.capacity() < room) p.bytes.reserve(room);
     p.begin = reader_position(w.reader);
     p.start = {run.line_number, run.error_count, run.warning_count, warning_limit_noticed(), current_line.starts[0]};
     run.checksum = 0;
@@ -436,7 +481,7 @@ void fill_part(Worker& w, Part& p, uint64_t chunk, uint64_t chunk_end) {
 void chunk_done(Team& t, uint64_t j) {
     std::lock_guard<std::mutex> hold(t.lock);
     t.chunks[j].done = true;
-    t.run_wakes.notify_all();
+    t.run_wakes.notify_one();
 }
 
 // Publishes the count of chunk j.
@@ -454,9 +499,10 @@ void publish_count(Team& t, uint64_t j, const Count& c) {
     if (c.failed) {  // the run's thread meets the failure where it reads there
         t.broken = true;
         t.stop = true;
-        t.run_wakes.notify_all();
+        t.run_wakes.notify_one();
+        wake_workers(t);
     }
-    t.workers_wake.notify_all();
+    t.counts_wake.notify_all();
 }
 
 // Validates chunk j.
@@ -476,10 +522,10 @@ void work_on_chunk(Worker& w, uint64_t j) {
     uint32_t first_line;
     {
         std::unique_lock<std::mutex> hold(t.lock);
-        t.workers_wake.wait(hold, [&] { return t.stop || t.counted >= j; });
+        t.counts_wake.wait(hold, [&] { return t.stop || t.counted >= j; });
         if (t.stop || t.input_end < j) {
             t.chunks[j].done = true;
-            t.run_wakes.notify_all();
+            t.run_wakes.notify_one();
             return;
         }
         first_line = t.first_line[j];
@@ -498,7 +544,7 @@ void work_on_chunk(Worker& w, uint64_t j) {
         Part* p = nullptr;
         {
             std::unique_lock<std::mutex> hold(t.lock);
-            t.workers_wake.wait(hold, [&] {
+            w.wakes.wait(hold, [&] {
                 if (t.stop) return true;
                 for (Part& candidate : w.parts)
                     if (!candidate.busy) p = &candidate;
@@ -512,7 +558,7 @@ void work_on_chunk(Worker& w, uint64_t j) {
         Chunk& chunk = t.chunks[j];
         chunk.posted[chunk.posted_count++] = p;
         if (p->last) chunk.done = true;
-        t.run_wakes.notify_all();
+        t.run_wakes.notify_one();
         if (p->last) return;
     }
 }
@@ -535,17 +581,129 @@ void* worker_thread(void* argument) {
     try {
         become_worker(w);
         work(w);
-    } catch (const std::bad_alloc&) {
-        // No memory for a part's bytes: the run's thread goes on alone.
+    } catch (...) {
+        // No memory for a part's bytes (the only way out that the standard
+        // library takes here): the run's thread goes on alone.
+        w.filling = nullptr;
         std::lock_guard<std::mutex> hold(w.team->lock);
         w.team->broken = true;
         w.team->stop = true;
-        w.team->run_wakes.notify_all();
-        w.team->workers_wake.notify_all();
+        w.team->run_wakes.notify_one();
+        wake_workers(*w.team);
     }
     leave_worker(w);
     return nullptr;
 }
+
+// The workers of a run, stopped and joined however the run's thread leaves
+// the loop (memory running out there ends the run at its top).
+struct Crew {
+    Team& team;
+    std::vector<std::unique_ptr<Worker>> workers;
+    explicit Crew(Team& t) : team(t) {}
+    ~Crew() {
+        {
+            std::lock_guard<std::mutex> hold(team.lock);
+            team.stop = true;
+            wake_workers(team);
+        }
+        for (auto& w : workers) pthread_join(w->thread, nullptr);
+    }
+};
+
+// A writer: the bytes of one output, piece after piece in file order.
+struct Writer {
+    Team* team = nullptr;
+    int output = 0;
+    int fd = -1;
+    bool stop_at_failure = false;
+    pthread_t thread{};
+    bool started = false;
+};
+
+// Writes n bytes whole; 0 when a write failed.
+int write_whole(int fd, const char* bytes, size_t n) {
+    while (n > 0) {
+        const ssize_t got = ::write(fd, bytes, n);
+        if (got > 0) {
+            bytes += got;
+            n -= static_cast<size_t>(got);
+        } else if (got == 0 || errno != EINTR) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void* writer_thread(void* argument) {
+    Writer& w = *static_cast<Writer*>(argument);
+    Team& t = *w.team;
+    auto& queue = t.to_write[w.output];
+    for (;;) {
+        Team::Unwritten piece{};
+        {
+            std::unique_lock<std::mutex> hold(t.lock);
+            t.writer_wakes[w.output].wait(hold, [&] { return !queue.empty() || t.writers_stop; });
+            if (queue.empty()) return nullptr;
+            piece = queue.front();
+            queue.pop_front();
+            t.writing[w.output] = true;
+        }
+        // A stream that stops at a failed write writes nothing after it.
+        const bool skip = w.stop_at_failure && t.write_failed[w.output];
+        const bool written = skip || write_whole(w.fd, piece.bytes, piece.length);
+        std::lock_guard<std::mutex> hold(t.lock);
+        if (!written) t.write_failed[w.output] = true;
+        t.writing[w.output] = false;
+        if (--piece.part->unwritten == 0) {
+            piece.part->busy = false;
+            piece.part->owner_wakes->notify_one();
+        }
+        if (queue.empty()) t.written.notify_one();
+    }
+}
+
+// The writers of the outputs written apart, stopped once they have written
+// every piece and joined however the run's thread leaves the loop; a write
+// that failed is the stream's failure, as its own write's would be.
+struct Writers {
+    Team& team;
+    Writer writers[kRunOutputCount];
+    explicit Writers(Team& t) : team(t) {
+        const RunOutputs outputs = run_outputs();
+        for (int i = 0; i < kRunOutputCount; ++i) {
+            if (!t.loan.written_apart[i]) continue;
+            Writer& w = writers[i];
+            w.team = &t;
+            w.output = i;
+            w.fd = fileno(file_of(i));
+            w.stop_at_failure = outputs.stream[i]->stop_at_failure;
+            t.write_failed[i] = outputs.stream[i]->failed;
+            w.started = pthread_create(&w.thread, nullptr, writer_thread, &w) == 0;
+            // Without a thread of its own the output is the run's thread's.
+            if (!w.started) t.loan.written_apart[i] = false;
+        }
+    }
+    ~Writers() {
+        {
+            std::lock_guard<std::mutex> hold(team.lock);
+            team.writers_stop = true;
+            for (std::condition_variable& wakes : team.writer_wakes) wakes.notify_one();
+        }
+        const RunOutputs outputs = run_outputs();
+        for (int i = 0; i < kRunOutputCount; ++i) {
+            if (!writers[i].started) continue;
+            pthread_join(writers[i].thread, nullptr);
+            if (team.write_failed[i]) outputs.stream[i]->failed = true;
+        }
+    }
+};
+
+// The reader of the lines the run's thread validates itself.
+struct OwnReader {
+    LineReader reader;
+    ~OwnReader() { reader_close(reader); }
+};
 
 // ---------------------------------------------------------------- the run's thread
 
@@ -577,10 +735,21 @@ bool part_fits(const Part& p) {
 
 // Writes the part's outputs to the real streams and adds what its lines
 // added to the run's state.
-void take_on(const Part& p) {
+// The bytes of an output written apart go to its writer; the part is its
+// worker's again once they are written (give_back).
+void take_on(Team& t, Part& p) {
     const RunOutputs outputs = run_outputs();
+    {
+        std::lock_guard<std::mutex> hold(t.lock);
+        p.unwritten = 1;  // (the run's thread's own hold, until give_back)
+    }
+    bool apart = false;
     for (const Piece& piece : p.pieces) {
         const char* bytes = p.bytes.data() + piece.begin;
+        if (piece.output != kFindingPiece && t.loan.written_apart[piece.output]) {
+            apart = true;  // (handed to the writers below)
+            continue;
+        }
         if (piece.output != kFindingPiece) {
             out_put_bytes(*outputs.stream[piece.output], bytes, piece.length);
             continue;
@@ -594,6 +763,20 @@ void take_on(const Part& p) {
         f.short_text = kept.has_short_text ? text + f.staff_id_length + f.value_length : nullptr;
         f.message = nullptr;
         replay_finding(f);
+    }
+    // Each output's pieces in their order; the outputs written apart are
+    // files of their own, so that their order among each other is nobody's.
+    if (apart) {
+        std::lock_guard<std::mutex> hold(t.lock);
+        bool woken[kRunOutputCount] = {};
+        for (const Piece& piece : p.pieces) {
+            if (piece.output == kFindingPiece || !t.loan.written_apart[piece.output]) continue;
+            t.to_write[piece.output].push_back({&p, p.bytes.data() + piece.begin, piece.length});
+            ++p.unwritten;
+            woken[piece.output] = true;
+        }
+        for (int i = 0; i < kRunOutputCount; ++i)
+            if (woken[i]) t.writer_wakes[i].notify_one();
     }
     run.error_count += p.errors;
     run.warning_count += p.warnings;
@@ -620,12 +803,32 @@ void take_on(const Part& p) {
 // The run's thread validates the lines from `begin` up to `end` (kNoOffset:
 // the input's end) itself.  Answers whether the line loop ended there (how,
 // in *loop_end); *position: where the next line starts.
-bool validate_here(LineReader& reader, const Loan& loan, uint64_t begin, uint64_t end, LoopEnd* loop_end,
+// Waits until the writers have written every piece given them.
+void wait_for_writers(Team& t) {
+    std::unique_lock<std::mutex> hold(t.lock);
+    t.written.wait(hold, [&] {
+        for (int i = 0; i < kRunOutputCount; ++i)
+            if (!t.to_write[i].empty() || t.writing[i]) return false;
+        return true;
+    });
+}
+
+// The run's thread flushes the outputs written apart, so that the pieces
+// given to their writers go after its own bytes.
+void flush_written_apart(Team& t) {
+    const RunOutputs outputs = run_outputs();
+    for (int i = 0; i < kRunOutputCount; ++i)
+        if (t.loan.written_apart[i]) out_flush(*outputs.stream[i]);
+}
+
+bool validate_here(Team& t, LineReader& reader, uint64_t begin, uint64_t end, LoopEnd* loop_end,
                    uint64_t* position) {
-    reader_open_range(reader, loan.fd, begin, end, loan.name);
+    wait_for_writers(t);  // its bytes go after theirs
+    reader_open_range(reader, t.loan.fd, begin, end, t.loan.name);
     reader.stop_offset = end;
     *loop_end = validate_lines(reader);
     *position = reader_position(reader);
+    flush_written_apart(t);
     return *loop_end != kLinesDone || run.stopped_at_limit || !reader.stopped;
 }
 
@@ -644,15 +847,42 @@ Part* next_part(Team& t, uint64_t j, bool* alone) {
     return p;
 }
 
-// Gives the part back to its worker, with the run's state for the workers'
-// guesses.
+// Gives the part back to its worker once its pieces are written, with the
+// run's state for the workers' guesses.
 void give_back(Team& t, Part& p) {
     std::lock_guard<std::mutex> hold(t.lock);
-    p.busy = false;
+    if (p.unwritten > 0) --p.unwritten;
+    if (p.unwritten == 0) {
+        p.busy = false;
+        p.owner_wakes->notify_one();
+    }
     t.errors = run.error_count;
     t.warnings = run.warning_count;
     t.warning_notice = warning_limit_noticed();
-    t.workers_wake.notify_all();
+}
+
+// The outputs written apart: each open and of a file that no other output
+// writes (standard output and error into one file, or two outputs of one
+// name, are written by the run's thread, in their order); the console only
+// when it is the process's own.  Standard output itself, which carries a
+// mark per line at most, is the run's thread's.
+void choose_written_apart(Loan& loan) {
+    struct stat files[kRunOutputCount];
+    bool known[kRunOutputCount] = {};
+    for (int i = 0; i < kRunOutputCount; ++i) {
+        FILE* f = file_of(i);
+        const bool console = i == kOutStdout || i == kOutStderr;
+        if (f == nullptr || (console && !out_console_is_the_process_own())) continue;
+        known[i] = fileno(f) >= 0 && fstat(fileno(f), &files[i]) == 0;
+    }
+    for (int i = 0; i < kRunOutputCount; ++i) {
+        if (!known[i] || !loan.open[i] || i == kOutStdout) continue;
+        bool alone = true;
+        for (int k = 0; k < kRunOutputCount; ++k)
+            if (k != i && known[k] && files[k].st_dev == files[i].st_dev && files[k].st_ino == files[i].st_ino)
+                alone = false;
+        loan.written_apart[i] = alone;
+    }
 }
 
 void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
@@ -666,6 +896,7 @@ void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
         loan.open[i] = out_is_open(*outputs.stream[i]);
         loan.crlf[i] = outputs.stream[i]->crlf;
     }
+    choose_written_apart(loan);
     loan.report_to_stderr = streams.report == &out_stderr;
     loan.stderr_unbuffered = out_stderr.unbuffered;
     loan.findings = findings_wanted();
@@ -724,6 +955,7 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
     if (size == 0) return validate_lines(data);
     Team t;
     lend(t.loan, data, threads, size);
+    flush_written_apart(t);
     t.chunks.resize(t.loan.chunk_count);
     t.first_line.assign(t.loan.chunk_count + 1, 0);
     t.first_line[0] = run.line_number;
@@ -731,31 +963,42 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
     t.warnings = run.warning_count;
     t.warning_notice = warning_limit_noticed();
 
-    std::vector<std::unique_ptr<Worker>> workers;
+    OwnReader own;
+    LineReader& reader = own.reader;
+    Crew crew(t);
+    Writers writers(t);  // (stopped before the workers, whose parts they write)
     for (unsigned i = 0; i < threads; ++i) {
         auto w = std::make_unique<Worker>();
         w->team = &t;
-        if (pthread_create(&w->thread, nullptr, worker_thread, w.get()) != 0) break;
-        workers.push_back(std::move(w));
+        for (Part& part : w->parts) part.owner_wakes = &w->wakes;
+        {
+            std::lock_guard<std::mutex> hold(t.lock);
+            t.worker_wakes.push_back(&w->wakes);
+        }
+        if (pthread_create(&w->thread, nullptr, worker_thread, w.get()) != 0) {
+            std::lock_guard<std::mutex> hold(t.lock);
+            t.worker_wakes.pop_back();
+            break;
+        }
+        crew.workers.push_back(std::move(w));
     }
 
-    LineReader reader;  // the lines the run's thread validates itself
     LoopEnd loop_end = kLinesDone;
     uint64_t position = 0;  // where the next line to take on starts
-    bool ended = workers.empty();
-    if (ended) ended = validate_here(reader, t.loan, 0, kNoOffset, &loop_end, &position) || true;
+    bool ended = crew.workers.empty();
+    if (ended) ended = validate_here(t, reader, 0, kNoOffset, &loop_end, &position) || true;
     for (uint64_t j = 0; j < t.loan.chunk_count && !ended; ++j) {
         for (;;) {
             bool alone = false;
             Part* p = next_part(t, j, &alone);
             if (alone) {
-                validate_here(reader, t.loan, position, kNoOffset, &loop_end, &position);
+                validate_here(t, reader, position, kNoOffset, &loop_end, &position);
                 ended = true;
                 break;
             }
             if (p == nullptr) break;
             if (part_fits(*p)) {
-                take_on(*p);
+                take_on(t, *p);
                 position = p->end;
                 ended = p->how == kLoopStopped || p->how == kInputEnded;
                 loop_end = p->loop_end;
@@ -764,20 +1007,12 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
                 // the part's own lines.
                 const Chunk& chunk = t.chunks[j];
                 const uint64_t until = p->how == kAtChunkEnd || p->how == kPartFull ? p->end : chunk.end;
-                ended = validate_here(reader, t.loan, p->begin, until, &loop_end, &position);
+                ended = validate_here(t, reader, p->begin, until, &loop_end, &position);
             }
             give_back(t, *p);
             if (ended) break;
         }
     }
-
-    {
-        std::lock_guard<std::mutex> hold(t.lock);
-        t.stop = true;
-        t.workers_wake.notify_all();
-    }
-    for (auto& w : workers) pthread_join(w->thread, nullptr);
-    reader_close(reader);
     return loop_end;
 }
 

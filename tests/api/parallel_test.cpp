@@ -9,7 +9,10 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <regex>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -239,6 +242,51 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
             const Result many = run(edge.record, words, edge.data, threads(chunk, 3, chunk % 7 == 0 ? 50 : 0));
             ASSERT_TRUE(many == alone) << edge.name << ", chunks of " << chunk << " bytes: " << many.difference(alone);
         }
+    }
+}
+
+// The programs themselves on a file of a few chunks of the programs' own
+// size: the report files and standard error (a plain file of its own) are
+// written in place by the threads; standard output and error into one file
+// (2>&1) are written by the run's thread.  Everything as --threads=1 writes
+// it, the status file's record of the command line aside.
+TEST(Parallel, ProgramsWriteTheirFilesInPlaceAsOneThreadWrites) {
+    Rng rng{77};
+    const std::vector<std::string> lines = sample_lines("contract_sample.csv");
+    const std::string data = generate(rng, lines, 26000, 0) + generate(rng, lines, 2000, 1);
+    ASSERT_GT(data.size(), 3u * ParallelTuning().chunk_bytes);
+    struct Run {
+        const char* switches;
+        const char* console;  // the shell's redirections
+    } runs[] = {
+        {"-f42 -odb.out -e0", "> out 2> err"},
+        {"-f42 -odb.out -e500", "> out 2> err"},
+        {"-e0 -w0 -x", "> out 2> err"},
+        {"-y -e0 -x", "> out 2>&1"},
+    };
+    for (const Run& r : runs) {
+        std::map<std::string, std::string> got[2];
+        for (int k = 0; k < 2; ++k) {
+            char pattern[] = "/tmp/parallel_test_XXXXXX";
+            const fs::path folder = mkdtemp(pattern);
+            for (const auto& e : fs::directory_iterator(kData))
+                if (e.is_regular_file()) fs::copy_file(e.path(), folder / e.path().filename());
+            std::ofstream(folder / "data.csv", std::ios::binary) << data;
+            const std::string command = "cd '" + folder.string() + "' && '" + VARN_BUILD_DIR + "/71040' data.csv " +
+                                        r.switches + (k == 0 ? " --threads=1 " : " --threads=4 ") + r.console +
+                                        " < /dev/null";
+            ASSERT_NE(std::system(command.c_str()), -1);
+            for (const auto& e : fs::directory_iterator(folder)) {
+                std::string bytes = read_file(e.path());
+                // The clock's figures and the command line's words aside.
+                bytes = std::regex_replace(bytes, std::regex("(SecondsElapsed|SecondsPerRecord|Arg[0-9]+)=[^\r]*"), "$1=");
+                bytes = std::regex_replace(bytes, std::regex("[0-9]+ seconds elapsed\\. [0-9]+ records/second"), "");
+                got[k][e.path().filename().string()] = bytes;
+            }
+            fs::remove_all(folder);
+        }
+        EXPECT_EQ(got[0].size(), got[1].size()) << r.switches;
+        for (const auto& [name, bytes] : got[0]) EXPECT_TRUE(got[1][name] == bytes) << r.switches << ": " << name;
     }
 }
 
