@@ -1,9 +1,12 @@
 // Every core on one data file (parallel.h).
 //
-// The chunks.  Chunk j holds the lines that start in bytes [j*S, (j+1)*S)
-// of the file (S the chunk size): it starts after the first line feed at or
-// after byte j*S - 1 (chunk 0 at byte 0), and ends where the next one
-// starts.  Every line feed ends a piece of the line reader, so a chunk
+// The chunks.  Chunk j holds the lines that start in bytes [x_j, x_j+1) of
+// the file: it starts after the first line feed at or after byte x_j - 1
+// (chunk 0 at byte 0), and ends where the next one starts.  A chunk's bytes
+// are set as a worker takes it: about a part's worth of outputs at the
+// outputs' rate so far (a chunk of clean lines writes nearly nothing, one of
+// -v lines twenty times its size), so that the workers' parts hold whole
+// chunks ahead of the run's thread.  Every line feed ends a piece of the line reader, so a chunk
 // starts where a piece of the whole file's reading starts, and a reader
 // started there delivers the same pieces (4094-character pieces of a long
 // line, CR LF, a last line without a line feed) as the whole file's reader
@@ -26,17 +29,22 @@
 // a state the worker could only guess (the error and warning counts, the
 // warning notice, where the last line's split put the first field); the part
 // is taken as it is when its lines behave the same from the run's real state
-// there (part_fits): its bytes are written to the real streams and its
-// counts added.  Otherwise the run's thread validates the part's lines
-// itself, straight to the real streams.  Either way the run's state after
-// each part is the one thread's.
+// there (part_fits): its bytes go on to the real streams and its counts are
+// added.  Otherwise the run's thread validates the part's lines itself,
+// straight to the real streams.  Either way the run's state after each part
+// is the one thread's.
+//
+// The bytes of a report file, or of standard error, that no other output
+// writes go to a writer thread of its own, which writes them in file order
+// while the run's thread goes on: so the outputs reach the system side by
+// side, and a part is its worker's again once its bytes are written.  The
+// console's other bytes and the findings the run's thread hands on itself.
 #include "run/parallel.h"
 
 #include "base/thread_local.h"
 
 #if VARN_THREADS
 
-#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
@@ -74,7 +82,7 @@ std::atomic<uint64_t> tuned_part_bytes{ParallelTuning().part_bytes};
 // The outputs that all the parts of a run hold at once: at most this much,
 // a part's share at least kLeastPartBytes and at most kMostPartBytes (a part
 // may go past its size by what one piece of a line writes).
-constexpr uint64_t kOutputBudget = uint64_t{64} << 20;
+constexpr uint64_t kOutputBudget = uint64_t{32} << 20;
 constexpr uint64_t kLeastPartBytes = uint64_t{256} << 10;
 constexpr uint64_t kMostPartBytes = uint64_t{4} << 20;
 constexpr int kPartsPerWorker = 2;
@@ -131,9 +139,9 @@ struct Part {
     bool busy = false;
     int unwritten = 0;
     std::condition_variable* owner_wakes = nullptr;
-    uint64_t chunk = 0;
     uint64_t begin = 0;  // where its first line starts in the file
     uint64_t end = 0;    // where the line after its last one starts
+    uint64_t chunk_end = 0;  // where its chunk ends (kNoOffset: at the input's end)
     PartStart start;
     PartEnd how = kAtChunkEnd;
     LoopEnd loop_end = kLinesDone;
@@ -162,6 +170,9 @@ struct Part {
 
 // A chunk as the workers and the run's thread know it.
 struct Chunk {
+    uint64_t from = 0;    // its bytes: [from, until)
+    uint64_t until = 0;
+    bool last = false;    // the file's last chunk: it goes on to the input's end
     bool counted = false;
     bool done = false;        // every part of it is posted (or it has no lines)
     uint32_t lines = 0;       // the pieces the line loop takes in it
@@ -191,9 +202,8 @@ struct Loan {
     bool written_apart[kRunOutputCount] = {};
     int fd = -1;
     std::string name;
-    uint64_t size = 0;
-    uint64_t chunk_bytes = 0;
-    uint64_t chunk_count = 0;
+    uint64_t size = 0;         // of the file as the run began
+    uint64_t chunk_bytes = 0;  // the most bytes of a chunk
     uint64_t part_bytes = 0;
 };
 
@@ -203,11 +213,16 @@ struct Team {
     std::mutex lock;
     std::condition_variable run_wakes;     // a part was posted, or a worker broke down
     std::condition_variable counts_wake;   // a count was published, or stop
-    std::vector<Chunk> chunks;
+    std::deque<Chunk> chunks;  // those taken so far
     // first_line[j]: the number of chunk j's first line, for j up to `counted`.
-    std::vector<uint32_t> first_line;
+    std::deque<uint32_t> first_line;
     uint64_t counted = 0;  // chunks 0 to counted - 1 are counted
-    uint64_t next_chunk = 0;
+    uint64_t next_from = 0;  // where the next chunk's bytes begin
+    bool every_chunk_taken = false;
+    // The outputs' bytes per byte of the file, as far as the run's thread
+    // has taken the parts on: what sets the next chunk's size.
+    uint64_t output_bytes = 0;
+    uint64_t input_bytes = 0;
     uint64_t input_end = kNoOffset;  // the first chunk known to end the input
     bool stop = false;
     bool broken = false;  // a worker could not go on: the run's thread goes on alone
@@ -428,8 +443,7 @@ void leave_worker(Worker& w) {
 }
 
 // Validates the next lines of the chunk (up to `chunk_end`) into part p.
-void fill_part(Worker& w, Part& p, uint64_t chunk, uint64_t chunk_end) {
-    p.chunk = chunk;
+void fill_part(Worker& w, Part& p, uint64_t chunk_end) {
     p.bytes.clear();
     p.pieces.clear();
     // Room for its size and the flush of every stream after its last line,
@@ -493,7 +507,7 @@ void publish_count(Team& t, uint64_t j, const Count& c) {
     chunk.end = c.end;
     if (c.ends_input && j < t.input_end) t.input_end = j;
     while (t.counted < t.chunks.size() && t.chunks[t.counted].counted) {
-        t.first_line[t.counted + 1] = t.first_line[t.counted] + t.chunks[t.counted].lines;
+        t.first_line.push_back(t.first_line[t.counted] + t.chunks[t.counted].lines);
         ++t.counted;
     }
     if (c.failed) {  // the run's thread meets the failure where it reads there
@@ -506,14 +520,12 @@ void publish_count(Team& t, uint64_t j, const Count& c) {
 }
 
 // Validates chunk j.
-void work_on_chunk(Worker& w, uint64_t j) {
+void work_on_chunk(Worker& w, uint64_t j, const Chunk& bytes) {
     Team& t = *w.team;
     const Loan& loan = t.loan;
-    const bool last_chunk = j + 1 == loan.chunk_count;
-    const uint64_t from = j * loan.chunk_bytes;
-    const uint64_t start = j == 0 ? 0 : first_line_start(loan.fd, from, from + loan.chunk_bytes);
+    const uint64_t start = j == 0 ? 0 : first_line_start(loan.fd, bytes.from, bytes.until);
     Count c;
-    if (start != kNoOffset) c = count_chunk(w.reader, loan, start, last_chunk ? kNoOffset : from + loan.chunk_bytes);
+    if (start != kNoOffset) c = count_chunk(w.reader, loan, start, bytes.last ? kNoOffset : bytes.until);
     publish_count(t, j, c);
     if (start == kNoOffset || c.lines == 0 || c.failed) return chunk_done(t, j);
 
@@ -553,7 +565,8 @@ void work_on_chunk(Worker& w, uint64_t j) {
             if (t.stop) return;
             p->busy = true;
         }
-        fill_part(w, *p, j, c.end);
+        fill_part(w, *p, c.end);
+        p->chunk_end = c.end;
         std::lock_guard<std::mutex> hold(t.lock);
         Chunk& chunk = t.chunks[j];
         chunk.posted[chunk.posted_count++] = p;
@@ -563,16 +576,36 @@ void work_on_chunk(Worker& w, uint64_t j) {
     }
 }
 
+// The bytes of the next chunk: a part's worth of outputs at their rate so
+// far, from a sixteenth of the chunk size to all of it (a quarter while no
+// rate is known).
+uint64_t next_chunk_bytes(const Team& t) {
+    const uint64_t most = t.loan.chunk_bytes;
+    const uint64_t least = most / 16 > 0 ? most / 16 : 1;
+    if (t.input_bytes == 0) return most / 4 > least ? most / 4 : least;
+    const double rate = static_cast<double>(t.output_bytes) / static_cast<double>(t.input_bytes);
+    const double bytes = rate > 0 ? static_cast<double>(t.loan.part_bytes) / rate : static_cast<double>(most);
+    return bytes >= static_cast<double>(most) ? most : bytes <= static_cast<double>(least) ? least : static_cast<uint64_t>(bytes);
+}
+
 void work(Worker& w) {
     Team& t = *w.team;
     for (;;) {
         uint64_t j;
+        Chunk bytes;
         {
             std::lock_guard<std::mutex> hold(t.lock);
-            if (t.stop || t.next_chunk >= t.loan.chunk_count || t.next_chunk > t.input_end) return;
-            j = t.next_chunk++;
+            if (t.stop || t.every_chunk_taken || t.chunks.size() > t.input_end) return;
+            j = t.chunks.size();
+            bytes.from = t.next_from;
+            bytes.until = t.next_from + next_chunk_bytes(t);
+            bytes.last = bytes.until >= t.loan.size;
+            t.next_from = bytes.until;
+            t.every_chunk_taken = bytes.last;
+            t.chunks.push_back(bytes);
+            t.run_wakes.notify_one();
         }
-        work_on_chunk(w, j);
+        work_on_chunk(w, j, bytes);
     }
 }
 
@@ -742,6 +775,8 @@ void take_on(Team& t, Part& p) {
     {
         std::lock_guard<std::mutex> hold(t.lock);
         p.unwritten = 1;  // (the run's thread's own hold, until give_back)
+        t.output_bytes += p.bytes.size();
+        t.input_bytes += p.end > p.begin ? p.end - p.begin : 0;
     }
     bool apart = false;
     for (const Piece& piece : p.pieces) {
@@ -835,12 +870,24 @@ bool validate_here(Team& t, LineReader& reader, uint64_t begin, uint64_t end, Lo
 // The next part of chunk j, once posted; null when the chunk has no more.
 // *alone: no worker will bring it (one broke down): the run's thread goes on
 // alone.
-Part* next_part(Team& t, uint64_t j, bool* alone) {
+// *done: there is no chunk j (every chunk before it was the file's).
+Part* next_part(Team& t, uint64_t j, bool* alone, bool* done) {
     std::unique_lock<std::mutex> hold(t.lock);
+    t.run_wakes.wait(hold, [&] {
+        if (t.broken || j > t.input_end || (j >= t.chunks.size() && t.every_chunk_taken)) return true;
+        return j < t.chunks.size() && (t.chunks[j].posted_count > 0 || t.chunks[j].done);
+    });
+    *done = false;
+    // (Past a chunk that ended the input, which the run's thread should have
+    // ended in, the file has changed under the run: it goes on alone.)
+    *alone = t.broken || j > t.input_end;
+    if (*alone) return nullptr;
+    if (j >= t.chunks.size()) {
+        *done = true;
+        return nullptr;
+    }
     Chunk& chunk = t.chunks[j];
-    t.run_wakes.wait(hold, [&] { return t.broken || j > t.input_end || chunk.posted_count > 0 || chunk.done; });
-    *alone = t.broken || (j > t.input_end && chunk.posted_count == 0 && !chunk.done);
-    if (*alone || chunk.posted_count == 0) return nullptr;
+    if (chunk.posted_count == 0) return nullptr;
     Part* p = chunk.posted[0];
     for (int i = 1; i < chunk.posted_count; ++i) chunk.posted[i - 1] = chunk.posted[i];
     --chunk.posted_count;
@@ -904,7 +951,6 @@ void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
     loan.name = std::string(data.name.view());
     loan.size = size;
     loan.chunk_bytes = tuned_chunk_bytes.load();
-    loan.chunk_count = (size + loan.chunk_bytes - 1) / loan.chunk_bytes;
     uint64_t part = kOutputBudget / (uint64_t{threads} * kPartsPerWorker);
     if (part < kLeastPartBytes) part = kLeastPartBytes;
     if (part > kMostPartBytes) part = kMostPartBytes;
@@ -956,9 +1002,7 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
     Team t;
     lend(t.loan, data, threads, size);
     flush_written_apart(t);
-    t.chunks.resize(t.loan.chunk_count);
-    t.first_line.assign(t.loan.chunk_count + 1, 0);
-    t.first_line[0] = run.line_number;
+    t.first_line.push_back(run.line_number);
     t.errors = run.error_count;
     t.warnings = run.warning_count;
     t.warning_notice = warning_limit_noticed();
@@ -987,10 +1031,14 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
     uint64_t position = 0;  // where the next line to take on starts
     bool ended = crew.workers.empty();
     if (ended) ended = validate_here(t, reader, 0, kNoOffset, &loop_end, &position) || true;
-    for (uint64_t j = 0; j < t.loan.chunk_count && !ended; ++j) {
+    for (uint64_t j = 0; !ended; ++j) {
         for (;;) {
-            bool alone = false;
-            Part* p = next_part(t, j, &alone);
+            bool alone = false, done = false;
+            Part* p = next_part(t, j, &alone, &done);
+            if (done) {
+                ended = true;
+                break;
+            }
             if (alone) {
                 validate_here(t, reader, position, kNoOffset, &loop_end, &position);
                 ended = true;
@@ -1005,8 +1053,7 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
             } else {
                 // The rest of the chunk when the worker stopped in it; else
                 // the part's own lines.
-                const Chunk& chunk = t.chunks[j];
-                const uint64_t until = p->how == kAtChunkEnd || p->how == kPartFull ? p->end : chunk.end;
+                const uint64_t until = p->how == kAtChunkEnd || p->how == kPartFull ? p->end : p->chunk_end;
                 ended = validate_here(t, reader, p->begin, until, &loop_end, &position);
             }
             give_back(t, *p);
