@@ -250,7 +250,8 @@ uint64_t line_feeds_in_group(const char* p) {
         b = _mm_sub_epi8(b, _mm_add_epi8(feeds(i + 32), feeds(i + 48)));
     }
     const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, _mm_setzero_si128()), _mm_sad_epu8(b, _mm_setzero_si128()));
-    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) + static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
 }
 #endif
 

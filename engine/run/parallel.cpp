@@ -176,7 +176,6 @@ struct Chunk {
     bool counted = false;
     bool done = false;        // every part of it is posted (or it has no lines)
     uint32_t lines = 0;       // the pieces the line loop takes in it
-    uint64_t end = 0;         // where it ends; kNoOffset: at the input's end
     // Its parts posted and not yet taken on, oldest first.
     Part* posted[kPartsPerWorker] = {};
     int posted_count = 0;
@@ -388,8 +387,9 @@ void catch_bytes(void* context, int output, const char* bytes, size_t length) {
     Worker& w = *static_cast<Worker*>(context);
     if (w.filling == nullptr) return;  // (nothing is written outside a part)
     Part& p = *w.filling;
-    if (!p.pieces.empty() && p.pieces.back().output == output && p.pieces.back().begin + p.pieces.back().length == p.bytes.size())
-        p.pieces.back().length += length;
+    Piece* last = p.pieces.empty() ? nullptr : &p.pieces.back();
+    if (last != nullptr && last->output == output && last->begin + last->length == p.bytes.size())
+        last->length += length;
     else
         p.pieces.push_back({output, p.bytes.size(), length});
     p.bytes.append(bytes, length);
@@ -504,7 +504,6 @@ void publish_count(Team& t, uint64_t j, const Count& c) {
     Chunk& chunk = t.chunks[j];
     chunk.counted = true;
     chunk.lines = c.lines;
-    chunk.end = c.end;
     if (c.ends_input && j < t.input_end) t.input_end = j;
     while (t.counted < t.chunks.size() && t.chunks[t.counted].counted) {
         t.first_line.push_back(t.first_line[t.counted] + t.chunks[t.counted].lines);
@@ -545,11 +544,13 @@ void work_on_chunk(Worker& w, uint64_t j, const Chunk& bytes) {
         // A warning limit of 0 is reached by the run's first report, which
         // the first chunk nearly always holds.
         const bool noticed = t.warning_notice || (loan.settings.warning_limit == 0 && j > 0);
-        run.warning_count = noticed && t.warnings < loan.settings.warning_limit ? loan.settings.warning_limit : t.warnings;
+        const uint32_t limit = loan.settings.warning_limit;
+        run.warning_count = noticed && t.warnings < limit ? limit : t.warnings;
         set_warning_limit_noticed(noticed);
     }
     run.line_number = first_line;
-    current_line.starts[0] = j > 0 && loan.settings.input_type == kCommaSeparated ? guess_first_start(loan.fd, start) : 0;
+    const bool separated = loan.settings.input_type == kCommaSeparated;
+    current_line.starts[0] = j > 0 && separated ? guess_first_start(loan.fd, start) : 0;
     // (The reader holds the chunk's first bytes, as counted.)
 
     for (;;) {
@@ -585,7 +586,8 @@ uint64_t next_chunk_bytes(const Team& t) {
     if (t.input_bytes == 0) return most / 4 > least ? most / 4 : least;
     const double rate = static_cast<double>(t.output_bytes) / static_cast<double>(t.input_bytes);
     const double bytes = rate > 0 ? static_cast<double>(t.loan.part_bytes) / rate : static_cast<double>(most);
-    return bytes >= static_cast<double>(most) ? most : bytes <= static_cast<double>(least) ? least : static_cast<uint64_t>(bytes);
+    if (bytes >= static_cast<double>(most)) return most;
+    return bytes <= static_cast<double>(least) ? least : static_cast<uint64_t>(bytes);
 }
 
 void work(Worker& w) {
@@ -759,7 +761,8 @@ bool part_fits(const Part& p) {
         const bool noticed = warning_limit_noticed();
         const bool same = p.start.warnings == run.warning_count && p.start.warning_notice == noticed;
         const bool both_past = p.start.warning_notice && noticed;
-        const bool both_below = !p.start.warning_notice && !noticed && uint64_t{run.warning_count} + p.warnings < limit &&
+        const bool both_below = !p.start.warning_notice && !noticed &&
+                                uint64_t{run.warning_count} + p.warnings < limit &&
                                 uint64_t{p.start.warnings} + p.warnings < limit;
         if (!same && !both_past && !both_below) return false;
     }
@@ -989,7 +992,9 @@ unsigned line_loop_threads(const LineReader& data) {
     const ParallelTuning tuning = parallel_tuning();
     uint64_t wanted = settings.threads;
     if (wanted == 0)
-        wanted = size < tuning.least_file_bytes ? 1 : tuning.default_threads != 0 ? tuning.default_threads : machine_cores();
+        wanted = size < tuning.least_file_bytes  ? 1
+                 : tuning.default_threads != 0 ? tuning.default_threads
+                                               : machine_cores();
     const uint64_t chunks = (size + tuning.chunk_bytes - 1) / tuning.chunk_bytes;
     if (wanted > chunks) wanted = chunks;
     if (wanted > kMaxThreads) wanted = kMaxThreads;

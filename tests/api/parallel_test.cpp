@@ -217,22 +217,25 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
         // After a line whose first field is quoted, the next line's first
         // field is read from its second character: "1040" is not held to
         // the field count, so its short line is no data structure error.
-        {"first field after a quoted one", "71040", {}, quoted + "71040,0012,A\r\n" + clean + quoted + "\r\n\r\r\n" + "71040,1\r\n" + clean},
+        {"first field after a quoted one", "71040", {},
+         quoted + "71040,0012,A\r\n" + clean + quoted + "\r\n\r\r\n" + "71040,1\r\n" + clean},
         // The same after a long quoted line whose last piece begins with a
         // quote: a worker starting after it guesses wrong, and the run's
         // thread validates the chunk's first lines itself.
         {"first field after a long quoted line", "71040", {"-y"},
          clean + "\"" + repeat("A", 4093) + "\"B,C\r\n" + "71040,0012,A\r\n" + clean},
         {"long lines", "71040", {"-y", "-e0"},
-         clean + repeat("A", 4094) + "\r\n" + repeat("B", 4093) + "\r\n" + repeat("C", 4095) + "\n" + repeat("D", 8188) +
-             "\r\n" + clean},
+         clean + repeat("A", 4094) + "\r\n" + repeat("B", 4093) + "\r\n" + repeat("C", 4095) + "\n" +
+             repeat("D", 8188) + "\r\n" + clean},
         {"CR LF, lone CRs and a last line without a line feed", "71040", {"-y", "-e0"},
-         clean + "\r\r\n" + error + "\r" + clean.substr(0, 40) + "\r" + clean.substr(40) + error.substr(0, error.size() - 2)},
+         clean + "\r\r\n" + error + "\r" + clean.substr(0, 40) + "\r" + clean.substr(40) +
+             error.substr(0, error.size() - 2)},
         {"Ctrl-Z", "71040", {"-e0"}, clean + error + error.substr(0, 30) + "\x1a" + error.substr(30) + error + clean},
         {"error limit", "71040", {"-e4"}, repeat(error + clean, 6)},
         {"database mode's warning limit", "71040", {"-f42", "-odb.out", "-e3"}, repeat(error + clean, 5)},
         {"data structure error", "71040", {"-x"}, clean + error + "71040,0012\r\n" + error + clean},
-        {"data structure errors under -y", "71040", {"-y", "-v"}, clean + "71\xE9\x30\r\n" + error + "7104\"0\r\n" + clean},
+        {"data structure errors under -y", "71040", {"-y", "-v"},
+         clean + "71\xE9\x30\r\n" + error + "7104\"0\r\n" + clean},
     };
     for (const Edge& edge : edges) {
         std::vector<std::string> words = {edge.record, "data.csv"};
@@ -279,7 +282,8 @@ TEST(Parallel, ProgramsWriteTheirFilesInPlaceAsOneThreadWrites) {
             for (const auto& e : fs::directory_iterator(folder)) {
                 std::string bytes = read_file(e.path());
                 // The clock's figures and the command line's words aside.
-                bytes = std::regex_replace(bytes, std::regex("(SecondsElapsed|SecondsPerRecord|Arg[0-9]+)=[^\r]*"), "$1=");
+                const std::regex clock_and_words("(SecondsElapsed|SecondsPerRecord|Arg[0-9]+)=[^\r]*");
+                bytes = std::regex_replace(bytes, clock_and_words, "$1=");
                 bytes = std::regex_replace(bytes, std::regex("[0-9]+ seconds elapsed\\. [0-9]+ records/second"), "");
                 got[k][e.path().filename().string()] = bytes;
             }
