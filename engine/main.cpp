@@ -6,10 +6,14 @@
 #include "api/varn.h"
 
 int main(int argc, char** argv) {
+    // A write past the file size limit, or to a pipe whose reader has gone,
+    // fails as a write to a full disk does, and is told so, rather than
+    // ending the process unannounced.
 #ifdef SIGXFSZ
-    // A write past the file size limit fails as a write to a full disk does,
-    // and is reported so, rather than ending the process unannounced.
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
+#ifdef SIGPIPE
+    std::signal(SIGPIPE, SIG_IGN);
 #endif
     return varn_validate(VARN_RECORD_CODE, argc, argv, nullptr, nullptr);
 }

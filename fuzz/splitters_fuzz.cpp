@@ -159,7 +159,12 @@ void check_comma_ways_agree(std::string_view text) {
     std::memset(line, 0, sizeof line);
     std::string_view kept = kept_line(text);
     std::memcpy(line, kept.data(), kept.size());
-    for (int i = 0; i < count; ++i) table[i] = record.field_table[i];
+    // Both ways start from where the last cut left the record's fields (an
+    // empty line cuts nothing).
+    for (int i = 0; i < count; ++i) {
+        table[i] = record.field_table[i];
+        starts[i] = current_line.starts[i];
+    }
     const int general = split_comma_separated(table, starts, count, line);
     const int own = load_current_line(text);
     FUZZ_CHECK(own == general);

@@ -24,6 +24,11 @@
  *     int status = varn_validate("71040", 3, words, "/srv/returns/0012", &calls);
  *
  * Everything a callback is handed is valid during the call only.
+ *
+ * The library changes no signal's handling.  A write past the process's file
+ * size limit, or to a pipe whose reader has gone, raises SIGXFSZ or SIGPIPE,
+ * which end the process unless the caller ignores them; the programs ignore
+ * both, so that such a write is a failed write ("Can't write").
  */
 #ifndef VARN_H
 #define VARN_H

@@ -96,9 +96,11 @@ int refill(LineReader& r) {
                                   : std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
         if (r.range_fd < 0 && std::ferror(r.file)) r.failed = true;
+        else if (!r.failed) r.file_ended = true;
         r.at_end = true;
         return 0;
     }
+    if (r.digest != nullptr) sha256_add(*r.digest, r.block + r.end, got);
     // The input ends at the first Ctrl-Z.
     if (const void* z = std::memchr(r.block + r.end, kCtrlZ, got)) {
         got = static_cast<size_t>(static_cast<const char*>(z) - (r.block + r.end));
@@ -144,17 +146,18 @@ void reader_close(LineReader& reader) {
     reader.file = nullptr;
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
-    reader.at_end = reader.failed = reader.stopped = false;
+    reader.at_end = reader.failed = reader.stopped = reader.file_ended = false;
     reader.block_offset = reader.piece_offset = reader.read_offset = reader.expected_end = 0;
     reader.range_fd = -1;
     reader.stop_offset = UINT64_MAX;
+    reader.digest = nullptr;
 }
 
 void reader_rewind(LineReader& reader) {
     if (reader.file == nullptr) return;
     std::rewind(reader.file);
     reader.pos = reader.end = 0;
-    reader.at_end = reader.failed = false;
+    reader.at_end = reader.failed = reader.file_ended = false;
     reader.block_offset = reader.piece_offset = 0;
 }
 
@@ -325,6 +328,34 @@ void count_last_pieces(PieceCount& c, size_t max_piece) {
     c.pieces += (c.line + max_piece - 1) / max_piece;
     c.line = 0;
     c.line_ends_with_cr = false;
+}
+
+int reader_digest_rest(LineReader& r, char* block, size_t size) {
+    if (r.digest == nullptr || r.file == nullptr || r.failed) return 0;
+    if (r.file_ended) return 1;
+    struct stat info;
+    if (fstat(fileno(r.file), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    // The bytes go through a block of their own, so that the undelivered
+    // ones stay where they are.
+    constexpr size_t kRestBlock = 1 << 16;
+    char* const own = block == nullptr ? static_cast<char*>(std::malloc(kRestBlock)) : nullptr;
+    if (block == nullptr) {
+        if (own == nullptr) return memory_exhausted();
+        block = own;
+        size = kRestBlock;
+    }
+    for (;;) {
+        const size_t got = std::fread(block, 1, size, r.file);
+        if (got == 0) break;
+        sha256_add(*r.digest, block, got);
+    }
+    std::free(own);
+    if (std::ferror(r.file)) {
+        r.failed = true;  // (the digest is not the file's: it stays so)
+        return 0;
+    }
+    r.file_ended = true;
+    return 1;
 }
 
 ReadResult reader_read_all(LineReader& r, std::string& text) {

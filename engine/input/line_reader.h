@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "base/file_name.h"
+#include "base/sha256.h"
 
 struct LineReader {
     FILE* file = nullptr;
@@ -38,6 +39,10 @@ struct LineReader {
     // reader sets a stop short of the file's end.)
     uint64_t stop_offset = UINT64_MAX;
     bool stopped = false;
+    // When set, every byte read from the file is added to it as it is read
+    // (the bytes past a Ctrl-Z too): the digest of the file's bytes.
+    Sha256* digest = nullptr;
+    bool file_ended = false;  // a read found the end of the file
 };
 
 enum ReadResult { kReadLine = 1, kReadEnd = 0, kReadFailed = -1 };
@@ -101,6 +106,16 @@ constexpr size_t kNoLineEnd = SIZE_MAX;
 size_t count_pieces(PieceCount& count, const char* p, size_t n, size_t from, size_t max_piece);
 // The input ends: the pieces of its last line, which has no line feed.
 void count_last_pieces(PieceCount& count, size_t max_piece);
+
+// Reads what is left of the file after the bytes read so far into the
+// reader's digest, when the reader has one and the file is a plain file (a
+// pipe or a device is not read on: it might never end); the lines not yet
+// delivered stay as they are for the digest's sake only.  Answers 1 when the
+// digest then holds every byte of the file.  The bytes go through `block`
+// (`size` bytes) when one is given, else through one of its own (without
+// memory for it the run ends: memory_exhausted); a thread of the run other
+// than its own gives one, and then no failure is noted.
+int reader_digest_rest(LineReader& reader, char* block = nullptr, size_t size = 0);
 
 // Reads the whole (translated) rest of the file into `text`.
 ReadResult reader_read_all(LineReader& reader, std::string& text);

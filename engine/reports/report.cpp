@@ -10,12 +10,14 @@
 #include "base/thread_local.h"
 #include "input/field_access.h"
 #include "lists/error_texts.h"
+#include "reports/machine_reports.h"
 #include "run/fatal.h"
 #include "run/settings.h"
 #include "run/validate.h"
 
 constinit VARN_THREAD_LOCAL ReportStreams streams;
 constinit VARN_THREAD_LOCAL FindingSink finding_sink = nullptr;
+constinit VARN_THREAD_LOCAL bool findings_on = false;
 
 namespace {
 
@@ -306,9 +308,12 @@ bool write_error_lines(int index, int row, unsigned r, int s) {
     return true;
 }
 
+void update_findings_wanted() { findings_on = finding_sink != nullptr || machine_reports_writing(); }
+
 void use_finding_sink(FindingSink sink, void* context) {
     finding_sink = sink;
     finding_context = context;
+    update_findings_wanted();
     for (std::string& m : long_messages) m.clear();
     for (bool& looked_up : long_message_looked_up) looked_up = false;
 }
@@ -333,6 +338,8 @@ void hand_over(varn_finding& finding, int row) {
 }  // namespace
 
 void report_finding(int index, int row, unsigned r, int s) {
+    if (machine_reports_writing()) write_machine_report_finding(index, row, r, s);
+    if (finding_sink == nullptr) return;
     const FLD& f = record.field_table[index];
     const std::string_view id = field_text_view(record.id_field_index).substr(0, 16);
     const std::string_view value = settings.input_type == kFixedLength ? field_text_view(index) : field_value_view(index);
@@ -365,7 +372,7 @@ void set_warning_limit_noticed(bool noticed) { warning_limit_notice_written = no
 
 RunOutputs run_outputs() {
     return {{&out_stdout, &out_stderr, &streams.error_file, &streams.database_output, &streams.summary,
-             &streams.errors, &streams.warnings}};
+             &streams.errors, &streams.warnings, &streams.json_report, &streams.sarif_log}};
 }
 
 void start_reports() {
@@ -373,12 +380,14 @@ void start_reports() {
     warning_limit_notice_written = false;
     for (RuleColumns& k : kept_rule_columns) k.made = false;
     unkept_rule_columns.made = false;
+    start_machine_reports();
 }
 
 void release_reports() {
     for (OutStream* s : {&streams.error_file, &streams.database_output, &streams.summary, &streams.errors,
                          &streams.warnings})
         if (s->file != nullptr) out_close(*s);
+    release_machine_reports();
 }
 
 void write_report_header() {

@@ -15,12 +15,14 @@ struct ReportStreams {
     OutStream summary;             // database mode: NNNNNNNN.SUMMARY
     OutStream database_output;     // database mode: the -o file
     OutStream error_file;          // normal run: 71040.err / 71030.err
+    OutStream json_report;         // --json=FILE
+    OutStream sarif_log;           // --sarif=FILE
 };
 
 extern constinit VARN_THREAD_LOCAL ReportStreams streams;
 
 // The outputs the line loop writes, in one table: the console, the error
-// file and the files of database mode.  A run on several threads catches
+// file, the files of database mode and the machine reports.  A run on several threads catches
 // each of them chunk by chunk and writes them in file order (run/parallel.h);
 // an output the line loop may write is one row here.
 enum RunOutput : int {
@@ -31,6 +33,8 @@ enum RunOutput : int {
     kOutSummary,
     kOutErrors,
     kOutWarnings,
+    kOutJsonReport,
+    kOutSarifLog,
     kRunOutputCount
 };
 // The streams of the table, this thread's own.
@@ -46,14 +50,18 @@ RunOutputs run_outputs();
 bool write_error_lines(int index, int row, unsigned r, int s);
 
 // Where the findings of a run go: each broken rule that an error line
-// reports (write_error_lines wrote a line for it, r not 0), as a record.  A
-// run without a sink (the programs) makes none.
+// reports (write_error_lines wrote a line for it, r not 0), as a record to a
+// caller's sink, and to the JSON report and the SARIF log.  A run with
+// neither (the programs without --json and --sarif) makes none.
 using FindingSink = void (*)(void* context, const varn_finding* finding);
 void use_finding_sink(FindingSink sink, void* context);
 extern constinit VARN_THREAD_LOCAL FindingSink finding_sink;
-inline bool findings_wanted() { return finding_sink != nullptr; }
+extern constinit VARN_THREAD_LOCAL bool findings_on;
+inline bool findings_wanted() { return findings_on; }
+// Works findings_on out again: a sink, or a machine report being written.
+void update_findings_wanted();
 // Hands the finding of rule r (row `row`, severity s) broken by field
-// `index` of the current line to the sink.
+// `index` of the current line to the sink and the machine reports.
 void report_finding(int index, int row, unsigned r, int s);
 // Hands a finding made in another thread of the run (without its long
 // message) to the sink, with the long message of its rule when the rule

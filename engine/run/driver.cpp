@@ -25,6 +25,7 @@
 #include "lists/error_texts.h"
 #include "reports/database_form.h"
 #include "reports/finish_run.h"
+#include "reports/machine_reports.h"
 #include "reports/output.h"
 #include "reports/report.h"
 #include "run/fatal.h"
@@ -77,8 +78,8 @@ void name_status_file() {
 // The report files opened so far, held against other runs and not yet
 // emptied: every one is opened before any is emptied, so that a run refused
 // because another is writing one of them changes none.
-VARN_THREAD_LOCAL OutStream* held_outputs[4];
-VARN_THREAD_LOCAL bool created_outputs[4];
+VARN_THREAD_LOCAL OutStream* held_outputs[6];
+VARN_THREAD_LOCAL bool created_outputs[6];
 VARN_THREAD_LOCAL int held_output_count = 0;
 
 // Another run is writing the file: the files this run made for itself go
@@ -118,11 +119,24 @@ int empty_held_outputs(Failure failure) {
     return 1;
 }
 
+// The JSON report and the SARIF log, when the switches name them: held with
+// the other report files, and emptied with them.
+int hold_machine_reports() {
+    const struct {
+        OutStream* stream;
+        std::string_view name;
+    } files[] = {{&streams.json_report, settings.json_report_name}, {&streams.sarif_log, settings.sarif_log_name}};
+    for (const auto& f : files)
+        if (!f.name.empty() && !hold_output(*f.stream, f.name)) return fail(kReportFileNotOpened, f.name);
+    return 1;
+}
+
 int open_streams_normal() {
     out_format(out_stdout, "Processing data file %s.\n", settings.data_file_name);
     if (!reader_open(data_file, settings.data_file_name)) return fail(kDataFileNotOpened, settings.data_file_name);
     if (!hold_output(streams.error_file, run.error_file_name)) return fail(kErrorFileNotOpened, run.error_file_name);
     streams.report = &streams.error_file;
+    if (!hold_machine_reports()) return 0;
     return empty_held_outputs(kErrorFileNotOpened);
 }
 
@@ -143,6 +157,7 @@ int open_streams_database() {
         const std::string name = batch_file_name(f.extension);
         if (!hold_output(*f.stream, name)) return fail(kBatchFileNotOpened, name);
     }
+    if (!hold_machine_reports()) return 0;
     return empty_held_outputs(kBatchFileNotOpened);
 }
 
@@ -214,10 +229,12 @@ int run_steps(int argc, const char* const* argv, const char* folder) {
     choose_code_file_paths();
     if (!refuse_input_as_output()) return end_with_failure();
     if (!(settings.database_mode ? open_streams_database() : open_streams_normal())) return end_with_failure();
+    begin_machine_reports(argc, argv, data_file);
 
     remove_status_file();
     if (!list_loader()) return end_with_failure();
     write_report_header();
+    write_machine_report_heads();
     begin_keyed_changes(run.status_file_name);
     if (!settings.database_mode) set_key("Main", "Version", program_version, run.status_file_name);
     set_key("Main", "RulesVersion", record.rules_version, run.status_file_name);
@@ -230,11 +247,13 @@ int run_steps(int argc, const char* const* argv, const char* folder) {
         case kStoppedByStructureError: return end_after_structure_error();
         case kStoppedByFailure: return end_with_failure();
     }
+    run.lines_done = true;
     write_pending_structure_key();
     if (run_failed()) return end_with_failure();
 
     // End of run.
     --run.line_number;
+    take_data_file_digest();
     reader_close(data_file);
     if (settings.database_mode) {
         write_rules_summary(record.rule_table, record.field_table);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "base/thread_local.h"
+#include "reports/machine_reports.h"
 #include "reports/output.h"
 #include "reports/report.h"
 #include "run/keyed_file.h"
@@ -52,6 +53,10 @@ constexpr FailureRow kFailures[] = {
     {kListMemoryGrowing, "Failed reallocating %s bytes.\n", IERR_MEMORY, false},
     {kPoolMemory, "stralloc Failed allocating %s bytes.\n", IERR_MEMORY, false},
     {kFolderNotOpened, kCantOpen, IERR_FINPUT, false},
+    {kSwitchWithoutFileName, "No file name in switch: %s\n", IERR_SWITCH, false},
+    {kSwitchGivenTwice, "Switch given twice: %s\n", IERR_SWITCH, false},
+    {kOutputNamedTwice, "Can't use %s for two outputs\n", IERR_SWITCH, false},
+    {kReportFileNotOpened, kCantOpen, IERR_FOUTPUT, true},
 };
 
 constexpr bool rows_in_order() {
@@ -215,6 +220,8 @@ int end_run(int status) {
     if (!close_report_files() && !failures.ending_with_internal_error) return end_with_failure();
     write_pending_structure_key();
     if (run_failed() && !failures.ending_with_internal_error) return end_with_failure();
+    // The JSON report and the SARIF log last: they tell the exit status.
+    if (!finish_machine_reports(status) && !failures.ending_with_internal_error) return end_with_failure();
     flush_all_outputs();
     return status;
 }
@@ -286,7 +293,10 @@ int data_structure_error(std::string_view message) {
     return 0;
 }
 
+std::string_view last_structure_error() { return failures.pending_structure_message; }
+
 int end_after_structure_error() {
+    run.stopped_by_structure_error = true;
     if (settings.database_mode) {
         if (!close_report_files()) return end_with_failure();
         begin_keyed_changes(run.status_file_name);

@@ -53,6 +53,10 @@ enum Failure : uint8_t {
     kListMemoryGrowing,       // a bigger array or index of a list ("Failed reallocating")
     kPoolMemory,              // a block of the string pool
     kFolderNotOpened,         // a library call's working folder
+    kSwitchWithoutFileName,   // --json= or --sarif= with no name after it
+    kSwitchGivenTwice,        // --json or --sarif a second time
+    kOutputNamedTwice,        // a report file that is another output of the run too
+    kReportFileNotOpened,     // the --json or --sarif file
 };
 
 // How a failure is told: its message (with the noted name or number for
@@ -108,6 +112,9 @@ int data_structure_error(std::string_view message);
 // Ends the run after a data structure error that stops it; returns the exit
 // status (0, or an internal error's).
 int end_after_structure_error();
+// The message of the last data structure error, on one line as the status
+// file holds it.
+std::string_view last_structure_error();
 
 // Writes the status key of the data structure errors reported so far (under
 // -y they are written in one go; the file ends up as if each had been set).

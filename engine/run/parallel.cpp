@@ -67,6 +67,7 @@
 #include "lists/error_texts.h"
 #include "lists/text_set.h"
 #include "reports/output.h"
+#include "reports/machine_reports.h"
 #include "reports/report.h"
 #include "run/fatal.h"
 #include "run/record_definition.h"
@@ -106,6 +107,7 @@ struct PartStart {
     uint32_t warnings = 0;
     bool warning_notice = false;  // database mode: the .WARNINGS notice written
     int32_t first_start = 0;      // current_line.starts[0]: where the last split put the first field
+    uint64_t report_findings = 0;  // the findings the JSON report and the SARIF log hold
 };
 
 // How a part ended.
@@ -150,6 +152,7 @@ struct Part {
     uint32_t errors = 0;
     uint32_t warnings = 0;
     uint32_t structure_errors = 0;
+    uint64_t report_findings = 0;
     int8_t checksum = 0;
     uint32_t rule_hits[kMaxRules] = {};
     int32_t rule_severity[kMaxRules] = {};
@@ -163,6 +166,12 @@ struct Part {
     bool warning_notice = false;
     int32_t first_start = 0;
     char institution_identifier[8] = {};
+    // Every field's start as the part began and as it ended, and whether a
+    // line of it read its fields at the starts it began from (a line whose
+    // text is empty, before any cut): then those must be the run's there.
+    int32_t starts_at_start[kMaxFields] = {};
+    int32_t starts_at_end[kMaxFields] = {};
+    bool read_start_starts = false;
     // Its outputs, in the order they were written.
     std::string bytes;
     std::vector<Piece> pieces;
@@ -193,7 +202,8 @@ struct Loan {
     bool crlf[kRunOutputCount] = {};
     bool report_to_stderr = false;
     bool stderr_unbuffered = false;
-    bool findings = false;
+    bool findings = false;  // the caller takes the findings
+    MachineReportsLoan machine_reports;
     // Outputs with a writer of their own: a file that no other output writes
     // (nor standard output or error), to which a thread of its own writes the
     // parts' bytes in file order, so that the outputs' bytes reach the system
@@ -230,6 +240,7 @@ struct Team {
     uint32_t errors = 0;
     uint32_t warnings = 0;
     bool warning_notice = false;
+    uint64_t report_findings = 0;
     // The writers' pieces to write, oldest first, and whether a write of
     // each output failed.
     struct Unwritten {
@@ -425,6 +436,7 @@ void become_worker(Worker& w) {
     for (int i = 0; i < kRunOutputCount; ++i)
         if (loan.open[i]) out_catch(*outputs.stream[i], loan.crlf[i], catch_bytes, &w, i);
     streams.report = loan.report_to_stderr ? &out_stderr : &streams.error_file;
+    borrow_machine_reports(loan.machine_reports);
     if (loan.findings) use_finding_sink(keep_finding, &w);
     borrow_pool(loan.pool);
     borrow_code_lists(loan.lists);
@@ -438,6 +450,7 @@ void leave_worker(Worker& w) {
     give_back_code_lists(w.team->loan.lists);
     give_back_pool();
     give_back_error_texts();
+    release_machine_reports();
     reader_close(w.reader);
     take_structure_tally();
 }
@@ -451,7 +464,8 @@ void fill_part(Worker& w, Part& p, uint64_t chunk_end) {
     const size_t room = w.team->loan.part_bytes + (kRunOutputCount + 1) * (size_t{1} << 16);
     if (p.bytes.capacity() < room) p.bytes.reserve(room);
     p.begin = reader_position(w.reader);
-    p.start = {run.line_number, run.error_count, run.warning_count, warning_limit_noticed(), current_line.starts[0]};
+    p.start = {run.line_number,         run.error_count,        run.warning_count,
+               warning_limit_noticed(), current_line.starts[0], machine_report_findings()};
     run.checksum = 0;
     run.structure_errors = 0;
     run.lines_read = 0;
@@ -460,6 +474,9 @@ void fill_part(Worker& w, Part& p, uint64_t chunk_end) {
     run.failure = kNoFailure;
     std::memset(run.rule_hits, 0, sizeof run.rule_hits);
     std::memset(run.institution_identifier, 0, sizeof run.institution_identifier);
+    std::memcpy(p.starts_at_start, current_line.starts, sizeof p.starts_at_start);
+    current_line.part_starts = p.starts_at_start;
+    current_line.part_read_starts = false;
 
     w.filling = &p;
     w.reader.stopped = false;
@@ -477,6 +494,7 @@ void fill_part(Worker& w, Part& p, uint64_t chunk_end) {
     p.errors = run.error_count - p.start.errors;
     p.warnings = run.warning_count - p.start.warnings;
     p.structure_errors = run.structure_errors;
+    p.report_findings = machine_report_findings() - p.start.report_findings;
     p.structure = take_structure_tally();
     p.checksum = run.checksum;
     std::memcpy(p.rule_hits, run.rule_hits, sizeof p.rule_hits);
@@ -488,6 +506,9 @@ void fill_part(Worker& w, Part& p, uint64_t chunk_end) {
     p.failure = run.failure;
     p.warning_notice = warning_limit_noticed();
     p.first_start = current_line.starts[0];
+    std::memcpy(p.starts_at_end, current_line.starts, sizeof p.starts_at_end);
+    p.read_start_starts = current_line.part_read_starts;
+    current_line.part_starts = nullptr;
     std::memcpy(p.institution_identifier, run.institution_identifier, sizeof p.institution_identifier);
 }
 
@@ -547,6 +568,9 @@ void work_on_chunk(Worker& w, uint64_t j, const Chunk& bytes) {
         const uint32_t limit = loan.settings.warning_limit;
         run.warning_count = noticed && t.warnings < limit ? limit : t.warnings;
         set_warning_limit_noticed(noticed);
+        // Only whether a finding came before counts (the comma before the
+        // next): after the first chunk, one nearly always has.
+        set_machine_report_findings(j > 0 && t.report_findings == 0 ? 1 : t.report_findings);
     }
     run.line_number = first_line;
     const bool separated = loan.settings.input_type == kCommaSeparated;
@@ -747,6 +771,8 @@ struct OwnReader {
 bool part_fits(const Part& p) {
     if (p.failure != kNoFailure) return false;
     if (p.start.line_number != run.line_number || p.start.first_start != current_line.starts[0]) return false;
+    if (p.read_start_starts && std::memcmp(p.starts_at_start, current_line.starts, sizeof p.starts_at_start) != 0)
+        return false;
     // The error limit: the same count, or a count that the part's errors
     // take to the limit from neither start.
     const uint64_t max_errors = settings.max_errors;
@@ -766,6 +792,8 @@ bool part_fits(const Part& p) {
                                 uint64_t{p.start.warnings} + p.warnings < limit;
         if (!same && !both_past && !both_below) return false;
     }
+    // The machine reports: the first finding of the run goes without a comma.
+    if (p.report_findings != 0 && (p.start.report_findings == 0) != (machine_report_findings() == 0)) return false;
     return true;
 }
 
@@ -835,7 +863,11 @@ void take_on(Team& t, Part& p) {
     if (p.start.line_number == 1)
         std::memcpy(run.institution_identifier, p.institution_identifier, sizeof run.institution_identifier);
     set_warning_limit_noticed(p.warning_notice);
+    set_machine_report_findings(machine_report_findings() + p.report_findings);
     current_line.starts[0] = p.first_start;
+    // (The rest of the starts are the run's own after a part whose lines
+    // read them, and after any cut; a part without lines leaves them.)
+    if (p.lines_read != 0) std::memcpy(current_line.starts, p.starts_at_end, sizeof current_line.starts);
 }
 
 // The run's thread validates the lines from `begin` up to `end` (kNoOffset:
@@ -909,6 +941,7 @@ void give_back(Team& t, Part& p) {
     t.errors = run.error_count;
     t.warnings = run.warning_count;
     t.warning_notice = warning_limit_noticed();
+    t.report_findings = machine_report_findings();
 }
 
 // The outputs written apart: each open and of a file that no other output
@@ -949,7 +982,8 @@ void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
     choose_written_apart(loan);
     loan.report_to_stderr = streams.report == &out_stderr;
     loan.stderr_unbuffered = out_stderr.unbuffered;
-    loan.findings = findings_wanted();
+    loan.findings = finding_sink != nullptr;
+    loan.machine_reports = lend_machine_reports();
     loan.fd = fileno(data.file);
     loan.name = std::string(data.name.view());
     loan.size = size;
@@ -958,6 +992,35 @@ void lend(Loan& loan, const LineReader& data, unsigned threads, uint64_t size) {
     if (part < kLeastPartBytes) part = kLeastPartBytes;
     if (part > kMostPartBytes) part = kMostPartBytes;
     loan.part_bytes = tuned_part_bytes.load() != 0 ? tuned_part_bytes.load() : part;
+}
+
+// The data file's digest for the machine reports, when the run writes
+// them: the one thread's reader adds the bytes as it reads them, but here
+// nobody reads them in order, so a thread of its own reads the file once
+// from its start beside the workers (as far as the one thread's reading
+// goes on past where the run stops: to the file's end).
+struct DigestReader {
+    LineReader& data;
+    std::vector<char> block;
+    pthread_t thread{};
+    bool started = false;
+    explicit DigestReader(LineReader& d);
+    ~DigestReader() {
+        if (started) pthread_join(thread, nullptr);
+    }
+};
+
+void* digest_thread(void* argument) {
+    DigestReader& d = *static_cast<DigestReader*>(argument);
+    reader_digest_rest(d.data, d.block.data(), d.block.size());
+    return nullptr;
+}
+
+// (Without a thread of its own the run's thread reads the rest at the end.)
+DigestReader::DigestReader(LineReader& d) : data(d) {
+    if (data.digest == nullptr) return;
+    block.resize(size_t{1} << 20);
+    started = pthread_create(&thread, nullptr, digest_thread, this) == 0;
 }
 
 uint64_t plain_file_size(const LineReader& data) {
@@ -1011,9 +1074,11 @@ LoopEnd parallel_line_loop(LineReader& data, unsigned threads) {
     t.errors = run.error_count;
     t.warnings = run.warning_count;
     t.warning_notice = warning_limit_noticed();
+    t.report_findings = machine_report_findings();
 
     OwnReader own;
     LineReader& reader = own.reader;
+    DigestReader digest(data);
     Crew crew(t);
     Writers writers(t);  // (stopped before the workers, whose parts they write)
     for (unsigned i = 0; i < threads; ++i) {

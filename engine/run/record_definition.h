@@ -158,6 +158,8 @@ struct RunState {
     uint64_t line_offset = 0;             // where the current line starts in the data file
     uint32_t lines_read = 0;              // lines the line loop has taken, the current one included
     bool stopped_at_limit = false;        // the maximum number of errors ended the line loop
+    bool lines_done = false;              // the line loop came to its end (the file's, or the limit)
+    bool stopped_by_structure_error = false;  // a data structure error ended the run
     uint32_t structure_errors = 0;        // data structure errors reported
     // Per row of the rule table: the breaks counted, and the severity of the
     // last one.

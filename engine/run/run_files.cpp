@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "base/folder.h"
 #include "lists/code_lists.h"
@@ -38,6 +39,8 @@ std::vector<RunFile> run_files() {
         add(std::string(fixed_text(run.error_file_name)), true);
     }
     add(run.status_file_name, true);
+    add(std::string(settings.json_report_name), true);
+    add(std::string(settings.sarif_log_name), true);
     return files;
 }
 
@@ -63,10 +66,39 @@ int refuse_if_read(const std::vector<RunFile>& files, const std::string& output)
 
 }  // namespace
 
+namespace {
+
+// 1 when the two names are one file, also while neither exists yet ("r.json"
+// and "./r.json").
+int same_output(const std::string& a, const std::string& b) {
+    return same_file(a, b) || std::filesystem::path(a).lexically_normal() == std::filesystem::path(b).lexically_normal();
+}
+
+// 0 when a report file of --json or --sarif is another output of the run
+// too (the failure noted): the two would write over each other.
+int refuse_report_as_other_output(const std::vector<RunFile>& files, std::string_view report) {
+    if (report.empty()) return 1;
+    const std::string name(report);
+    bool seen = false;  // the report's own row
+    for (const RunFile& file : files) {
+        if (!file.written || !same_output(file.name, name)) continue;
+        if (file.name == name && !seen) {
+            seen = true;
+            continue;
+        }
+        return fail(kOutputNamedTwice, name);
+    }
+    return 1;
+}
+
+}  // namespace
+
 int refuse_input_as_output() {
     const std::vector<RunFile> files = run_files();
     for (const RunFile& file : files)
         if (file.written && !refuse_if_read(files, file.name)) return 0;
+    for (std::string_view report : {settings.json_report_name, settings.sarif_log_name})
+        if (!refuse_report_as_other_output(files, report)) return 0;
     return 1;
 }
 

@@ -17,7 +17,8 @@ struct RunFile {
 // under the names the loader opens; the valid-entries file; in database mode
 // the rule text file) and its outputs (the error file, or in database mode
 // the -o file and the batch's .SUMMARY, .ERRORS and .WARNINGS files; the
-// status file).  A file without a name is none.
+// status file; the JSON report and the SARIF log of --json and --sarif).  A
+// file without a name is none.
 std::vector<RunFile> run_files();
 
 // 1 when the two names are one file: the same device and inode when both
@@ -29,7 +30,10 @@ int same_file(const std::string& a, const std::string& b);
 // any file is opened for writing, removed or changed, with the failure noted
 // (kInputNamedAsOutput, with the input's name: "Can't use %s for both input
 // and output", then IERR_SWITCH).  In database mode the status file then
-// gets Flags/InternalError, unless it is the file in question.
+// gets Flags/InternalError, unless it is the file in question.  A JSON report
+// or SARIF log that is another output of the run as well (the other one, the
+// error file ...) is refused the same way (kOutputNamedTwice: "Can't use %s
+// for two outputs").
 int refuse_input_as_output();
 
 // The same for an output whose name the run learns late, before it is

@@ -29,38 +29,56 @@ uint32_t form_letter(const char* argument) {
     }
 }
 
-// The switches of two dashes, "--<name>=<value>", that the usage text does
-// not list: each reads its value into the settings; 0 refuses it (an
-// unknown switch).
+// The switches of two dashes, "--name=value": each row reads its value (the
+// text after "=", null when there is none) into the settings; 0 when it is
+// refused (the failure noted).
 struct LongSwitch {
-    std::string_view name;
-    int (*read)(const char* argument, std::string_view value);
+    const char* name;
+    int (*read)(const char* argument, const char* value);
 };
 
+// A report's file name: given once, and not empty.
+int read_report_file(std::string_view& setting, const char* argument, const char* value) {
+    if (!setting.empty()) return fail(kSwitchGivenTwice, argument);
+    if (value == nullptr || value[0] == '\0') return fail(kSwitchWithoutFileName, argument);
+    setting = value;
+    return 1;
+}
+int read_json_report(const char* argument, const char* value) {
+    return read_report_file(settings.json_report_name, argument, value);
+}
+int read_sarif_log(const char* argument, const char* value) {
+    return read_report_file(settings.sarif_log_name, argument, value);
+}
+
 // --threads=<n>: the line loop's threads, 1 to kMaxThreads.
-int read_threads(const char* argument, std::string_view value) {
+int read_threads(const char* argument, const char* value) {
+    if (value == nullptr || value[0] == '\0') return unknown_switch(argument);
     uint32_t n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9' || n > kMaxThreads) return unknown_switch(argument);
-        n = n * 10 + static_cast<uint32_t>(c - '0');
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || n > kMaxThreads) return unknown_switch(argument);
+        n = n * 10 + static_cast<uint32_t>(*c - '0');
     }
     if (n == 0 || n > kMaxThreads) return unknown_switch(argument);
     settings.threads = n;
     return 1;
 }
 
+// ORDER LONG SWITCHES: one row per switch.
 constexpr LongSwitch kLongSwitches[] = {
+    // name, reader
+    {"json", read_json_report},
+    {"sarif", read_sarif_log},
     {"threads", read_threads},
 };
 
-// A switch of two dashes: its name up to "=", its value after it.
+// "--name" or "--name=value" by its row; an unknown name is an unknown switch.
 int read_long_switch(const char* argument) {
-    const std::string_view text(argument + 2);
-    const size_t equals = text.find('=');
-    if (equals == std::string_view::npos) return unknown_switch(argument);
-    const std::string_view name = text.substr(0, equals);
-    for (const LongSwitch& s : kLongSwitches)
-        if (s.name == name) return s.read(argument, text.substr(equals + 1));
+    const std::string_view rest(argument + 2);
+    const size_t equals = rest.find('=');
+    const std::string_view name = rest.substr(0, equals);
+    for (const LongSwitch& row : kLongSwitches)
+        if (name == row.name) return row.read(argument, equals == std::string_view::npos ? nullptr : argument + 3 + equals);
     return unknown_switch(argument);
 }
 
@@ -111,7 +129,7 @@ int read_command_line(int argc, const char* const* argv) {
             have_file = true;
             continue;
         }
-        if (arg[1] == '-' && arg[2] != '\0') {
+        if (arg[1] == '-') {
             if (!read_long_switch(arg)) return 0;
             continue;
         }

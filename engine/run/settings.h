@@ -44,6 +44,8 @@ struct Settings {
     int ignored_rule_count = 0;
     uint8_t i_mark[kMaxFields] = {};  // -i<nnn>: 1 for field nnn (by 0-based index)
     uint32_t threads = 0;             // --threads=<n>; 0: every core for a file large enough
+    std::string_view json_report_name;  // --json=FILE: the JSON report
+    std::string_view sarif_log_name;    // --sarif=FILE: the SARIF log
     std::string_view data_file_name;  // the one file argument
     std::string_view program_name;    // the first word of the command line
 };

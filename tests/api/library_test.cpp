@@ -193,12 +193,39 @@ TEST(Library, RecordsAndVersions) {
     EXPECT_EQ(varn_rules_version("71050"), nullptr);
 }
 
-// The runs each thread makes: both records, both layouts, database mode.
+// A run through the library writes the JSON report and the SARIF log as the
+// program does, and hands the caller the same findings.
+TEST(Library, MachineReportsBesideTheCallersFindings) {
+    Folder folder;
+    const Result r = validate("71040", {"71040", "contract_sample.csv", "-w0", "--json=r.json", "--sarif=r.sarif"},
+                              folder.path);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.findings.size(), 11u);  // ten errors and the warning of line 17
+    const std::string json = r.files.at("r.json");
+    size_t at = json.find("\"findings\": [");
+    for (const Finding& f : r.findings) {
+        SCOPED_TRACE(f.rule);
+        at = json.find("\r\n    {\"line\": " + std::to_string(f.line) + ", \"byteOffset\": " +
+                           std::to_string(f.byte_offset) + ", \"staffId\": \"" + f.staff_id + "\"",
+                       at);
+        ASSERT_NE(at, std::string::npos);
+        const size_t end = json.find("}", at);
+        EXPECT_NE(json.substr(at, end - at).find("\"rule\": " + std::to_string(f.rule) + ","), std::string::npos);
+        EXPECT_NE(json.substr(at, end - at).find("\"value\": \"" + f.value + "\""), std::string::npos);
+        at = end;  // (a line's findings one after the other)
+    }
+    EXPECT_NE(json.find("\"exitStatus\": 0,"), std::string::npos);
+    EXPECT_EQ(json.substr(json.size() - 3), "}\r\n");
+    EXPECT_NE(r.files.at("r.sarif").find("\"exitCode\": 0,"), std::string::npos);
+}
+
+// The runs each thread makes: both records, both layouts, database mode,
+// the machine reports.
 const std::vector<std::pair<const char*, std::vector<std::string>>> kRuns = {
-    {"71040", {"71040", "contract_sample.csv", "-x"}},
-    {"71040", {"71040", "contract_sample.txt", "-tf", "-w0", "-c"}},
+    {"71040", {"71040", "contract_sample.csv", "-x", "--json=r.json"}},
+    {"71040", {"71040", "contract_sample.txt", "-tf", "-w0", "-c", "--sarif=r.sarif"}},
     {"71030", {"71030", "person_sample.csv", "-x", "-e3"}},
-    {"71040", {"71040", "contract_sample.csv", "-f7", "-ocontract.db"}},
+    {"71040", {"71040", "contract_sample.csv", "-f7", "-ocontract.db", "--json=r.json", "--sarif=r.sarif"}},
     {"71030", {"71030", "person_sample.txt", "-tf", "-v"}},
 };
 
