@@ -26,12 +26,28 @@ constexpr size_t kBufferSize = 1 << 16;
 // that memory ran out needs none.
 VARN_THREAD_LOCAL char stdout_buffer[kBufferSize];
 VARN_THREAD_LOCAL char stderr_buffer[kBufferSize];
+// And a file's stream that finds no memory for its buffer once the run has
+// failed takes this one, while no other stream holds it: the way out (the
+// status file's keys of a run that ran out of memory) needs no memory.
+VARN_THREAD_LOCAL char spare_buffer[kBufferSize];
+constinit VARN_THREAD_LOCAL bool spare_taken = false;
+
+// Frees a file stream's buffer (the spare is given back).
+void free_buffer(OutStream& s) {
+    if (s.buffer == spare_buffer) spare_taken = false;
+    else std::free(s.buffer);
+    s.buffer = nullptr;
+}
 
 void ensure_buffer(OutStream& s) {
     if (s.buffer != nullptr) return;
     if (&s == &out_stdout) s.buffer = stdout_buffer;
     else if (&s == &out_stderr) s.buffer = stderr_buffer;
     else s.buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (s.buffer == nullptr && run_failed() && !spare_taken) {
+        s.buffer = spare_buffer;
+        spare_taken = true;
+    }
     s.used = 0;
     if (s.buffer == nullptr) {
         s.capacity = 0;  // the stream's bytes are thrown away, and the run ends
@@ -219,8 +235,7 @@ int out_close(OutStream& s) {
     const bool fault = fault_injected(s);
     if (std::fclose(s.file) != 0 || fault) s.failed = true;
     s.file = nullptr;
-    std::free(s.buffer);
-    s.buffer = nullptr;
+    free_buffer(s);
     s.used = s.capacity = 0;
     return !s.failed;
 }
@@ -237,8 +252,7 @@ void out_end_catch(OutStream& s) {
     s.catcher = nullptr;
     s.catch_context = nullptr;
     if (&s != &out_stdout && &s != &out_stderr && s.file == nullptr) {
-        std::free(s.buffer);
-        s.buffer = nullptr;
+        free_buffer(s);
         s.used = s.capacity = 0;
     }
 }
