@@ -3,7 +3,8 @@
 // rule text files.
 //
 // Input: byte 0 picks the record (bit 0: 71030, else 71040) and the layout
-// (bit 1: fixed length, -tf), byte 1 the switches (a row of kSwitches),
+// (bit 1: fixed length, -tf; bit 2: the JSON report and the SARIF log,
+// --json and --sarif, besides), byte 1 the switches (a row of kSwitches),
 // byte 2 the threads (2 to 16), bytes 3 and 4 the chunk size (1 to 1024
 // bytes), byte 5 the part size (0: the default; else 16 times the byte);
 // the rest is the data file.
@@ -68,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string>& switches = kSwitches[data[1] % kSwitches.size()];
     words.insert(words.end(), switches.begin(), switches.end());
     if (fixed) words.push_back("-tf");
+    if (data[0] & 4) words.insert(words.end(), {"--json=r.json", "--sarif=r.sarif"});
 
     ParallelTuning one;
     one.least_file_bytes = 0;

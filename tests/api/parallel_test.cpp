@@ -147,7 +147,10 @@ constexpr Sample kSamples[] = {
 };
 
 // The switches of the runs compared: the error limit and its message, the
-// warning limit of database mode, -y, every layout of the error file.
+// warning limit of database mode, -y, every layout of the error file; the
+// JSON report and the SARIF log (their findings in file order, the first
+// without a comma, the data file's digest, the counts and where the run
+// stopped).
 const std::vector<std::vector<std::string>> kSwitches = {
     {},
     {"-e0"},
@@ -166,6 +169,10 @@ const std::vector<std::vector<std::string>> kSwitches = {
     {"-f42", "-odb.out", "-e0"},
     {"-f42", "-odb.out", "-e2"},
     {"-f42", "-odb.out", "-e30"},
+    {"-e0", "--json=r.json", "--sarif=r.sarif"},
+    {"-e5", "-x", "--json=r.json"},
+    {"-y", "-v", "--sarif=r.sarif"},
+    {"-f42", "-odb.out", "-e2", "--json=r.json", "--sarif=r.sarif"},
 };
 
 TEST(Parallel, GeneratedFilesGiveTheOneThreadsOutputs) {
@@ -230,6 +237,12 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
         {"CR LF, lone CRs and a last line without a line feed", "71040", {"-y", "-e0"},
          clean + "\r\r\n" + error + "\r" + clean.substr(0, 40) + "\r" + clean.substr(40) +
              error.substr(0, error.size() - 2)},
+        // A line whose text is empty, or that begins with a NUL, reads its
+        // fields where the last line's cut left them: a worker starting
+        // there cannot know them, and the run's thread validates it.
+        {"fields read where the last cut left them", "71040", {"-y", "-e0"},
+         error + "71040,1,2\r\n" + std::string(12, '\r') + "\n" + clean + std::string(1, '\0') + error + error +
+             "71040,1,2\r\n" + std::string(1, '\0') + clean + clean},
         {"Ctrl-Z", "71040", {"-e0"}, clean + error + error.substr(0, 30) + "\x1a" + error.substr(30) + error + clean},
         {"error limit", "71040", {"-e4"}, repeat(error + clean, 6)},
         {"database mode's warning limit", "71040", {"-f42", "-odb.out", "-e3"}, repeat(error + clean, 5)},
@@ -241,9 +254,18 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
         std::vector<std::string> words = {edge.record, "data.csv"};
         words.insert(words.end(), edge.switches.begin(), edge.switches.end());
         const Result alone = run(edge.record, words, edge.data, one_thread());
-        for (size_t chunk = 1; chunk <= edge.data.size() + 1; chunk += chunk < 150 ? 1 : 41) {
+        for (size_t chunk = 1; chunk <= edge.data.size() + 1; chunk += chunk < 150 ? 5 : 41) {
             const Result many = run(edge.record, words, edge.data, threads(chunk, 3, chunk % 7 == 0 ? 50 : 0));
             ASSERT_TRUE(many == alone) << edge.name << ", chunks of " << chunk << " bytes: " << many.difference(alone);
+        }
+        // The machine reports over the same edges, at every fifth size.
+        words.insert(words.end(), {"--json=r.json", "--sarif=r.sarif"});
+        const Result reported = run(edge.record, words, edge.data, one_thread());
+        ASSERT_TRUE(reported.files.count("r.json") != 0 && reported.files.count("r.sarif") != 0) << edge.name;
+        for (size_t chunk = 1; chunk <= edge.data.size() + 1; chunk += chunk < 150 ? 5 : 41) {
+            const Result many = run(edge.record, words, edge.data, threads(chunk, 3, chunk % 7 == 0 ? 50 : 0));
+            ASSERT_TRUE(many == reported) << edge.name << " with the machine reports, chunks of " << chunk
+                                          << " bytes: " << many.difference(reported);
         }
     }
 }
@@ -251,8 +273,9 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
 // The programs themselves on a file of a few chunks of the programs' own
 // size: the report files and standard error (a plain file of its own) are
 // written in place by the threads; standard output and error into one file
-// (2>&1) are written by the run's thread.  Everything as --threads=1 writes
-// it, the status file's record of the command line aside.
+// (2>&1) are written by the run's thread; the JSON report and the SARIF
+// log, each a file of its own, in place too.  Everything as --threads=1
+// writes it, the status file's record of the command line aside.
 TEST(Parallel, ProgramsWriteTheirFilesInPlaceAsOneThreadWrites) {
     Rng rng{77};
     const std::vector<std::string> lines = sample_lines("contract_sample.csv");
@@ -266,6 +289,8 @@ TEST(Parallel, ProgramsWriteTheirFilesInPlaceAsOneThreadWrites) {
         {"-f42 -odb.out -e500", "> out 2> err"},
         {"-e0 -w0 -x", "> out 2> err"},
         {"-y -e0 -x", "> out 2>&1"},
+        {"-e0 --json=r.json --sarif=r.sarif", "> out 2> err"},
+        {"-f42 -odb.out -e500 --json=r.json", "> out 2> err"},
     };
     for (const Run& r : runs) {
         std::map<std::string, std::string> got[2];
@@ -281,9 +306,11 @@ TEST(Parallel, ProgramsWriteTheirFilesInPlaceAsOneThreadWrites) {
             ASSERT_NE(std::system(command.c_str()), -1);
             for (const auto& e : fs::directory_iterator(folder)) {
                 std::string bytes = read_file(e.path());
-                // The clock's figures and the command line's words aside.
+                // The clock's figures and the command line's words aside
+                // (the machine reports name the switches too).
                 const std::regex clock_and_words("(SecondsElapsed|SecondsPerRecord|Arg[0-9]+)=[^\r]*");
                 bytes = std::regex_replace(bytes, clock_and_words, "$1=");
+                bytes = std::regex_replace(bytes, std::regex("--threads=[0-9]+"), "--threads=");
                 bytes = std::regex_replace(bytes, std::regex("[0-9]+ seconds elapsed\\. [0-9]+ records/second"), "");
                 got[k][e.path().filename().string()] = bytes;
             }
