@@ -79,7 +79,7 @@ web-serve: web
 
 # The page in headless Chromium: the same outputs as the native programs.
 web-test: web
-	cd web && { [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund; }
+	cd web && { { [ -d node_modules/puppeteer-core ] && [ -d node_modules/axe-core ]; } || npm ci --no-audit --no-fund; }
 	cd web && WEB_OUT=$(WEB_OUT) NATIVE_BUILD=$(BUILD) WEB_BUILD=$(WEB_BUILD) node --test test/*.test.mjs
 
 # The page's timing beside the native program's (prints a table).

@@ -1,34 +1,60 @@
 // The page's worker: runs a validator in a fresh module instance, so that
 // the page stays responsive; the page gives every run a worker of its own
-// (runner.js) and ends it to cancel the run.
+// (runner.js) and ends it to cancel the run.  The run's working folder is
+// storage.js's file system: the inputs read from their Files, the outputs,
+// the console and the run's records streamed into the run's folder of the
+// browser's storage as they are written.
 //
 // Messages from the page:
-//   {type: 'run', id, record, module, args, dataFile, ownFiles, leaveOut}
-//       record: '71040' or '71030'; module: its compiled WebAssembly.Module;
-//       args: the command line after the program name; dataFile: a File
-//       (or Blob with a name); ownFiles: {name: Blob} that stand in the
-//       working folder in place of the bundled files; leaveOut: names of
-//       bundled files not to put there.
-//   {type: 'line', id, record, module, dataFile, fileId, number, inputType}
-//       the data line with that number, cut into the record's fields;
-//       fileId: the same number for every request about one file.
+//   {type: 'run', id, record, module, args, dataFile, ownFiles, leaveOut, folder}
+//       record: '71040' or '71030'; module: the compiled WebAssembly.Module
+//       (one for both records); args: the command line after the program
+//       name; dataFile: a File (or Blob with a name); ownFiles: {name: Blob}
+//       that stand in the working folder in place of the bundled files;
+//       leaveOut: names of bundled files not to put there; folder: the
+//       run's folder of the storage (a FileSystemDirectoryHandle).
+//   {type: 'line', id, record, module, dataFile, fileId, offset, inputType}
+//       the data line that starts at byte `offset`, cut into the record's
+//       fields; fileId: the same number for every request about one file.
 // Messages to the page:
 //   {type: 'progress', id, bytes, total}
-//   {type: 'done', id, status, stdout, stderr, console, files, heap}
-//       status: the exit status; stdout, stderr: the bytes of the two
-//       streams; console: [[stream, text], ...] in the order written;
-//       files: {name: Uint8Array} of every file the run wrote; heap: the
-//       size the module's memory grew to, in bytes.
-//   {type: 'line', id, found, text, count, fields}: the line's text and the
-//       values of its fields as the engine cuts it
+//   {type: 'done', id, status, totals, files, stdout, stderr, records,
+//    console, consoleCut, rows, ruleTexts, heap}
+//       status: the exit status; totals: what the run came to (glue.cpp's
+//       web_totals); files: [{name, store, size}] of every file the run
+//       wrote, each kept in the storage file `store` of the run's folder;
+//       stdout, stderr, records: {store, size} of the two console streams
+//       and of the run's records (glue.cpp says their form); console:
+//       [[stream, text], ...] of the first CONSOLE_SHOWN bytes in the order
+//       written, consoleCut: whether more followed; rows: the index of the
+//       rows of the error table (RowIndex); ruleTexts: [[rule, short text,
+//       message], ...] as the run loaded them (null where it did not);
+//       firstStructureLine, firstStructureMessage: the first data
+//       structure error's; heap: the size the module's memory grew to, in
+//       bytes.
+//   {type: 'line', id, found, text, count, fields, spans}: the line's text,
+//       the values of its fields as the engine cuts it and where each
+//       stands in the text
 //   {type: 'refused', id, message}: the run would have two files of one
-//       name in its working folder (see namesCollide); nothing ran.
-//   {type: 'failed', id, message}: a bundled file could not be loaded.
+//       name in its working folder, or would change one of its inputs;
+//       nothing of it is kept.
+//   {type: 'failed', id, message, storage}: a bundled file could not be
+//       loaded, or (storage true) the browser's storage refused the run's
+//       files.
 'use strict';
+
+importScripts('storage.js', 'records.js');
 
 const RECORDS = ['71040', '71030'];
 const WORK_DIR = '/work';
-const INPUT_DIR = '/input';
+const LINE_DIR = '/line';
+// Storage files opened for the outputs before each run: more than the
+// outputs a run can write at once (in database mode the -o file, .ERRORS,
+// .WARNINGS, .SUMMARY and the status file), the two console streams and
+// the records.
+const POOL_SIZE = 12;
+// The console the page shows: its first bytes in the order written.
+const CONSOLE_SHOWN = 2 << 20;
 
 // The lookup files of each record, bundled in data/ beside the page, and
 // what each one is.
@@ -43,7 +69,6 @@ function bundledFiles(record) {
 }
 
 const bundled = {};    // file name -> Promise of its Blob
-const idle = {};       // record -> Promise of an instance for line requests
 
 function bundledFile(name) {
   if (!bundled[name]) {
@@ -56,136 +81,45 @@ function bundledFile(name) {
   return bundled[name];
 }
 
-function factory(record) {
-  if (typeof self['create_validator_' + record] !== 'function') importScripts(record + '.js');
-  return self['create_validator_' + record];
+function factory() {
+  if (typeof self.create_varn !== 'function') importScripts('varn.js');
+  return self.create_varn;
 }
 
-// A fresh instance of the record's program (`wasm`, its compiled module).
-// `hooks` receive what the program writes to standard output (1) and
-// standard error (2), a block of bytes at a time, and its exit status.
-function instance(record, wasm, hooks) {
-  const create = factory(record);
-  return create({
-    thisProgram: record,
+// A fresh instance of the module (`wasm`, its compiled module).  `hooks`
+// receive what a run writes to its console (stream 1 standard output, 2
+// standard error) a block of bytes at a time, the blocks of its records
+// and its totals.
+function instance(wasm, hooks) {
+  return factory()({
     noInitialRun: true,
     instantiateWasm(imports, done) {
       WebAssembly.instantiate(wasm, imports).then((inst) => done(inst, wasm));
       return {};
     },
-    preRun: [function (M) {
-      M.FS.init(() => null, () => {}, () => {});
-      // Whole blocks, not the byte at a time of the devices FS.init makes.
-      for (const fd of [1, 2]) {
-        const stream = M.FS.getStream(fd);
-        stream.stream_ops = Object.assign({}, stream.stream_ops, {
-          write(s, buffer, offset, length) {
-            hooks.write(fd, new Uint8Array(buffer.buffer, buffer.byteOffset + offset, length));
-            return length;
-          },
-        });
-      }
-    }],
     print() {},
     printErr() {},
-    onExit(status) { hooks.exit(status); },
-    // The program ends by exit(): hand the exit back to callMain's caller
-    // instead of ending anything else.
-    quit(status, toThrow) { throw toThrow; },
+    webConsole: (stream, bytes) => hooks.write(stream, bytes),
+    webRecords: (bytes) => hooks.records(bytes),
+    webTotals: (json) => hooks.totals(JSON.parse(json)),
   });
 }
 
-// A growing byte buffer.
-function byteSink() {
-  let bytes = new Uint8Array(4096);
-  let used = 0;
-  return {
-    append(block) {
-      if (used + block.length > bytes.length) {
-        const more = new Uint8Array(Math.max(bytes.length * 2, used + block.length));
-        more.set(bytes.subarray(0, used));
-        bytes = more;
-      }
-      bytes.set(block, used);
-      used += block.length;
-    },
-    get length() { return used; },
-    slice(from, to) { return bytes.slice(from, to); },
-  };
+// A C string of the module's memory holding `text` (UTF-8).
+function cString(M, text) {
+  const n = M.lengthBytesUTF8(text) + 1;
+  const p = M._malloc(n);
+  M.stringToUTF8(text, p, n);
+  return p;
 }
 
-// Collects the bytes of standard output and standard error, and the order
-// in which the two were written, as a console shows them.
-function consoleCollector() {
-  const sinks = { 1: byteSink(), 2: byteSink() };
-  const order = [];  // [fd, from, to] runs of one stream
-  return {
-    write(fd, block) {
-      if (!block.length) return;
-      const sink = sinks[fd];
-      const last = order[order.length - 1];
-      if (last && last[0] === fd) last[2] += block.length;
-      else order.push([fd, sink.length, sink.length + block.length]);
-      sink.append(block);
-    },
-    result() {
-      const dec = new TextDecoder('latin1');
-      return {
-        stdout: sinks[1].slice(0, sinks[1].length),
-        stderr: sinks[2].slice(0, sinks[2].length),
-        console: order.map(([fd, from, to]) =>
-          [fd === 1 ? 'stdout' : 'stderr', dec.decode(sinks[fd].slice(from, to))]),
-      };
-    },
-  };
-}
-
-// Every input file (the data file, the lookup files) is read from its Blob
-// in pieces of this size, each in a single call: the program asks for
-// smaller blocks, and each read of a Blob costs far more than its bytes.
-// A piece is freed as soon as the next is read, so that the memory the
-// reads take stays at about one piece whatever the size of the file.
-const PIECE = 16 << 20;
-
-// Mounts the blobs ({name: Blob}) read-only in INPUT_DIR, each file's reads
-// served from one piece at a time.  `onRead(name, bytes)` hears how far
-// each read got.
-function mountInputs(M, blobs, onRead) {
-  M.FS.mkdir(INPUT_DIR);
-  M.FS.mount(M.WORKERFS, { blobs: Object.entries(blobs).map(([name, data]) => ({ name, data })) }, INPUT_DIR);
-  const reader = new FileReaderSync();
-  for (const [name, blob] of Object.entries(blobs)) {
-    const node = M.FS.lookupPath(INPUT_DIR + '/' + name).node;
-    let piece = { start: 0, bytes: new Int8Array(0) };
-    const ops = Object.assign({}, node.stream_ops);
-    ops.read = function (stream, buffer, offset, length, position) {
-      if (position >= blob.size || length <= 0) return 0;
-      if (position < piece.start || position >= piece.start + piece.bytes.length) {
-        release(piece.bytes.buffer);
-        const chunk = blob.slice(position, Math.min(blob.size, position + PIECE));
-        // The program's memory comes as an Int8Array: from a view of the
-        // same type the bytes are copied as one block, from another type
-        // one by one, several times slower.
-        piece = { start: position, bytes: new Int8Array(reader.readAsArrayBuffer(chunk)) };
-      }
-      const from = position - piece.start;
-      const n = Math.min(length, piece.bytes.length - from);
-      buffer.set(piece.bytes.subarray(from, from + n), offset);
-      if (onRead) onRead(name, position + n);
-      return n;
-    };
-    node.stream_ops = ops;
-  }
-}
-
-// Frees a piece's bytes now instead of at some later garbage collection
-// (the reader's buffers are held until then, also when detached): a
-// transfer moves the bytes out of the buffer into a message, and a message
-// to a closed port is dropped at once.
-const dropped = new MessageChannel();
-dropped.port2.close();
-function release(buffer) {
-  if (buffer.byteLength) dropped.port1.postMessage(null, [buffer]);
+// Calls web_run with the record and the command line (argv[0] the record,
+// as the programs are named); answers the exit status.
+function runValidator(M, record, args) {
+  const words = [record, ...args].map((w) => cString(M, w));
+  const argv = M._malloc(4 * words.length);
+  words.forEach((p, i) => { M.HEAPU32[(argv >> 2) + i] = p; });
+  return M._web_run(cString(M, record), words.length, argv);
 }
 
 // The message when the data file has the name of a lookup file in the
@@ -214,133 +148,265 @@ function badName(name) {
     '): save it under a plain file name and pick it again.';
 }
 
-class Refusal extends Error {}
+function storageMessage(e) {
+  return 'The browser refused to keep the files of this run in its storage for this page (' +
+    String((e && e.message) || e) + '). The page needs that storage for every run: allow this site to ' +
+    'store data (a private window may not), free some disk space, and run again.';
+}
 
-// Makes the program's writing or removing of any of its inputs (`inputs`:
-// {name: what it is}, each a link in the working folder) end the run with a
-// Refusal, before anything is changed.
-function guardInputs(M, inputs) {
-  const links = new Map(Object.entries(inputs).map(([name, role]) =>
-    [M.FS.lookupPath(WORK_DIR + '/' + name, { follow: false }).node, [name, role]]));
-  const refuse = (path) => {
-    let node = null;
-    try { node = M.FS.lookupPath(path, { follow: false }).node; } catch { /* no such file */ }
-    if (links.has(node)) throw new Refusal(writesInput(...links.get(node)));
-  };
-  const { open, unlink } = M.FS;
-  M.FS.open = function (path, flags, ...rest) {
-    const bits = typeof flags === 'string' ? M.FS.modeStringToFlags(flags) : flags;
-    if (typeof path === 'string' && (bits & 3) !== 0) refuse(path);   // O_WRONLY or O_RDWR
-    return open.call(this, path, flags, ...rest);
-  };
-  M.FS.unlink = function (path, ...rest) {
-    refuse(path);
-    return unlink.call(this, path, ...rest);
-  };
+// The rows of the error table as the records come: for each, where its
+// record stands in the records file, its rule (as a number of the rules
+// list), field, severity and kind, in blocks of BLOCK rows (each block's
+// arrays transferred to the page as they are).
+const BLOCK = 1 << 16;
+const KIND_ERROR = 1;
+const KIND_WARNING = 2;
+const KIND_STRUCTURE = 3;
+const SAME_LINE = 16;   // in kind: the row is of the data line of the row before
+
+class RowIndex {
+  constructor() {
+    this.blocks = [];
+    this.count = 0;
+    this.rules = [];             // rule numbers, by their number in the index
+    this.ruleNumber = new Map();
+    this.lastLine = -1;
+    this.errorLines = 0;         // data lines with an error or a data structure error
+    this.lastErrorLine = -1;
+  }
+
+  // The record at `at` of `view` (a DataView of a block of records), which
+  // stands at `stored` in the records file.
+  push(view, at, stored) {
+    const i = this.count % BLOCK;
+    if (i === 0) {
+      this.blocks.push({
+        at: new Float64Array(BLOCK), rule: new Uint16Array(BLOCK), field: new Uint8Array(BLOCK),
+        severity: new Uint8Array(BLOCK), kind: new Uint8Array(BLOCK),
+      });
+    }
+    const b = this.blocks[this.blocks.length - 1];
+    // (The fields of glue.cpp's record header.)
+    const rule = view.getUint32(at + 8, true);
+    const offset = view.getFloat64(at + 24, true);
+    let number = this.ruleNumber.get(rule);
+    if (number === undefined) {
+      number = this.rules.length;
+      this.ruleNumber.set(rule, number);
+      this.rules.push(rule);
+    }
+    const kind = view.getUint8(at + 4) === varnRecords.STRUCTURE ? KIND_STRUCTURE
+      : view.getUint8(at + 5) === 1 ? KIND_ERROR : KIND_WARNING;
+    b.at[i] = stored;
+    b.rule[i] = number;
+    b.field[i] = Math.min(255, view.getUint16(at + 6, true));
+    b.severity[i] = Math.max(0, Math.min(255, view.getInt32(at + 12, true)));
+    b.kind[i] = kind | (offset === this.lastLine ? SAME_LINE : 0);
+    if (kind !== KIND_WARNING && offset !== this.lastErrorLine) {
+      this.errorLines++;
+      this.lastErrorLine = offset;
+    }
+    this.lastLine = offset;
+    this.count++;
+  }
+
+  // What the page is handed, and the buffers to transfer.
+  done() {
+    const last = this.count % BLOCK;
+    if (last && this.blocks.length) {
+      const b = this.blocks[this.blocks.length - 1];
+      for (const k of Object.keys(b)) b[k] = b[k].slice(0, last);
+    }
+    const index = { count: this.count, rules: this.rules, errorLines: this.errorLines, blocks: this.blocks };
+    return { index, buffers: this.blocks.flatMap((b) => Object.values(b).map((a) => a.buffer)) };
+  }
 }
 
 async function run(msg) {
-  const { id, record, args, dataFile } = msg;
+  const { id, record, args, dataFile, folder } = msg;
   const ownFiles = msg.ownFiles || {};
   const leaveOut = new Set(msg.leaveOut || []);
   if (!RECORDS.includes(record)) throw new Error('unknown record ' + record);
   // The lookup files of the working folder: the bundled ones, the user's
   // own in place of them.
   const roles = bundledFiles(record);
-  const inputs = {};   // name -> what it is
-  for (const name of Object.keys(roles)) if (!leaveOut.has(name)) inputs[name] = roles[name];
-  for (const name of Object.keys(ownFiles)) inputs[name] = roles[name] || 'file';
+  const inputs = {};   // name -> {blob, role}
+  for (const name of Object.keys(roles)) if (!leaveOut.has(name) && !(name in ownFiles)) inputs[name] = { role: roles[name] };
+  for (const [name, blob] of Object.entries(ownFiles)) inputs[name] = { blob, role: roles[name] || 'file' };
   if (dataFile) {
-    const refusal = badName(dataFile.name) || (dataFile.name in inputs && namesCollide(dataFile.name, inputs[dataFile.name]));
+    const refusal = badName(dataFile.name) || (dataFile.name in inputs && namesCollide(dataFile.name, inputs[dataFile.name].role));
     if (refusal) {
       self.postMessage({ type: 'refused', id, message: refusal });
       return;
     }
   }
-  const blobs = {};
-  const bundledNames = Object.keys(inputs).filter((n) => !(n in ownFiles));
-  (await Promise.all(bundledNames.map(bundledFile))).forEach((b, i) => { blobs[bundledNames[i]] = b; });
-  Object.assign(blobs, ownFiles);
-  if (dataFile) {
-    blobs[dataFile.name] = dataFile;
-    inputs[dataFile.name] = 'data file';
+  const bundledNames = Object.keys(inputs).filter((n) => !inputs[n].blob);
+  (await Promise.all(bundledNames.map(bundledFile))).forEach((b, i) => { inputs[bundledNames[i]].blob = b; });
+  if (dataFile) inputs[dataFile.name] = { blob: dataFile, role: 'data file' };
+
+  const pool = new HandlePool(folder);
+  try {
+    await pool.fill(POOL_SIZE);
+  } catch (e) {
+    self.postMessage({ type: 'failed', id, storage: true, message: storageMessage(e) });
+    return;
   }
 
-  let status = null;
-  const collector = consoleCollector();
-  const M = await instance(record, msg.module, { write: collector.write, exit: (s) => { status = s; } });
+  // The console: both streams into storage, and the first bytes in the
+  // order written for the page to show.
+  let refused = null;
+  const streams = { 1: new Spill(pool), 2: new Spill(pool) };
+  const shown = [];
+  let shownBytes = 0;
+  let consoleCut = false;
+  const write = (stream, bytes) => {
+    if (!bytes.length || refused) return;
+    try {
+      streams[stream].write(bytes, streams[stream].size);
+    } catch (e) {
+      if (!(e instanceof StorageRefused)) throw e;
+      refused = e;
+    }
+    const room = CONSOLE_SHOWN - shownBytes;
+    if (room <= 0) {
+      consoleCut = true;
+      return;
+    }
+    const text = varnRecords.latin1(bytes.subarray(0, room));
+    if (bytes.length > room) consoleCut = true;
+    shownBytes += text.length;
+    const last = shown[shown.length - 1];
+    const name = stream === 1 ? 'stdout' : 'stderr';
+    if (last && last[0] === name) last[1] += text;
+    else shown.push([name, text]);
+  };
+  // The records: into storage as they come, each row indexed.
+  const records = new Spill(pool);
+  const rows = new RowIndex();
+  const ruleTexts = [];
+  let firstStructure = null;
+  const takeRecords = (bytes) => {
+    if (refused) return;
+    const base = records.size;
+    try {
+      records.write(bytes, base);
+    } catch (e) {
+      if (!(e instanceof StorageRefused)) throw e;
+      refused = e;
+      return;
+    }
+    const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+    for (let at = 0; at < bytes.length; at += view.getUint32(at, true)) {
+      const kind = view.getUint8(at + 4);
+      if (kind === varnRecords.RULE_TEXTS) {
+        const r = varnRecords.read(bytes, at);
+        ruleTexts.push([r.rule, r.texts[0], r.texts[1]]);
+        continue;
+      }
+      if (kind === varnRecords.STRUCTURE && !firstStructure) {
+        const r = varnRecords.read(bytes, at);
+        firstStructure = { line: r.line, message: (r.texts[0] || '').replace(/[\r\n]/g, ' ').trim() };
+      }
+      rows.push(view, at, base + at);
+    }
+  };
+  let totals = null;
+  const M = await instance(msg.module, { write, records: takeRecords, totals: (t) => { totals = t; } });
+
   const total = dataFile ? dataFile.size : 0;
   let last = 0;
-  mountInputs(M, blobs, (name, bytes) => {
-    if (!dataFile || name !== dataFile.name) return;
-    // Every read of the data file passes here: the progress by bytes read.
-    const now = Date.now();
-    if (now - last >= 100 || bytes >= total) {
-      last = now;
-      self.postMessage({ type: 'progress', id, bytes, total });
-    }
+  const folderFs = workFolder(M, {
+    inputs,
+    pool,
+    refusal: writesInput,
+    onRead(name, bytes) {
+      if (!dataFile || name !== dataFile.name) return;
+      // Every read of the data file passes here: the progress by bytes read.
+      const now = Date.now();
+      if (now - last >= 100 || bytes >= total) {
+        last = now;
+        self.postMessage({ type: 'progress', id, bytes, total });
+      }
+    },
   });
   // Every input stands in the working folder under its own name, as it
   // would for the console program (the data file's name is part of the
   // outputs).
   M.FS.mkdir(WORK_DIR);
+  M.FS.mount(folderFs.type, {}, WORK_DIR);
   M.FS.chdir(WORK_DIR);
-  for (const name of Object.keys(blobs)) M.FS.symlink(INPUT_DIR + '/' + name, name);
-  guardInputs(M, inputs);
 
+  let status;
   try {
-    M.callMain(args);
+    status = runValidator(M, record, args);
   } catch (e) {
     if (e instanceof Refusal) {
       self.postMessage({ type: 'refused', id, message: e.message });
       return;
     }
-    if (!(e && e.name === 'ExitStatus')) throw e;
-    if (status === null) status = e.status;
+    throw e;
+  } finally {
+    folderFs.close();
   }
+  refused = refused || folderFs.failure();
 
-  const written = {};
-  for (const name of M.FS.readdir(WORK_DIR)) {
-    if (name === '.' || name === '..' || name in blobs) continue;
-    const path = WORK_DIR + '/' + name;
-    if (M.FS.isFile(M.FS.stat(path).mode)) written[name] = M.FS.readFile(path);
+  let done;
+  try {
+    if (refused) throw refused;
+    const outputs = folderFs.outputs();
+    const [stdout, stderr, stored, ...finished] = await Promise.all(
+      [streams[1], streams[2], records, ...outputs.map((o) => o.spill)].map((spill) => spill.finish()));
+    const files = outputs.map(({ name }, i) => ({ name, ...finished[i] }));
+    done = {
+      type: 'done', id, status, totals, files, stdout, stderr, records: stored,
+      console: shown, consoleCut, ruleTexts, heap: M.HEAPU8.length,
+      firstStructureLine: firstStructure ? firstStructure.line : 0,
+      firstStructureMessage: firstStructure ? firstStructure.message : '',
+    };
+    await pool.drain();
+  } catch (e) {
+    self.postMessage({ type: 'failed', id, storage: true, message: storageMessage(e) });
+    return;
   }
-  const out = collector.result();
-  self.postMessage({ type: 'done', id, status, ...out, files: written, heap: M.HEAPU8.length },
-    [out.stdout.buffer, out.stderr.buffer, ...Object.values(written).map((f) => f.buffer)]);
+  const { index, buffers } = rows.done();
+  done.rows = index;
+  self.postMessage(done, buffers);
 }
 
-// Line requests use one instance per record on which no run is started; the
-// data file is mounted afresh when another one is asked about.
-function idleInstance(record, wasm) {
-  if (!idle[record]) {
-    idle[record] = instance(record, wasm, { write() {}, exit() {} }).then((M) => {
-      M.mounted = null;   // the fileId of the file mounted now
+// Line requests use one instance on which no run is started; the data file
+// is mounted afresh when another one is asked about.
+let idle = null;
+
+function idleInstance(wasm) {
+  if (!idle) {
+    idle = instance(wasm, { write() {}, records() {}, totals() {} }).then((M) => {
+      M.mounted = null;   // {fileId, folder} of the file mounted now
       return M;
     });
-    idle[record].catch(() => { delete idle[record]; });
+    idle.catch(() => { idle = null; });
   }
-  return idle[record];
+  return idle;
 }
 
 async function line(msg) {
-  const { id, record, dataFile, fileId, number, inputType } = msg;
-  const M = await idleInstance(record, msg.module);
-  // A name of its own for each file: web_data_line goes on reading the file
-  // of the last request when the name is the same.
+  const { id, record, dataFile, fileId, offset, inputType } = msg;
+  const M = await idleInstance(msg.module);
   const name = 'data' + fileId;
-  if (M.mounted !== fileId) {
-    if (M.mounted !== null) {
-      M.FS.unmount(INPUT_DIR);
-      M.FS.rmdir(INPUT_DIR);
+  if (!M.mounted || M.mounted.fileId !== fileId) {
+    if (M.mounted) {
+      M.mounted.folder.close();
+      M.FS.unmount(LINE_DIR);
+      M.FS.rmdir(LINE_DIR);
     }
-    mountInputs(M, { [name]: dataFile });
-    M.mounted = fileId;
+    const folder = workFolder(M, { inputs: { [name]: { blob: dataFile, role: 'data file' } }, pool: null, refusal: writesInput });
+    M.FS.mkdir(LINE_DIR);
+    M.FS.mount(folder.type, {}, LINE_DIR);
+    M.mounted = { fileId, folder };
   }
-  const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'number', 'number'],
-    [INPUT_DIR + '/' + name, number, inputType]));
+  const got = JSON.parse(M.ccall('web_data_line', 'string', ['string', 'string', 'number', 'number'],
+    [record, LINE_DIR + '/' + name, offset, inputType]));
   self.postMessage({ type: 'line', id, found: !!got.found, text: got.text || '', count: got.count || 0,
-    fields: got.fields || [] });
+    fields: got.fields || [], spans: got.spans || [] });
 }
 
 self.onmessage = (event) => {

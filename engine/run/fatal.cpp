@@ -274,8 +274,19 @@ int internal_error(unsigned code) {
     return end_run(static_cast<int>(code));
 }
 
+namespace {
+constinit VARN_THREAD_LOCAL StructureSink structure_sink = nullptr;
+constinit VARN_THREAD_LOCAL void* structure_context = nullptr;
+}  // namespace
+
+void use_structure_sink(StructureSink sink, void* context) {
+    structure_sink = sink;
+    structure_context = context;
+}
+
 int data_structure_error(std::string_view message) {
     ++run.structure_errors;
+    if (structure_sink != nullptr) structure_sink(structure_context, message);
     failures.pending_structure_message = one_line(message);
     if (!settings.database_mode) {
         out_format(*streams.report, "\n%-16s Line %08lu: Data Structure Error %s\n",

@@ -109,6 +109,11 @@ int end_run(int status);
 // byte).  Answers 1 when the run goes on (-y), else 0: the run is to end
 // with end_after_structure_error.
 int data_structure_error(std::string_view message);
+// Where each data structure error goes besides the run's reports, as it is
+// reported (the page's glue takes them as records); none when null.  The
+// sink is the caller's to set and clear around its runs.
+using StructureSink = void (*)(void* context, std::string_view message);
+void use_structure_sink(StructureSink sink, void* context);
 // Ends the run after a data structure error that stops it; returns the exit
 // status (0, or an internal error's).
 int end_after_structure_error();

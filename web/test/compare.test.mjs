@@ -160,13 +160,22 @@ test('a file of several of the reader\'s pieces gives the native answers, and it
   assert.match(native.files['71040.err'].toString('latin1'), new RegExp('^0*' + brokenLines[1] + ' .* 029024 ', 'm'));
 
   // The line view reads through the same pieces: the lines on both sides
-  // of each boundary, then an earlier one again.
-  const got = await page.evaluate(async (parts, numbers) => {
+  // of each boundary, then an earlier one again, each from where it starts.
+  const offsetOf = (n) => {
+    let offset = 0;
+    for (const [text, times] of parts) {
+      if (n <= times) return offset + (n - 1) * text.length;
+      offset += times * text.length;
+      n -= times;
+    }
+    return offset;
+  };
+  const got = await page.evaluate(async (parts, offsets) => {
     const latin1 = (text) => Uint8Array.from(text, (c) => c.charCodeAt(0));
     const file = new File(parts.flatMap(([text, times]) => new Array(times).fill(latin1(text))), 'large.csv');
     const out = [];
-    for (const n of numbers) out.push((await window.varnPage.runner.line('71040', file, n, 1)).text);
+    for (const at of offsets) out.push((await window.varnPage.runner.line('71040', file, at, 1)).text);
     return out;
-  }, parts, [brokenLines[0] - 1, brokenLines[0], brokenLines[0] + 1, brokenLines[1], lines + 1001, 1]);
+  }, parts, [brokenLines[0] - 1, brokenLines[0], brokenLines[0] + 1, brokenLines[1], lines + 1001, 1].map(offsetOf));
   assert.deepEqual(got, [clean, broken, clean, broken, clean, clean].map((t) => t.trimEnd()));
 });

@@ -54,15 +54,13 @@ test('bad input gets the native program\'s answer, and a good run follows at onc
 });
 
 test('the page shows a missing lookup file\'s message and exit status', async () => {
-  const input = await page.$('#datafile');
-  await input.uploadFile(path.join(samples, 'contract_sample.csv'));
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv'));
+  await S.pickFile(page, path.join(samples, 'contract_sample.csv'));
   await page.evaluate(() => { document.getElementById('more').open = true; });
   await page.click('#leave-subjcode');
-  await page.click('#run');
-  await page.waitForFunction(() => window.varnPage.state.result && !document.getElementById('run').disabled);
-  const exit = await page.$$eval('#totals dt', (dts) => dts.find((d) => d.textContent === 'Exit status').nextElementSibling.textContent);
-  assert.match(exit, /^-1: internal error #4 \(IERR_FINPUT\)/);
+  assert.equal((await S.validateInPage(page)).ended, 'done');
+  const t = await S.shownTotals(page);
+  assert.equal(t.outcome, 'The run did not start: Can\'t open: subjcode.csv (internal error #4, IERR_FINPUT)');
+  assert.equal(t['Exit status'], '-1 (the run did not start)');
   assert.match(await page.$eval('#console', (e) => e.textContent), /Can't open: subjcode\.csv\n71040- Internal Error: #4\n/);
   await page.click('#leave-subjcode');
 });
@@ -74,23 +72,25 @@ test('Cancel stops a run in the middle of a large file, and the next run starts 
     const chunk = line.repeat(10000);
     window.varnPage.takeDataFile(new File(new Array(160).fill(chunk), 'large.csv'));
   }, line);
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('large.csv'));
-  await page.evaluate(() => { window.varnPage.state.result = null; });
+  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('large.csv,'));
   await page.click('#run');
-  await page.waitForFunction(() => {
+  const run = Number(/^Run (\d+)/.exec(await page.$eval('#progresstext', (e) => e.textContent))[1]);
+  await page.waitForFunction((run) => {
     const p = document.getElementById('progress');
-    return p.hasAttribute('value') && p.value > 0 && p.value < p.max / 2;
-  }, { polling: 20, timeout: 60000 });
+    return document.getElementById('progresstext').textContent.startsWith('Run ' + run + ': ') &&
+      p.hasAttribute('value') && p.value > 0 && p.value < p.max / 2;
+  }, { polling: 20, timeout: 60000 }, run);
+  assert.match(await page.$eval('#progresstext', (e) => e.textContent), /^Run \d+: \d+% read \([\d,]+ of [\d,]+ bytes\)/);
   assert.equal(await page.$eval('#cancel', (b) => b.disabled), false);
   await page.click('#cancel');
-  await page.waitForFunction(() => document.getElementById('progresstext').textContent.startsWith('cancelled'));
-  assert.equal(await page.$eval('#run', (b) => b.disabled), false);
-  assert.equal(await page.evaluate(() => window.varnPage.state.result), null);
+  assert.equal(await S.runEnded(page, run), 'cancelled');
+  assert.equal(await page.$eval('#results', (r) => r.hidden), true);
 
   await page.click('[data-sample="contract_sample.csv"]');
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv'));
-  await page.click('#run');
-  await page.waitForFunction(() => window.varnPage.state.result && !document.getElementById('run').disabled);
-  assert.equal(await page.evaluate(() => window.varnPage.state.result.keys.Main.NumberOfErrors), '10');
+  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv,'));
+  const next = await S.validateInPage(page);
+  assert.equal(next.run, run + 1);
+  assert.equal(next.ended, 'done');
+  assert.equal((await S.shownTotals(page)).Errors, '10');
   assert.deepEqual(S.foreignRequests(requests), []);
 });

@@ -70,18 +70,17 @@ test('the page shows the refusal in place of results', async () => {
   await page.evaluate((bytes) => {
     window.varnPage.takeDataFile(new File([Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0))], 'postcode.csv'));
   }, sample.toString('base64'));
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('postcode.csv'));
-  await page.click('#run');
-  await page.waitForFunction(() => !document.getElementById('runmessage').hidden && !document.getElementById('run').disabled);
+  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('postcode.csv,'));
+  const { run, ended } = await S.validateInPage(page);
+  assert.equal(ended, 'not run');
   assert.match(await page.$eval('#runmessage', (e) => e.textContent), READS);
-  assert.equal(await page.$eval('#progresstext', (e) => e.textContent), 'not run');
+  assert.equal(await page.$eval('#progresstext', (e) => e.textContent), 'Run ' + run + ': not run');
   assert.equal(await page.$eval('#results', (e) => e.hidden), true);
   await page.screenshot({ path: path.join(S.shotsDir, 'refused-1280x800.png') });
 
   await page.click('[data-sample="contract_sample.csv"]');
-  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv'));
-  await page.click('#run');
-  await page.waitForFunction(() => window.varnPage.state.result && !document.getElementById('run').disabled);
+  await page.waitForFunction(() => document.getElementById('fileinfo').textContent.startsWith('contract_sample.csv,'));
+  assert.equal((await S.validateInPage(page)).ended, 'done');
   assert.equal(await page.$eval('#runmessage', (e) => e.hidden), true);
   assert.deepEqual(S.foreignRequests(requests), []);
 });

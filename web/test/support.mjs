@@ -22,6 +22,7 @@ const TYPES = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.css': 'text/css',
   '.wasm': 'application/wasm', '.json': 'application/json', '.csv': 'text/plain',
   '.txt': 'text/plain', '.bin': 'application/octet-stream', '.png': 'image/png',
+  '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json',
 };
 
 // The record reference the served page reads (written by the record
@@ -30,21 +31,28 @@ export function servedReference(record, root = pageDir) {
   return JSON.parse(fs.readFileSync(path.join(root, 'data', record + '.json'), 'utf8'));
 }
 
-// Serves `root` on 127.0.0.1 at a free port.  Resolves to {url, close}.
-export function serve(root = pageDir) {
+// What the tests put beside the page: axe-core (from web/node_modules, as
+// package-lock.json pins it), served from the page's own host so that the
+// page's content security policy lets it run.
+export const AXE_URL = '__tests/axe.min.js';
+const TEST_FILES = { ['/' + AXE_URL]: path.resolve(here, '../node_modules/axe-core/axe.min.js') };
+
+// Serves `root` on 127.0.0.1 at a free port (`port`: that one).  Resolves
+// to {url, close}.
+export function serve(root = pageDir, port = 0) {
   const server = http.createServer((req, res) => {
     const rel = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
-    const file = path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
-    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = TEST_FILES[rel] || path.join(root, rel.endsWith('/') ? rel + 'index.html' : rel);
+    if ((!TEST_FILES[rel] && !file.startsWith(root + path.sep)) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       res.writeHead(404);
       res.end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream' });
+    res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
     fs.createReadStream(file).pipe(res);
   });
   return new Promise((resolve) => {
-    server.listen(0, '127.0.0.1', () => {
+    server.listen(port, '127.0.0.1', () => {
       resolve({
         url: 'http://127.0.0.1:' + server.address().port + '/',
         close: () => new Promise((r) => { server.closeAllConnections(); server.close(r); }),
@@ -204,12 +212,11 @@ export async function runInPage(page, { record, args, dataName, dataBytes, dataP
       if (e.refused) return { refused: e.message };
       throw e;
     }
-    return {
-      status: r.status,
-      stdout: toB64(r.stdout),
-      stderr: toB64(r.stderr),
-      files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, toB64(v)])),
-    };
+    // Every output as the run left it in the browser's storage.
+    const stored = async (s) => toB64(new Uint8Array(await (await (await r.folder.getFileHandle(s.store)).getFile()).arrayBuffer()));
+    const files = {};
+    for (const f of r.files) files[f.name] = await stored(f);
+    return { status: r.status, stdout: await stored(r.stdout), stderr: await stored(r.stderr), files };
   }, record, args, dataName, dataName === null || dataParts ? '' : b64(dataBytes), dataParts || null, ownB64, leaveOut);
   if ('refused' in out) return out;
   const buf = (s) => Buffer.from(s, 'base64');
@@ -237,4 +244,155 @@ export function assertSameRun(native, inPage, what) {
   }
   assert.equal(withoutClock(inPage.stdout), withoutClock(native.stdout), what + ': standard output');
   assert.ok(native.stderr.equals(inPage.stderr), what + ': standard error differs');
+}
+
+// ------------------------------------------------------------ the page as a user drives it
+
+// Picks a data file through the page's file control and waits until the
+// page has taken it (its name and size shown).
+export async function pickFile(page, file) {
+  // (A file control that holds the file already would not tell the page.)
+  await page.$eval('#datafile', (e) => { e.value = ''; });
+  const input = await page.$('#datafile');
+  await input.uploadFile(file);
+  await page.waitForFunction((name) => document.getElementById('fileinfo').textContent.startsWith(name + ','),
+    {}, path.basename(file));
+}
+
+// The run number the page gives the run it has just started ("Run N: ...").
+async function startedRun(page) {
+  const text = await page.$eval('#progresstext', (e) => e.textContent);
+  const m = /^Run (\d+)/.exec(text);
+  if (!m) throw new Error('no run started: ' + JSON.stringify(text));
+  return Number(m[1]);
+}
+
+// Waits until run n has ended as the page shows it: 'done' (its results
+// stand on the page, every row in sight read), 'failed', 'not run' or
+// 'cancelled'.  Answers how it ended.
+export async function runEnded(page, n, timeout = 120000) {
+  await page.waitForFunction((n) => {
+    const text = document.getElementById('progresstext').textContent;
+    if (!text.startsWith('Run ' + n + ':') && !text.startsWith('Run ' + n + ' ')) return false;
+    if (document.getElementById('run').disabled) return false;
+    if (text === 'Run ' + n + ': done') {
+      const results = document.getElementById('results');
+      return results.dataset.run === String(n) && !results.hidden &&
+        !document.querySelector('#ebody .erow.pending');
+    }
+    return /: (failed|not run)$| cancelled:/.test(text);
+  }, { timeout, polling: 50 }, n);
+  const text = await page.$eval('#progresstext', (e) => e.textContent);
+  return text.endsWith(': done') ? 'done' : text.endsWith(': failed') ? 'failed' : text.endsWith(': not run') ? 'not run' : 'cancelled';
+}
+
+// Clicks Validate and waits for the end of the run it starts; answers
+// {run, ended}.
+export async function validateInPage(page, timeout) {
+  await page.click('#run');
+  const run = await startedRun(page);
+  return { run, ended: await runEnded(page, run, timeout) };
+}
+
+// The totals as the page shows them: {term: text}, and the outcome.
+export async function shownTotals(page) {
+  return page.evaluate(() => ({
+    outcome: document.getElementById('outcome').textContent,
+    ...Object.fromEntries([...document.querySelectorAll('#totals dt')].map((dt) => [dt.textContent, dt.nextElementSibling.textContent])),
+  }));
+}
+
+// The rows of the error table in sight, each as its cells' texts by column
+// ({line, staffid, name, rule, severity, text, message, data, position}).
+export async function shownRows(page) {
+  return page.$$eval('#ebody .erow', (rows) => rows
+    .map((r) => {
+      const cell = (k) => r.querySelector('.c-' + k).textContent;
+      return {
+        position: Number(r.dataset.position), line: cell('line'), staffid: cell('staffid'), name: cell('name'),
+        rule: cell('rule'), severity: cell('severity'), text: cell('text'), message: cell('message'), data: cell('data'),
+        kind: ['error', 'warning', 'structure'].find((k) => r.classList.contains(k)) || '',
+      };
+    })
+    .sort((a, b) => a.position - b.position));
+}
+
+// Waits until the table shows `count` rows in all ("N of M rows").
+export async function tableCount(page, count, total) {
+  const want = Number(count).toLocaleString('en') + ' of ' + Number(total ?? count).toLocaleString('en') + ' rows';
+  await page.waitForFunction((want) => document.getElementById('rowcount').textContent === want &&
+    !document.querySelector('#ebody .erow.pending'), { polling: 50 }, want);
+}
+
+// Downloads of a browser: each saved under its guid in a folder of its
+// own, said complete by an event, so that no two downloads of one name
+// meet and no file is read half written.
+export async function downloadsOf(browser) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'varn-downloads-'));
+  const session = await browser.target().createCDPSession();
+  const names = new Map();
+  const waiting = new Map();   // suggested name -> resolve
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder, eventsEnabled: true });
+  session.on('Browser.downloadWillBegin', (e) => names.set(e.guid, e.suggestedFilename));
+  session.on('Browser.downloadProgress', (e) => {
+    if (process.env.DEBUG_DOWNLOADS && e.state !== 'inProgress') console.error('download', e.state, names.get(e.guid));
+    if (e.state !== 'completed') return;
+    const done = waiting.get(names.get(e.guid));
+    if (done) done(path.join(folder, e.guid));
+  });
+  return {
+    folder,
+    // Runs `click` and answers the path of the file it downloads under `name`.
+    async via(click, name, timeout = 60000) {
+      let timer;
+      const saved = new Promise((resolve, reject) => {
+        waiting.set(name, resolve);
+        timer = setTimeout(() => reject(new Error('no download of ' + name)), timeout);
+      });
+      try {
+        await click();
+        return await saved;
+      } finally {
+        clearTimeout(timer);
+        waiting.delete(name);
+      }
+    },
+    remove() { fs.rmSync(folder, { recursive: true, force: true }); },
+  };
+}
+
+// Whether two files hold the same bytes (read in pieces: they may be large).
+export function sameFile(a, b) {
+  const size = fs.statSync(a).size;
+  if (size !== fs.statSync(b).size) return false;
+  const fa = fs.openSync(a, 'r');
+  const fb = fs.openSync(b, 'r');
+  try {
+    const ba = Buffer.alloc(1 << 20);
+    const bb = Buffer.alloc(1 << 20);
+    for (let at = 0; at < size;) {
+      const n = fs.readSync(fa, ba, 0, ba.length, at);
+      fs.readSync(fb, bb, 0, n, at);
+      if (ba.compare(bb, 0, n, 0, n) !== 0) return false;
+      at += n;
+    }
+    return true;
+  } finally {
+    fs.closeSync(fa);
+    fs.closeSync(fb);
+  }
+}
+
+// The violations axe-core finds in the page as it stands (every WCAG 2.x
+// A and AA rule and the best practices), each as "rule (impact): the
+// elements".
+export async function axeViolations(page) {
+  if (!(await page.evaluate(() => typeof window.axe === 'object'))) await page.addScriptTag({ url: AXE_URL });
+  const found = await page.evaluate(async () => {
+    const r = await window.axe.run(document, {
+      runOnly: { type: 'tag', values: ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'] },
+    });
+    return r.violations.map((v) => v.id + ' (' + v.impact + '): ' + v.nodes.map((n) => n.target.join(' ')).join(', '));
+  });
+  return found;
 }
