@@ -27,7 +27,9 @@
 //
 // The run's own thread takes the parts on in file order.  A part began from
 // a state the worker could only guess (the error and warning counts, the
-// warning notice, where the last line's split put the first field); the part
+// warning notice, where the last line's split put the first field, whether
+// the machine reports have a finding before, and, for a line whose text is
+// empty, where the last cut left every field); the part
 // is taken as it is when its lines behave the same from the run's real state
 // there (part_fits): its bytes go on to the real streams and its counts are
 // added.  Otherwise the run's thread validates the part's lines itself,
@@ -39,6 +41,9 @@
 // while the run's thread goes on: so the outputs reach the system side by
 // side, and a part is its worker's again once its bytes are written.  The
 // console's other bytes and the findings the run's thread hands on itself.
+//
+// The data file's digest for the machine reports is read by a thread of its
+// own, once through the file from its start, while the workers run.
 #include "run/parallel.h"
 
 #include "base/thread_local.h"
