@@ -243,6 +243,11 @@ TEST(Parallel, EveryChunkSizeOverTheEdges) {
         {"fields read where the last cut left them", "71040", {"-y", "-e0"},
          error + "71040,1,2\r\n" + std::string(12, '\r') + "\n" + clean + std::string(1, '\0') + error + error +
              "71040,1,2\r\n" + std::string(1, '\0') + clean + clean},
+        // Empty lines after lines whose fields stand elsewhere: the machine
+        // reports' columns of an empty line's fields are where the last
+        // cut left them, which a worker starting there guesses wrong.
+        {"empty lines after lines of other fields", "71040", {"-y", "-e0"},
+         repeat(error + "71040,1,2\r\n" + std::string(12, '\r') + "\n" + clean + std::string(12, '\r') + "\n", 12)},
         {"Ctrl-Z", "71040", {"-e0"}, clean + error + error.substr(0, 30) + "\x1a" + error.substr(30) + error + clean},
         {"error limit", "71040", {"-e4"}, repeat(error + clean, 6)},
         {"database mode's warning limit", "71040", {"-f42", "-odb.out", "-e3"}, repeat(error + clean, 5)},
