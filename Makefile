@@ -45,11 +45,13 @@ sanitize:
 	cmake --build $(SANITIZE_BUILD)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure
 
-# The library's calls under ThreadSanitizer: runs in two threads at once.
+# The library's calls under ThreadSanitizer: runs in two threads at once,
+# and the line loop on several threads.
 tsan:
 	cmake -S . -B $(TSAN_BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_TSAN=ON -DVARN_BENCH=OFF $(CMAKE_FLAGS)
-	cmake --build $(TSAN_BUILD) --target library_tests data_files
+	cmake --build $(TSAN_BUILD) --target library_tests parallel_tests data_files
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ./tests/library_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1 ./tests/parallel_tests
 
 # The release build: the programs built with profile feedback, then every
 # test run on them.

@@ -8,6 +8,9 @@
 #
 # INPUTS_DIR holds the generated inputs (default: those of bench/run_bench.sh,
 # out/bench/inputs-20060731-1000000); COUNT_LINES sets LINES (default 100000).
+# The runs are on one thread (--threads=1); the column "4 threads" counts
+# the same run on four worker threads (--threads=4), every thread's
+# instructions together: what the threads cost beyond the one thread's work.
 set -eu
 export LC_ALL=C
 
@@ -44,27 +47,29 @@ count() {
     local ext=${input##*.}
     head -n "$lines" "$inputs/$input" > "$work/many.$ext"
     head -n 1 "$inputs/$input" > "$work/one.$ext"
-    local many one many_rounds one_rounds
-    many=$(instructions "many.$ext" "$@")
+    local many one threads many_rounds one_rounds
+    many=$(instructions "many.$ext" "$@" --threads=1)
     many_rounds=$(cat "$work/rounds")
-    one=$(instructions "one.$ext" "$@")
+    one=$(instructions "one.$ext" "$@" --threads=1)
     one_rounds=$(cat "$work/rounds")
     rm -f "$work"/*.err "$work"/db.out "$work"/0* "$work"/report.json "$work"/report.sarif
-    if [ -z "$many" ] || [ -z "$one" ]; then
+    threads=$(instructions "many.$ext" "$@" --threads=4)
+    rm -f "$work"/*.err "$work"/db.out "$work"/0* "$work"/report.json "$work"/report.sarif
+    if [ -z "$many" ] || [ -z "$one" ] || [ -z "$threads" ]; then
         printf '%-40s %8s  (a run failed: see callgrind.log)\n' "$name" -
         return
     fi
     if [ -n "$many_rounds" ]; then
-        printf '%-40s %8d %8d\n' "$name" $(((many - one) / (lines - 1))) \
-            $(((many_rounds - ${one_rounds:-0}) / (lines - 1)))
+        printf '%-40s %8d %10d %8d\n' "$name" $(((many - one) / (lines - 1))) \
+            $(((threads - one) / (lines - 1))) $(((many_rounds - ${one_rounds:-0}) / (lines - 1)))
     else
-        printf '%-40s %8d\n' "$name" $(((many - one) / (lines - 1)))
+        printf '%-40s %8d %10d\n' "$name" $(((many - one) / (lines - 1))) $(((threads - one) / (lines - 1)))
     fi
 }
 
-# The second column, where there is one: of the figure, the digest's plain
-# rounds.
-printf '%-40s %8s %8s\n' "case ($lines lines)" "per line" "rounds"
+# The third column, where there is one: of the one thread's figure, the
+# digest's plain rounds.
+printf '%-40s %8s %10s %8s\n' "case ($lines lines)" "per line" "4 threads" "rounds"
 count "71040 clean, fixed length" contract_clean.txt 71040 -tf -q
 count "71040 clean, comma separated" contract_clean.csv 71040 -q
 count "71030 clean, comma separated" person_clean.csv 71030 -q

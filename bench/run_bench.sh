@@ -1,16 +1,23 @@
 #!/usr/bin/env bash
-# Times the two validators on large generated inputs, next to the I/O floor of
-# the same file in the same run (`cat FILE > /dev/null` and `wc -l FILE`).
+# Times the two validators on large generated inputs, on one thread and on
+# every core, next to the I/O floor of the same file in the same run
+# (`cat FILE > /dev/null` and `wc -l FILE`).
 #
 #   bash bench/run_bench.sh BUILD_DIR
 #
-# BENCH_RUNS  runs of each command per case (default 5); the median is shown, and for the program also the fastest run.
-# BENCH_SEED  seed of the generated inputs (default 20060731).
-# BENCH_LINES lines of each data file (default 1000000; fewer for a quick try).
-# The inputs are written once under out/bench/inputs-SEED-LINES/ (about 650 MB) and
-# reused; each run happens in out/bench/work/, a working folder with the
-# lookup files beside the data file.  The table is also kept in
-# out/bench/results.txt.  Nothing here passes or fails: it only measures.
+# BENCH_RUNS   runs of each command per case (default 5); the median is shown, and for the program also the fastest run.
+# BENCH_SEED   seed of the generated inputs (default 20060731).
+# BENCH_LINES  lines of each generated data file (default 1000000; fewer for a quick try).
+# BENCH_REPEAT each data file is the generated one this many times over
+#              (default 1; 10 gives the 10,000,000-line files, about 5.4 GB in all).
+# BENCH_INPUTS a folder of inputs generated before (default out/bench/inputs-SEED-LINES).
+# BENCH_BEFORE another build folder whose programs are timed too (on one
+#              thread, as they run): the figures before a change, in the same run.
+# The inputs are written once under out/bench/inputs-SEED-LINES/ (about 650 MB),
+# repeated ones under out/bench/inputs-SEED-LINES-xN/, and reused; each run
+# happens in out/bench/work/, a working folder with the lookup files beside
+# the data file.  The table is also kept in out/bench/results.txt.  Nothing
+# here passes or fails: it only measures.
 set -u
 export LC_ALL=C
 
@@ -19,7 +26,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${BENCH_RUNS:-5}
 seed=${BENCH_SEED:-20060731}
 data_lines=${BENCH_LINES:-1000000}
-inputs=$root/out/bench/inputs-$seed-$data_lines
+repeat=${BENCH_REPEAT:-1}
+before=${BENCH_BEFORE:+$(cd "$BENCH_BEFORE" && pwd)}
+generated=${BENCH_INPUTS:+$(cd "$BENCH_INPUTS" && pwd)}
+generated=${generated:-$root/out/bench/inputs-$seed-$data_lines}
+inputs=$generated
+[ "$repeat" -gt 1 ] && inputs=$root/out/bench/$(basename "$generated")-x$repeat
 work=$root/out/bench/work
 results=$root/out/bench/results.txt
 
@@ -28,17 +40,33 @@ for prog in 71040 71030; do
 done
 
 # ---- inputs
-if [ ! -f "$inputs/complete" ]; then
+if [ ! -f "$generated/complete" ]; then
     if [ ! -x "$build/bench/bench_gen" ]; then
         cmake --build "$build" --target bench_gen || exit 2
     fi
-    echo "== generating inputs in $inputs (seed $seed)"
+    echo "== generating inputs in $generated (seed $seed)"
+    rm -rf "$generated"
+    mkdir -p "$generated"
+    "$build/bench/bench_gen" --seed "$seed" --lines "$data_lines" "$build/data" "$generated" || exit 2
+    head -n 1 "$generated/contract_clean.csv" > "$generated/one_line.csv"
+    touch "$generated/complete"
+fi
+if [ "$repeat" -gt 1 ] && [ ! -f "$inputs/complete" ]; then
+    echo "== writing the data files $repeat times over in $inputs"
     rm -rf "$inputs"
     mkdir -p "$inputs"
-    "$build/bench/bench_gen" --seed "$seed" --lines "$data_lines" "$build/data" "$inputs" || exit 2
-    head -n 1 "$inputs/contract_clean.csv" > "$inputs/one_line.csv"
+    for f in contract_clean.txt contract_clean.csv person_clean.csv contract_errors.csv; do
+        for ((i = 0; i < repeat; i++)); do cat "$generated/$f"; done > "$inputs/$f"
+    done
+    for f in postcode.csv subjcode.csv 71040va.csv 71030va.csv one_line.csv; do ln -s "$generated/$f" "$inputs/$f"; done
     touch "$inputs/complete"
 fi
+# A small file, which runs on one thread whatever the switches.
+mkdir -p "$root/out/bench"
+head -n 1000 "$inputs/contract_clean.csv" > "$root/out/bench/thousand.csv"
+
+# The path of an input: the inputs' own, or one of out/bench.
+input_path() { if [ -e "$inputs/$1" ]; then echo "$inputs/$1"; else echo "$root/out/bench/$1"; fi; }
 
 # ---- working folder: the lookup files beside the data file
 rm -rf "$work"
@@ -100,33 +128,43 @@ measure() {
 rows=$(mktemp)
 trap 'rm -f "$rows"' EXIT
 
+cores=$(nproc)
+
 # bench_case NAME DATA_FILE FLOOR_FILE PROGRAM SWITCHES...: the program reads
-# DATA_FILE; figures per line and per MB are of FLOOR_FILE, which the floor
-# commands read.
+# DATA_FILE, on one thread (--threads=1) and as it runs without the switch
+# (a file of 8 MB or more on every core); figures per line and per MB are of
+# FLOOR_FILE, which the floor commands read.  One row each: the program
+# before (BENCH_BEFORE), on one thread, on every core; cat; wc -l.
 bench_case() {
     local name=$1 data=$2 floor=$3 prog=$4
     shift 4
     local bytes lines errors
-    ln -sf "$inputs/$data" "$work/$data"
-    bytes=$(stat -L -c %s "$inputs/$floor")
-    lines=$(wc -l < "$inputs/$floor")
-    cat "$inputs/$floor" > /dev/null   # into the page cache before any timing
+    ln -sf "$(input_path "$data")" "$work/$data"
+    floor=$(input_path "$floor")
+    bytes=$(stat -L -c %s "$floor")
+    lines=$(wc -l < "$floor")
+    cat "$floor" > /dev/null   # into the page cache before any timing
     echo "== $name: ./$prog $data $*"
-    measure "$prog" "$build/$prog" "$data" "$@"
-    local p_wall=$med_wall p_best=$best_wall p_peak=$med_peak
+    if [ -n "$before" ]; then
+        measure before "$before/$prog" "$data" "$@"
+        printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "before" "$bytes" "$lines" "$med_wall" "$med_peak" "$best_wall" - >> "$rows"
+    fi
+    measure "1 thread" "$build/$prog" "$data" "$@" --threads=1
+    local one=$med_wall
+    printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "1 thread" "$bytes" "$lines" "$med_wall" "$med_peak" "$best_wall" - >> "$rows"
+    measure "cores" "$build/$prog" "$data" "$@"
     # the status file of the last run: NNNNN.INF, or the batch number's in database mode
     errors=$(sed -n 's/^NumberOfErrors=//p' "$(ls -t "$work"/*.INF 2>/dev/null | head -n 1)" 2>/dev/null | tr -d '\r')
     rm -f "$work"/*.INF
-    measure cat cat "$inputs/$floor"
-    local c_wall=$med_wall c_peak=$med_peak
-    measure "wc -l" wc -l "$inputs/$floor"
-    local w_wall=$med_wall w_peak=$med_peak
-    printf '%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "$prog" "$bytes" "$lines" \
-        "$p_wall" "$p_peak" "$c_wall" "$c_peak" "$w_wall" "$w_peak" "${errors:--}" "$floor" "$p_best" >> "$rows"
+    printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "cores" "$bytes" "$lines" "$med_wall" "$med_peak" "$best_wall" "$one" >> "$rows"
+    measure cat cat "$floor"
+    printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "  $(basename "$floor") ($((bytes / 1000000)) MB, $lines lines)" "cat" "$bytes" "$lines" "$med_wall" "$med_peak" - - >> "$rows"
+    measure "wc -l" wc -l "$floor"
+    printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "" "wc -l" "$bytes" "$lines" "$med_wall" "$med_peak" - "${errors:--}" >> "$rows"
 }
 
 load_start=$(cut -d' ' -f1-3 /proc/loadavg)
-echo "== $runs runs per command, $(nproc) processors, load average $load_start"
+echo "== $runs runs per command, $cores processors, load average $load_start"
 
 bench_case "71040 clean, fixed length" contract_clean.txt contract_clean.txt 71040 -tf -q
 bench_case "71040 clean, comma separated" contract_clean.csv contract_clean.csv 71040 -q
@@ -135,23 +173,41 @@ bench_case "71040 error-heavy, -e0" contract_errors.csv contract_errors.csv 7104
 bench_case "71040 database mode, clean" contract_clean.csv contract_clean.csv 71040 -f42 -odb.out
 bench_case "71040 database mode, error-heavy, -e0" contract_errors.csv contract_errors.csv 71040 -f42 -odb.out -e0
 bench_case "start-up: 1 line, 1.8M postcodes" one_line.csv postcode.csv 71040 -q
+bench_case "71040 1,000 lines, comma separated" thousand.csv thousand.csv 71040 -q
 
 load_end=$(cut -d' ' -f1-3 /proc/loadavg)
 
 {
     echo
-    echo "Benchmark $(date '+%Y-%m-%d %H:%M'), median of $runs runs; load average $load_start at start, $load_end at end"
+    echo "Benchmark $(date '+%Y-%m-%d %H:%M'), median of $runs runs, $cores processors; load average $load_start at start, $load_end at end"
+    echo "\"1 thread\": --threads=1; \"cores\": without the switch (a file of 8 MB or more on every core); \"x 1 thread\": the one thread's median over this one."
     echo "Start-up row: lines and MB are those of postcode.csv, which the program loads before its one data line."
     awk -F'|' '
     function rate(n, t) { return t > 0 ? n / t : 0 }
     function mb(kb) { return kb == "-" ? "-" : sprintf("%.1f", kb / 1024) }
     BEGIN {
-        printf "\n%-46s %-6s %9s %9s %7s %8s %7s %7s %9s %8s %9s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x cat", "x wc", "errors", "best s", "best Ml/s"
+        printf "\n%-46s %-8s %9s %9s %7s %8s %10s %7s %7s %9s %8s %9s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x 1 thread", "x cat", "x wc", "errors", "best s", "best Ml/s"
     }
+    # A case: its program rows, then cat and wc -l, which the x columns of
+    # the program rows are worked out from.
     {
-        name = $1; prog = $2; bytes = $3; lines = $4
-        printf "%-46s %-6s %9.3f %9.2f %7.0f %8s %7.1f %7.1f %9s %8.3f %9.2f\n", name, prog, $5, rate(lines, $5) / 1e6, rate(bytes, $5) / 1e6, mb($6), $5 / ($7 > 0 ? $7 : 1e-9), $5 / ($9 > 0 ? $9 : 1e-9), $11, $13, rate(lines, $13) / 1e6
-        printf "%-46s %-6s %9.3f %9.2f %7.0f %8s\n", "  " $12 " (" sprintf("%.0f", bytes / 1e6) " MB, " lines " lines)", "cat", $7, rate(lines, $7) / 1e6, rate(bytes, $7) / 1e6, mb($8)
-        printf "%-46s %-6s %9.3f %9.2f %7.0f %8s\n", "", "wc -l", $9, rate(lines, $9) / 1e6, rate(bytes, $9) / 1e6, mb($10)
+        row[++n] = $0
+        if ($2 != "wc -l") next
+        for (i = 1; i <= n; ++i) {
+            split(row[i], f, "|")
+            if (f[2] == "cat") cat = f[5]
+            if (f[2] == "wc -l") { wc = f[5]; errors = f[8] }
+        }
+        for (i = 1; i <= n; ++i) {
+            split(row[i], f, "|")
+            name = f[1]; tool = f[2]; bytes = f[3]; lines = f[4]; t = f[5]
+            if (tool == "cat" || tool == "wc -l") {
+                printf "%-46s %-8s %9.3f %9.2f %7.0f %8s\n", name, tool, t, rate(lines, t) / 1e6, rate(bytes, t) / 1e6, mb(f[6])
+                continue
+            }
+            speedup = f[8] == "-" ? "" : sprintf("%.1f", f[8] / (t > 0 ? t : 1e-9))
+            printf "%-46s %-8s %9.3f %9.2f %7.0f %8s %10s %7.1f %7.1f %9s %8.3f %9.2f\n", name, tool, t, rate(lines, t) / 1e6, rate(bytes, t) / 1e6, mb(f[6]), speedup, t / (cat > 0 ? cat : 1e-9), t / (wc > 0 ? wc : 1e-9), tool == "cores" ? errors : "", f[7], rate(lines, f[7]) / 1e6
+        }
+        n = 0
     }' "$rows"
 } | tee "$results"

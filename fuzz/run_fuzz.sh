@@ -17,7 +17,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-1}
-all_targets="splitters contract_line person_line loader keyed_file error_texts command_line dates"
+all_targets="splitters contract_line person_line loader keyed_file error_texts command_line dates parallel"
 targets=${FUZZ_TARGETS:-$all_targets}
 cxx=${FUZZ_CXX:-clang++-14}
 

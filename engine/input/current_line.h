@@ -75,6 +75,11 @@ struct LineState {
     uint32_t facts_line = 0;
     uint64_t facts = 0;
     FixedLayout fixed;
+    // A worker of a run on several threads (run/parallel.h): the starts its
+    // part began from, and whether a line of the part read its fields at
+    // them (a line that no cut reaches, before a cut changed them).
+    const int32_t* part_starts = nullptr;
+    bool part_read_starts = false;
 };
 
 extern constinit VARN_THREAD_LOCAL LineState current_line;

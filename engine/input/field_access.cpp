@@ -192,6 +192,16 @@ FieldView view_from_buffer(int index) {
     return {n, n < width ? n : width, p};
 }
 
+// A line that no cut reaches reads its fields at the starts the last cut
+// left: a worker of a run on several threads notes when they are still
+// those its part began from (separated input: fixed-length fields stand
+// where the layout puts them).
+void note_old_starts_read() {
+    if (current_line.part_starts != nullptr && settings.input_type != kFixedLength &&
+        std::memcmp(current_line.part_starts, current_line.starts, sizeof current_line.starts) == 0)
+        current_line.part_read_starts = true;
+}
+
 // Works out the views of the record's fields from `first` on.
 void fill_views(int first) {
     const int n = record.field_count < kViewedFields ? record.field_count : kViewedFields;
@@ -205,7 +215,10 @@ void fill_views(int first) {
 // at a time; the general walk below it cuts every line.
 int cut_comma_separated(const FLD* fields, int32_t* starts, int count, char* line, int length) {
     if (line[0] == '\0') {
-        if (fields == record.field_table) fill_views(0);
+        if (fields == record.field_table) {
+            note_old_starts_read();
+            fill_views(0);
+        }
         return 1;
     }
     const int end = length >= 0 ? length : static_cast<int>(std::strlen(line));
@@ -439,6 +452,7 @@ int count_full_plain_fields(char* line) {
 
 void view_uncut_line() {
     start_line();
+    note_old_starts_read();
     fill_views(0);
 }
 

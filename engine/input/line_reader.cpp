@@ -10,6 +10,7 @@
 #include "input/line_reader.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,6 +20,8 @@
 #include <string>
 
 #include "base/folder.h"
+#include "base/simd.h"
+#include "base/thread_local.h"
 #include "run/fatal.h"
 
 namespace {
@@ -27,6 +30,9 @@ constexpr size_t kBlockSize = 1 << 20;
 // The block of a file smaller than a block holds all of it, but is never
 // smaller than this: twice the longest piece any caller asks for.
 constexpr size_t kSmallBlock = 1 << 13;
+// A range reader's block holds a chunk of a run on several threads (about a
+// block) and the line that it ends with.
+constexpr size_t kRangeBlock = kBlockSize + (1 << 16);
 constexpr char kCtrlZ = 26;
 
 // The size of a reader's first block: a plain file shorter than a block gets
@@ -53,11 +59,31 @@ int take_block(LineReader& r, size_t size) {
     return 1;
 }
 
+// Reads up to n bytes of a range reader's file at its read offset into
+// `to`: past the range's expected end a small step at a time.  0 at the end
+// of the file or when the read failed (noted).
+size_t read_range(LineReader& r, char* to, size_t n) {
+    const uint64_t left = r.expected_end > r.read_offset ? r.expected_end - r.read_offset : 0;
+    if (left != 0 && left < n) n = static_cast<size_t>(left);
+    if (left == 0 && n > kSmallBlock) n = kSmallBlock;
+    for (;;) {
+        const ssize_t got = pread(r.range_fd, to, n, static_cast<off_t>(r.read_offset));
+        if (got >= 0) {
+            r.read_offset += static_cast<uint64_t>(got);
+            return static_cast<size_t>(got);
+        }
+        if (errno != EINTR) {
+            r.failed = true;
+            return 0;
+        }
+    }
+}
+
 // Reads more of the file after the undelivered bytes.  Returns 0 when nothing
 // more can come (end of file, Ctrl-Z seen, or a failure).
 int refill(LineReader& r) {
     if (r.at_end || r.failed) return 0;
-    if (r.block == nullptr && !take_block(r, first_block_size(r.file))) return 0;
+    if (r.block == nullptr && !take_block(r, r.range_fd >= 0 ? kRangeBlock : first_block_size(r.file))) return 0;
     // Move what is left to the front.
     size_t left = r.end - r.pos;
     if (r.pos > 0 && left > 0) std::memmove(r.block, r.block + r.pos, left);
@@ -66,10 +92,11 @@ int refill(LineReader& r) {
     r.end = left;
     // A small file that grew while it was read gets a whole block.
     if (left > r.capacity / 2 && r.capacity < kBlockSize && !take_block(r, kBlockSize)) return 0;
-    size_t got = std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
+    size_t got = r.range_fd >= 0 ? read_range(r, r.block + r.end, r.capacity - r.end)
+                                  : std::fread(r.block + r.end, 1, r.capacity - r.end, r.file);
     if (got == 0) {
-        if (std::ferror(r.file)) r.failed = true;
-        else r.file_ended = true;
+        if (r.range_fd < 0 && std::ferror(r.file)) r.failed = true;
+        else if (!r.failed) r.file_ended = true;
         r.at_end = true;
         return 0;
     }
@@ -101,14 +128,28 @@ void reader_attach(LineReader& reader, FILE* file, std::string_view name) {
     reader.file = file;
 }
 
+void reader_open_range(LineReader& reader, int fd, uint64_t offset, uint64_t expected_end, std::string_view name) {
+    if (reader.file) std::fclose(reader.file);
+    reader.file = nullptr;
+    reader.name.set(name);
+    reader.range_fd = fd;
+    reader.pos = reader.end = 0;
+    reader.at_end = reader.failed = reader.stopped = false;
+    reader.block_offset = reader.piece_offset = reader.read_offset = offset;
+    reader.expected_end = expected_end;
+    reader.stop_offset = UINT64_MAX;
+}
+
 void reader_close(LineReader& reader) {
     if (reader.file) std::fclose(reader.file);
     std::free(reader.block);
     reader.file = nullptr;
     reader.block = nullptr;
     reader.pos = reader.end = reader.capacity = 0;
-    reader.at_end = reader.failed = reader.file_ended = false;
-    reader.block_offset = reader.piece_offset = 0;
+    reader.at_end = reader.failed = reader.stopped = reader.file_ended = false;
+    reader.block_offset = reader.piece_offset = reader.read_offset = reader.expected_end = 0;
+    reader.range_fd = -1;
+    reader.stop_offset = UINT64_MAX;
     reader.digest = nullptr;
 }
 
@@ -122,7 +163,13 @@ void reader_rewind(LineReader& reader) {
 
 ReadResult reader_next_view(LineReader& r, size_t max_piece, std::string_view* piece) {
     *piece = {};
-    if (r.file == nullptr) return kReadEnd;
+    if (r.file == nullptr && r.range_fd < 0) return kReadEnd;
+#if VARN_THREADS
+    if (reader_position(r) >= r.stop_offset) {
+        r.stopped = true;
+        return kReadEnd;
+    }
+#endif
     if (max_piece > kBlockSize / 2) max_piece = kBlockSize / 2;
     for (;;) {
         char* start = r.block ? r.block + r.pos : nullptr;
@@ -181,7 +228,109 @@ std::string_view reader_buffered(const LineReader& r) {
 
 void reader_skip(LineReader& r, size_t n) { r.pos += n; }
 
-int reader_digest_rest(LineReader& r) {
+std::string_view reader_fill(LineReader& r) {
+    if ((r.file != nullptr || r.range_fd >= 0) && r.pos == r.end) refill(r);
+    return reader_buffered(r);
+}
+
+namespace {
+
+#if VARN_SSE2
+// The line feeds of groups of this many bytes are counted at once: when
+// every group holds one, no line within them is as long as 2 * kGroup.
+constexpr size_t kGroup = 64 * 31;
+
+// The line feeds in the kGroup bytes at p, 64 bytes a step.
+uint64_t line_feeds_in_group(const char* p) {
+    const __m128i lf = _mm_set1_epi8('\n');
+    auto feeds = [&](size_t i) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), lf);
+    };
+    // Each byte of the two counts counts to at most 64.
+    __m128i a = _mm_setzero_si128(), b = _mm_setzero_si128();
+    for (size_t i = 0; i < kGroup; i += 64) {
+        a = _mm_sub_epi8(a, _mm_add_epi8(feeds(i), feeds(i + 16)));
+        b = _mm_sub_epi8(b, _mm_add_epi8(feeds(i + 32), feeds(i + 48)));
+    }
+    const __m128i sums = _mm_add_epi64(_mm_sad_epu8(a, _mm_setzero_si128()), _mm_sad_epu8(b, _mm_setzero_si128()));
+    return static_cast<uint64_t>(_mm_cvtsi128_si64(sums)) +
+           static_cast<uint64_t>(_mm_cvtsi128_si64(_mm_srli_si128(sums, 8)));
+}
+#endif
+
+}  // namespace
+
+size_t count_pieces(PieceCount& c, const char* p, size_t n, size_t from, size_t max_piece) {
+    size_t line_start = 0;  // where the line under way starts in p (c.line of its bytes came before p)
+    // A line feed at index `at`: the line before it makes one piece, and
+    // one more for every max_piece characters (its CR before the line feed
+    // is dropped).  True when the count stops there.
+    auto line_feed = [&](size_t at) {
+        const uint64_t bytes = c.line + (at - line_start);
+        const bool cr = at > line_start ? p[at - 1] == '\r' : c.line_ends_with_cr;
+        c.pieces += 1 + (bytes - (cr ? 1 : 0)) / max_piece;
+        c.line = 0;
+        c.line_ends_with_cr = false;
+        line_start = at + 1;
+        return at >= from;
+    };
+    size_t i = 0;
+#if VARN_SSE2
+    // After the first line feed and short of `from` (so that no line feed
+    // there stops the count), the lines of whole groups that each hold a
+    // line feed are shorter than a piece when a piece is as long as two
+    // groups: one piece each.
+    if (max_piece >= 2 * kGroup) {
+        const void* first = std::memchr(p, '\n', n);
+        if (first != nullptr) {
+            const size_t at = static_cast<size_t>(static_cast<const char*>(first) - p);
+            if (line_feed(at)) return at + 1;
+            i = at + 1;
+            const size_t limit = from < n ? from : n;
+            size_t end = i;
+            uint64_t feeds = 0;
+            while (end + kGroup <= limit) {
+                const uint64_t k = line_feeds_in_group(p + end);
+                if (k == 0) break;
+                feeds += k;
+                end += kGroup;
+            }
+            if (feeds != 0) {
+                c.pieces += feeds;
+                while (p[end - 1] != '\n') --end;  // the last group's last line feed
+                i = line_start = end;
+            }
+        }
+    }
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 64 <= n; i += 64) {
+        uint64_t mask = 0;
+        for (int k = 0; k < 4; ++k) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 16 * k));
+            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * k);
+        }
+        for (; mask != 0; mask &= mask - 1) {
+            const size_t at = i + static_cast<size_t>(__builtin_ctzll(mask));
+            if (line_feed(at)) return at + 1;
+        }
+    }
+#endif
+    for (; i < n; ++i)
+        if (p[i] == '\n' && line_feed(i)) return i + 1;
+    if (n > line_start) {
+        c.line += n - line_start;
+        c.line_ends_with_cr = p[n - 1] == '\r';
+    }
+    return kNoLineEnd;
+}
+
+void count_last_pieces(PieceCount& c, size_t max_piece) {
+    c.pieces += (c.line + max_piece - 1) / max_piece;
+    c.line = 0;
+    c.line_ends_with_cr = false;
+}
+
+int reader_digest_rest(LineReader& r, char* block, size_t size) {
     if (r.digest == nullptr || r.file == nullptr || r.failed) return 0;
     if (r.file_ended) return 1;
     struct stat info;
@@ -189,15 +338,22 @@ int reader_digest_rest(LineReader& r) {
     // The bytes go through a block of their own, so that the undelivered
     // ones stay where they are.
     constexpr size_t kRestBlock = 1 << 16;
-    char* const block = static_cast<char*>(std::malloc(kRestBlock));
-    if (block == nullptr) return memory_exhausted();
+    char* const own = block == nullptr ? static_cast<char*>(std::malloc(kRestBlock)) : nullptr;
+    if (block == nullptr) {
+        if (own == nullptr) return memory_exhausted();
+        block = own;
+        size = kRestBlock;
+    }
     for (;;) {
-        const size_t got = std::fread(block, 1, kRestBlock, r.file);
+        const size_t got = std::fread(block, 1, size, r.file);
         if (got == 0) break;
         sha256_add(*r.digest, block, got);
     }
-    std::free(block);
-    if (std::ferror(r.file)) return 0;
+    std::free(own);
+    if (std::ferror(r.file)) {
+        r.failed = true;  // (the digest is not the file's: it stays so)
+        return 0;
+    }
     r.file_ended = true;
     return 1;
 }

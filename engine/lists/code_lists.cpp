@@ -416,6 +416,18 @@ void release_code_lists() {
     forget_code_file_paths();
 }
 
+void borrow_code_lists(const CodeLists& lender) { code_lists = lender; }
+
+void give_back_code_lists(const CodeLists& lender) {
+    auto give_back = [](ValueList& list, const ValueList& lent) {
+        if (list.index != lent.index) text_set_free(list.index);
+        list = ValueList{};
+    };
+    for (int i = 0; i < kMaxFields; ++i) give_back(code_lists.valid_entries[i], lender.valid_entries[i]);
+    give_back(code_lists.subjcode, lender.subjcode);
+    give_back(code_lists.postcode, lender.postcode);
+}
+
 int list_loader() {
     if (settings.error_texts && !open_error_text_store()) return 0;
     if (record.load_postcodes && !load_code_file(kPostcodeFile, code_lists.postcode)) return 0;

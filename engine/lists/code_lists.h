@@ -75,3 +75,11 @@ void reset_value_list(ValueList& list);
 // Gives back every list of the run (the end of a run; their texts are the
 // string pool's, given back with it).
 void release_code_lists();
+
+// The lists as the other threads of the run read them: a worker borrows
+// the lender's lists (their entries and indexes, read-only), and gives them
+// back; only an index it made itself (a code list's, on its first look-up
+// in that thread) is freed then.  The texts are the lender's pool's
+// (borrow_pool).
+void borrow_code_lists(const CodeLists& lender);
+void give_back_code_lists(const CodeLists& lender);

@@ -24,6 +24,8 @@ namespace {
 constexpr size_t kTextSize = 32;
 constexpr uint32_t kDataTooLongRule = 65535;
 
+}  // namespace
+
 // The loaded store.
 struct ErrorTextStore {
     FILE* file = nullptr;
@@ -35,6 +37,8 @@ struct ErrorTextStore {
     uint32_t* slots = nullptr;
     size_t slot_mask = 0;
 };
+
+namespace {
 
 VARN_THREAD_LOCAL ErrorTextStore store;
 VARN_THREAD_LOCAL char error_text_buffer[kTextSize + 1];
@@ -197,6 +201,16 @@ void release_error_texts() {
     if (store.file) std::fclose(store.file);
     store.file = nullptr;
 }
+
+const ErrorTextStore* lend_error_texts() { return &store; }
+
+void borrow_error_texts(const ErrorTextStore* lender) {
+    release_error_texts();
+    store = *lender;
+    store.file = nullptr;
+}
+
+void give_back_error_texts() { store = ErrorTextStore(); }
 
 const char* error_text(uint32_t rule_number) {
     std::string_view text = error_text_view(rule_number);

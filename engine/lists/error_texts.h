@@ -24,6 +24,15 @@ int open_error_text_store();
 // Releases the index and closes the store (end of run).
 void release_error_texts();
 
+// The loaded store as the other threads of the run read it: a worker
+// borrows the texts and the index the lender loaded (read-only: the store is
+// not read again while the lines are validated) and gives them back without
+// freeing them.
+struct ErrorTextStore;
+const ErrorTextStore* lend_error_texts();
+void borrow_error_texts(const ErrorTextStore* lender);
+void give_back_error_texts();
+
 // The error text of a rule number: empty unless error texts are enabled;
 // "Data too long for field." for 65535; the stored text; or the not-found text.
 const char* error_text(uint32_t rule_number);

@@ -332,6 +332,30 @@ void release_pool() {
     last_ref = 0;
 }
 
+namespace {
+// The blocks of a borrowed table (the lender's; none are this thread's).
+VARN_THREAD_LOCAL uint32_t borrowed_blocks = 0;
+}  // namespace
+
+PoolLoan lend_pool() { return {pool_blocks, pool_block_count}; }
+
+void borrow_pool(PoolLoan loan) {
+    release_pool();
+    const auto* blocks = static_cast<const PoolBlock*>(loan.blocks);
+    for (uint32_t b = 0; b < loan.count; ++b) pool_blocks[b] = blocks[b];
+    pool_block_count = borrowed_blocks = loan.count;
+}
+
+void give_back_pool() {
+    // (Any block taken after the borrowed ones is this thread's.)
+    for (uint32_t b = borrowed_blocks; b < pool_block_count; ++b) std::free(pool_blocks[b].base);
+    pool_block_count = borrowed_blocks = 0;
+    current_block = -1;
+    pool_space = PoolSpace();
+    last_text = nullptr;
+    last_ref = 0;
+}
+
 const char* stralloc(std::string_view text, DiagnosticPrint print) {
     uint32_t ref;
     const char* copy = pool_copy(text, &ref);

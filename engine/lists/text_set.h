@@ -102,6 +102,17 @@ inline const char* pool_store_padded(std::string_view text) {
 // Gives back every text of the pool (the end of a run).
 void release_pool();
 
+// The pool of the thread that loaded the lists, read by the other threads
+// of the run: a worker borrows the lender's table of blocks, so that the
+// index of a list finds its texts, and gives it back without freeing any.
+struct PoolLoan {
+    const void* blocks;
+    uint32_t count;
+};
+PoolLoan lend_pool();
+void borrow_pool(PoolLoan loan);
+void give_back_pool();
+
 // The hash index ------------------------------------------------------------
 
 // A hash index over pool texts: O(1) membership whatever the number of texts.

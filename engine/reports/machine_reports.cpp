@@ -63,8 +63,9 @@ struct MachineReports {
     Sha256 digest;
     bool digest_taken = false;
     bool digest_whole = false;  // the digest holds every byte of the data file
-    uint64_t json_findings = 0;
-    uint64_t sarif_findings = 0;
+    // The findings written to the files so far (to both, when both are
+    // written): the first goes without the comma of the ones after it.
+    uint64_t findings = 0;
     // The start of the JSON findings of the current line, `{"line": N,
     // "byteOffset": M, "staffId": "...", "column": `, made once for all of
     // them.
@@ -132,9 +133,11 @@ const RuleTexts& rule_texts(int row, unsigned r, int s) {
     const std::string number = number_text(field != nullptr ? field->number : 0);
     const std::string_view english =
         entry != nullptr && entry->english_text != nullptr ? entry->english_text : fixed_text(run.english_text);
+    // (A row's short text is made once, while the error texts are loaded:
+    // a severity of its own remakes the rest.)
+    if (!t.made || &t == &reports.no_row) t.short_text = short_text_of(r);
     t.made = true;
     t.severity = s;
-    t.short_text = short_text_of(r);
     t.message = json::string_text(english);
     t.json_rest = ", \"field\": " + number + ", \"fieldName\": " + name + ", \"rule\": " + number_text(r) +
                   ", \"severity\": \"" + level_of(s) + "\", \"severityNumber\": " + number_text(s) +
@@ -164,7 +167,8 @@ Place place_of(std::string_view value) {
     return {at + 1, length};
 }
 
-bool is_open(const OutStream& s) { return s.file != nullptr; }
+// (A worker of a run on several threads writes to caught streams.)
+bool is_open(const OutStream& s) { return s.file != nullptr || s.catcher != nullptr; }
 
 // ---------------------------------------------------------------- heads
 
@@ -283,7 +287,7 @@ std::string_view json_finding_start(const Finding& f) {
 
 void write_json_finding(OutStream& out, const Finding& f) {
     LineWriter w(out);
-    w.text(reports.json_findings++ == 0 ? "\r\n    " : ",\r\n    ");
+    w.text(reports.findings == 0 ? "\r\n    " : ",\r\n    ");
     w.text(json_finding_start(f));
     json::number(w, f.place.column);
     w.text(", \"length\": ");
@@ -296,7 +300,7 @@ void write_json_finding(OutStream& out, const Finding& f) {
 
 void write_sarif_finding(OutStream& out, const Finding& f) {
     LineWriter w(out);
-    w.text(reports.sarif_findings++ == 0 ? "\r\n        {\"ruleId\": " : ",\r\n        {\"ruleId\": ");
+    w.text(reports.findings == 0 ? "\r\n        {\"ruleId\": " : ",\r\n        {\"ruleId\": ");
     w.text(f.texts->sarif_start);
     json::escaped(w, f.value);
     w.text("\\\")\"}, \"locations\": [{\"physicalLocation\": {\"artifactLocation\": {\"uri\": ");
@@ -510,6 +514,11 @@ void write_heads() {
 
 void write_machine_report_heads() {
     reports.texts_loaded = true;
+    // Every rule's texts now, while the error texts are loaded: the ends list
+    // them all after the run has given the error texts back.
+    if (reports.begun)
+        for (int row = 0; row < record.rule_count && row < kMaxRules; ++row)
+            rule_texts(row, static_cast<unsigned>(record.rule_table[row].rule_number), record.rule_table[row].severity);
     write_heads();
 }
 
@@ -524,6 +533,7 @@ void write_machine_report_finding(int index, int row, unsigned r, int s) {
                     &rule_texts(row, r, s)};
     if (is_open(streams.json_report)) write_json_finding(streams.json_report, f);
     if (is_open(streams.sarif_log)) write_sarif_finding(streams.sarif_log, f);
+    ++reports.findings;
 }
 
 void take_data_file_digest() {
@@ -571,11 +581,28 @@ void start_machine_reports() {
     reports.data_file = nullptr;
     reports.digest = Sha256();
     reports.digest_taken = reports.digest_whole = false;
-    reports.json_findings = reports.sarif_findings = 0;
+    reports.findings = 0;
     reports.start_line = 0;
     reports.rules.clear();
     reports.no_row.made = false;
 }
+
+MachineReportsLoan lend_machine_reports() {
+    return {reports.begun, reports.texts_loaded, reports.data_uri};
+}
+
+void borrow_machine_reports(const MachineReportsLoan& loan) {
+    if (!loan.begun) return;
+    reports.begun = true;
+    reports.heads_written = true;  // (the run's thread writes the heads and the ends)
+    reports.texts_loaded = loan.texts_loaded;
+    reports.data_uri = loan.data_uri;
+    reports.rules.assign(static_cast<size_t>(record.rule_count > 0 ? record.rule_count : 0), RuleTexts());
+    update_findings_wanted();
+}
+
+uint64_t machine_report_findings() { return reports.findings; }
+void set_machine_report_findings(uint64_t findings) { reports.findings = findings; }
 
 void release_machine_reports() {
     for (OutStream* s : {&streams.json_report, &streams.sarif_log})

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct LineReader;
 
@@ -42,6 +43,20 @@ void take_data_file_digest();
 // kNotWritten); a file already ended is left alone, so that the run may
 // end again with another status.
 int finish_machine_reports(int status);
+
+// A run on several threads (run/parallel.h): what a worker thread needs to
+// write the findings of its lines as the run's thread would, into its own
+// (caught) streams of the two files; and the findings written so far, which
+// decide the separator before the next one.
+struct MachineReportsLoan {
+    bool begun = false;
+    bool texts_loaded = false;
+    std::string data_uri;
+};
+MachineReportsLoan lend_machine_reports();
+void borrow_machine_reports(const MachineReportsLoan& loan);
+uint64_t machine_report_findings();
+void set_machine_report_findings(uint64_t findings);
 
 // A new run's state; and what a run left open, given back.
 void start_machine_reports();

@@ -26,12 +26,28 @@ constexpr size_t kBufferSize = 1 << 16;
 // that memory ran out needs none.
 VARN_THREAD_LOCAL char stdout_buffer[kBufferSize];
 VARN_THREAD_LOCAL char stderr_buffer[kBufferSize];
+// And a file's stream that finds no memory for its buffer once the run has
+// failed takes this one, while no other stream holds it: the way out (the
+// status file's keys of a run that ran out of memory) needs no memory.
+VARN_THREAD_LOCAL char spare_buffer[kBufferSize];
+constinit VARN_THREAD_LOCAL bool spare_taken = false;
+
+// Frees a file stream's buffer (the spare is given back).
+void free_buffer(OutStream& s) {
+    if (s.buffer == spare_buffer) spare_taken = false;
+    else std::free(s.buffer);
+    s.buffer = nullptr;
+}
 
 void ensure_buffer(OutStream& s) {
     if (s.buffer != nullptr) return;
     if (&s == &out_stdout) s.buffer = stdout_buffer;
     else if (&s == &out_stderr) s.buffer = stderr_buffer;
     else s.buffer = static_cast<char*>(std::malloc(kBufferSize));
+    if (s.buffer == nullptr && run_failed() && !spare_taken) {
+        s.buffer = spare_buffer;
+        spare_taken = true;
+    }
     s.used = 0;
     if (s.buffer == nullptr) {
         s.capacity = 0;  // the stream's bytes are thrown away, and the run ends
@@ -180,18 +196,30 @@ int out_empty(OutStream& s) {
     return !S_ISREG(info.st_mode) || ftruncate(fd, 0) == 0;
 }
 
-void out_flush(OutStream& s) {
+namespace {
+
+// Hands n bytes to where the stream's bytes go (its catcher, the caller's
+// console, its file), then flushes the file; notes a failure.
+void hand_on(OutStream& s, const char* bytes, size_t n) {
+    if (s.catcher != nullptr) {
+        if (n > 0) s.catcher(s.catch_context, s.catch_output, bytes, n);
+        return;
+    }
     if (console_sink != nullptr && (&s == &out_stdout || &s == &out_stderr)) {
-        if (s.used > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, s.buffer, s.used);
-        s.used = 0;
+        if (n > 0) console_sink(console_context, &s == &out_stdout ? 1 : 2, bytes, n);
         return;
     }
     FILE* f = console_file(s);
-    if (s.used > 0) {
-        if (!(s.failed && s.stop_at_failure) && !write_raw(s, f, s.buffer, s.used)) s.failed = true;
-        s.used = 0;
-    }
+    if (n > 0 && !(s.failed && s.stop_at_failure) && !write_raw(s, f, bytes, n)) s.failed = true;
     if (f && ((s.file && fault_injected(s)) || std::fflush(f) != 0)) s.failed = true;
+}
+
+}  // namespace
+
+void out_flush(OutStream& s) {
+    const size_t n = s.used;
+    s.used = 0;
+    hand_on(s, s.buffer, n);
 }
 
 void out_sync(OutStream& s) {
@@ -207,10 +235,54 @@ int out_close(OutStream& s) {
     const bool fault = fault_injected(s);
     if (std::fclose(s.file) != 0 || fault) s.failed = true;
     s.file = nullptr;
-    std::free(s.buffer);
-    s.buffer = nullptr;
+    free_buffer(s);
     s.used = s.capacity = 0;
     return !s.failed;
+}
+
+void out_catch(OutStream& s, bool crlf, CatchSink sink, void* context, int output) {
+    s.crlf = crlf;
+    s.catcher = sink;
+    s.catch_context = context;
+    s.catch_output = output;
+}
+
+void out_end_catch(OutStream& s) {
+    out_flush(s);
+    s.catcher = nullptr;
+    s.catch_context = nullptr;
+    if (&s != &out_stdout && &s != &out_stderr && s.file == nullptr) {
+        free_buffer(s);
+        s.used = s.capacity = 0;
+    }
+}
+
+void out_put_bytes(OutStream& s, const char* bytes, size_t n) {
+    if (!out_is_open(s) || n == 0) return;
+    // Many bytes go on as they are, after what the buffer holds.
+    if (n >= kBufferSize / 4) {
+        if (s.unbuffered && &s == &out_stderr) out_flush(out_stdout);
+        if (s.buffer != nullptr && s.used > 0) out_flush(s);
+        hand_on(s, bytes, n);
+        return;
+    }
+    ensure_buffer(s);
+    if (s.buffer == nullptr) {  // no memory for a buffer
+        s.failed = true;
+        return;
+    }
+    while (n > 0) {
+        if (s.used == s.capacity) out_flush(s);
+        const size_t take = n < s.capacity - s.used ? n : s.capacity - s.used;
+        std::memcpy(s.buffer + s.used, bytes, take);
+        s.used += take;
+        bytes += take;
+        n -= take;
+    }
+    if (s.unbuffered) {
+        if (&s == &out_stderr) out_flush(out_stdout);
+        out_flush(s);
+    }
 }
 
 namespace {

@@ -20,6 +20,10 @@
 #include "base/thread_local.h"
 #include "checks/digits.h"
 
+// Where the bytes of a caught stream go (out_catch): `output` is the
+// stream's number among the caller's.
+using CatchSink = void (*)(void* context, int output, const char* bytes, size_t length);
+
 struct OutStream {
     FILE* file = nullptr;
     bool crlf = false;        // translate "\n" into "\r\n"
@@ -37,6 +41,11 @@ struct OutStream {
     // the room ends at room_end.
     char* room_start = nullptr;
     char* room_end = nullptr;
+    // A caught stream (out_catch) hands its bytes to `catcher` instead of
+    // a file or the console.
+    CatchSink catcher = nullptr;
+    void* catch_context = nullptr;
+    int catch_output = 0;
 };
 
 // Console streams.
@@ -79,8 +88,18 @@ void out_use_console(ConsoleSink sink, void* context);
 // and error (the programs), not to a caller of the library.
 int out_console_is_the_process_own();
 inline int out_is_open(const OutStream& stream) {
-    return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr;
+    return stream.file != nullptr || &stream == &out_stdout || &stream == &out_stderr || stream.catcher != nullptr;
 }
+
+// Catches the stream: every flush hands its bytes to `sink` (with the
+// context and the output number), the line ends as they are already made;
+// nothing reaches a file or the console.  The worker threads of a run catch
+// their outputs so (run/parallel.h).  out_end_catch flushes and lets go.
+void out_catch(OutStream& stream, bool crlf, CatchSink sink, void* context, int output);
+void out_end_catch(OutStream& stream);
+// Writes bytes to the stream as they are: no line end is made of them (a
+// caught stream's bytes, written again).  An unbuffered stream is flushed.
+void out_put_bytes(OutStream& stream, const char* bytes, size_t n);
 
 // Room for a LineWriter: n bytes at the end of the stream's buffer, which
 // is flushed first when it has less.  A closed stream gets room whose bytes

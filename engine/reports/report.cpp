@@ -13,6 +13,7 @@
 #include "reports/machine_reports.h"
 #include "run/fatal.h"
 #include "run/settings.h"
+#include "run/validate.h"
 
 constinit VARN_THREAD_LOCAL ReportStreams streams;
 constinit VARN_THREAD_LOCAL FindingSink finding_sink = nullptr;
@@ -21,7 +22,7 @@ constinit VARN_THREAD_LOCAL bool findings_on = false;
 namespace {
 
 // Set once the warning count has reached the warning limit (database mode).
-VARN_THREAD_LOCAL bool warning_limit_noticed = false;
+VARN_THREAD_LOCAL bool warning_limit_notice_written = false;
 
 // The context of the finding sink, and the long messages of the rules the
 // findings name, by rule row.
@@ -269,8 +270,8 @@ template <Layout L>
                                 : run.warning_count < settings.warning_limit ? &streams.warnings
                                                                              : nullptr;
     if (standard != nullptr) write_one_line<Layout::kStandard>(*standard, c);
-    if (run.warning_count == settings.warning_limit && !warning_limit_noticed) {
-        warning_limit_noticed = true;
+    if (run.warning_count == settings.warning_limit && !warning_limit_notice_written) {
+        warning_limit_notice_written = true;
         out_format(streams.warnings, "\nNo of Warnings has reached %u\n ", run.warning_count);
     }
 }
@@ -317,6 +318,25 @@ void use_finding_sink(FindingSink sink, void* context) {
     for (bool& looked_up : long_message_looked_up) looked_up = false;
 }
 
+namespace {
+
+// Hands the finding to the sink, with the long message of its rule (row
+// `row`) when the rule text file is open.  The long message of a rule is
+// looked up in the rule text file once a run (the file is read from its top
+// for every look-up).
+void hand_over(varn_finding& finding, int row) {
+    if (rule_text_file_open() && row >= 0 && row < kMaxRules) {
+        if (!long_message_looked_up[row]) {
+            long_messages[row] = long_error_message(finding.rule);
+            long_message_looked_up[row] = true;
+        }
+        finding.message = long_messages[row].c_str();
+    }
+    finding_sink(finding_context, &finding);
+}
+
+}  // namespace
+
 void report_finding(int index, int row, unsigned r, int s) {
     if (machine_reports_writing()) write_machine_report_finding(index, row, r, s);
     if (finding_sink == nullptr) return;
@@ -340,21 +360,24 @@ void report_finding(int index, int row, unsigned r, int s) {
         finding.short_text = text.data() != nullptr ? text.data() : "";
         finding.short_text_length = text.size();
     }
-    // The long message of a rule is looked up in the rule text file once a
-    // run (the file is read from its top for every look-up).
-    if (rule_text_file_open() && row >= 0 && row < kMaxRules) {
-        if (!long_message_looked_up[row]) {
-            long_messages[row] = long_error_message(r);
-            long_message_looked_up[row] = true;
-        }
-        finding.message = long_messages[row].c_str();
-    }
-    finding_sink(finding_context, &finding);
+    hand_over(finding, row);
+}
+
+void replay_finding(varn_finding finding) {
+    hand_over(finding, find_rule_row(record.rule_table, finding.rule));
+}
+
+bool warning_limit_noticed() { return warning_limit_notice_written; }
+void set_warning_limit_noticed(bool noticed) { warning_limit_notice_written = noticed; }
+
+RunOutputs run_outputs() {
+    return {{&out_stdout, &out_stderr, &streams.error_file, &streams.database_output, &streams.summary,
+             &streams.errors, &streams.warnings, &streams.json_report, &streams.sarif_log}};
 }
 
 void start_reports() {
     streams = ReportStreams();
-    warning_limit_noticed = false;
+    warning_limit_notice_written = false;
     for (RuleColumns& k : kept_rule_columns) k.made = false;
     unkept_rule_columns.made = false;
     start_machine_reports();

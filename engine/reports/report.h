@@ -21,6 +21,28 @@ struct ReportStreams {
 
 extern constinit VARN_THREAD_LOCAL ReportStreams streams;
 
+// The outputs the line loop writes, in one table: the console, the error
+// file, the files of database mode and the machine reports.  A run on several threads catches
+// each of them chunk by chunk and writes them in file order (run/parallel.h);
+// an output the line loop may write is one row here.
+enum RunOutput : int {
+    kOutStdout,
+    kOutStderr,
+    kOutErrorFile,
+    kOutDatabaseOutput,
+    kOutSummary,
+    kOutErrors,
+    kOutWarnings,
+    kOutJsonReport,
+    kOutSarifLog,
+    kRunOutputCount
+};
+// The streams of the table, this thread's own.
+struct RunOutputs {
+    OutStream* stream[kRunOutputCount];
+};
+RunOutputs run_outputs();
+
 // Writes the error lines that the output mode asks for, for the result of
 // field `index`'s rule function on the current line (rule r, severity s),
 // before the break is counted.  `row` is rule r's row of the rule table
@@ -41,6 +63,16 @@ void update_findings_wanted();
 // Hands the finding of rule r (row `row`, severity s) broken by field
 // `index` of the current line to the sink and the machine reports.
 void report_finding(int index, int row, unsigned r, int s);
+// Hands a finding made in another thread of the run (without its long
+// message) to the sink, with the long message of its rule when the rule
+// text file is open.
+void replay_finding(varn_finding finding);
+
+// Database mode: whether the .WARNINGS file has had its notice that the
+// warning count reached the warning limit; set by a thread that takes the
+// run on from another.
+bool warning_limit_noticed();
+void set_warning_limit_noticed(bool noticed);
 
 // The report streams and what the error lines keep, as a new run finds them.
 void start_reports();

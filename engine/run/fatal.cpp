@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/thread_local.h"
 #include "reports/machine_reports.h"
@@ -190,6 +191,18 @@ void write_pending_structure_key() {
     for (int i = 0; i < writes; ++i)
         set_key("Flags", "DataStructureError", failures.pending_structure_message, run.status_file_name);
     end_keyed_changes();
+}
+
+StructureTally take_structure_tally() {
+    StructureTally tally{std::move(failures.pending_structure_message), failures.pending_structure_keys};
+    failures.pending_structure_message.clear();
+    failures.pending_structure_keys = 0;
+    return tally;
+}
+
+void add_structure_tally(const StructureTally& tally, bool reported) {
+    if (reported) failures.pending_structure_message = tally.message;
+    failures.pending_structure_keys += tally.pending_keys;
 }
 
 const char* internal_error_name(unsigned code) {

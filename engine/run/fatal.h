@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "run/record_definition.h"
@@ -123,6 +124,19 @@ std::string_view last_structure_error();
 // Writes the status key of the data structure errors reported so far (under
 // -y they are written in one go; the file ends up as if each had been set).
 void write_pending_structure_key();
+
+// What the data structure errors a thread reported leave for the status
+// file: the last one's message (on one line) and the keys not yet written.
+// A worker thread of the run takes its tally part by part (and starts
+// afresh); the run's own thread adds each part's as it takes the part on.
+struct StructureTally {
+    std::string message;
+    uint64_t pending_keys = 0;
+};
+StructureTally take_structure_tally();
+// `reported`: the part reported a data structure error (its message is the
+// last one now).
+void add_structure_tally(const StructureTally& tally, bool reported);
 
 // Database mode, where standard error is a report file: a write to it that
 // failed is a failure (kReportStreamFailed), and nothing more is written to

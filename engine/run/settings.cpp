@@ -51,11 +51,25 @@ int read_sarif_log(const char* argument, const char* value) {
     return read_report_file(settings.sarif_log_name, argument, value);
 }
 
+// --threads=<n>: the line loop's threads, 1 to kMaxThreads.
+int read_threads(const char* argument, const char* value) {
+    if (value == nullptr || value[0] == '\0') return unknown_switch(argument);
+    uint32_t n = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9' || n > kMaxThreads) return unknown_switch(argument);
+        n = n * 10 + static_cast<uint32_t>(*c - '0');
+    }
+    if (n == 0 || n > kMaxThreads) return unknown_switch(argument);
+    settings.threads = n;
+    return 1;
+}
+
 // ORDER LONG SWITCHES: one row per switch.
 constexpr LongSwitch kLongSwitches[] = {
     // name, reader
     {"json", read_json_report},
     {"sarif", read_sarif_log},
+    {"threads", read_threads},
 };
 
 // "--name" or "--name=value" by its row; an unknown name is an unknown switch.

@@ -14,6 +14,8 @@ enum InputType : uint32_t { kCommaSeparated = 1, kTabSeparated = 2, kFixedLength
 enum OutputFormat : uint32_t { kOutputNone = 0, kOutputComma = 1, kOutputTab = 2, kOutputFixed = 3 };
 
 constexpr int kMaxIgnoredRules = 64;
+// The most threads --threads asks for.
+constexpr uint32_t kMaxThreads = 256;
 
 struct Settings {
     uint32_t allocation_step = 128;   // -a<n>: only the figures of the loading messages use it
@@ -41,6 +43,7 @@ struct Settings {
     uint32_t ignored_rules[kMaxIgnoredRules] = {};  // -j<nnn>, in command-line order
     int ignored_rule_count = 0;
     uint8_t i_mark[kMaxFields] = {};  // -i<nnn>: 1 for field nnn (by 0-based index)
+    uint32_t threads = 0;             // --threads=<n>; 0: every core for a file large enough
     std::string_view json_report_name;  // --json=FILE: the JSON report
     std::string_view sarif_log_name;    // --sarif=FILE: the SARIF log
     std::string_view data_file_name;  // the one file argument

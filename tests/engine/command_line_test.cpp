@@ -6,15 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/run/fatal.h"
 #include "engine/run/record_definition.h"
 #include "engine/run/settings.h"
 
 namespace {
 
 // Reads the words as a command line after the program name, from fresh
-// settings.  The words last as long as a run's would (the names in the
-// settings are views of them): until the next read.
-void read(std::vector<std::string> words) {
+// settings; answers read_command_line's answer.  The words last as long as
+// a run's would (the names in the settings are views of them): until the
+// next read.
+int read(std::vector<std::string> words) {
     static std::vector<std::string> kept;
     settings = Settings{};
     start_run_state();
@@ -23,7 +25,7 @@ void read(std::vector<std::string> words) {
     std::vector<char*> argv;
     for (std::string& w : kept) argv.push_back(w.data());
     argv.push_back(nullptr);
-    read_command_line(static_cast<int>(kept.size()), argv.data());
+    return read_command_line(static_cast<int>(kept.size()), argv.data());
 }
 
 // Leaves the settings and the record as other tests expect them.
@@ -60,6 +62,27 @@ TEST_F(CommandLine, SwitchesAndTheirValues) {
     EXPECT_EQ(settings.i_mark[3], 1);
     EXPECT_EQ(settings.input_type, kFixedLength);
     EXPECT_TRUE(settings.country[3] && settings.country[1] && !settings.country[2]);
+}
+
+// --threads=<n>, a switch of two dashes: n from 1 to 256; any other value
+// (or none) and any other name is a switch not recognised.
+TEST_F(CommandLine, ThreadsSwitch) {
+    EXPECT_EQ(settings.threads, 0u);  // every core for a file large enough
+    struct Accepted {
+        const char* word;
+        uint32_t threads;
+    } accepted[] = {{"--threads=1", 1}, {"--threads=16", 16}, {"--threads=256", 256}, {"--threads=007", 7}};
+    for (const Accepted& a : accepted) {
+        SCOPED_TRACE(a.word);
+        EXPECT_EQ(read({"data.csv", a.word}), 1);
+        EXPECT_EQ(settings.threads, a.threads);
+    }
+    for (const char* word : {"--threads=0", "--threads=257", "--threads=", "--threads=4x", "--threads=-2",
+                             "--threads=99999999999", "--threads", "--thread=4", "--Threads=4", "--=4"}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(read({"data.csv", word}), 0);
+        EXPECT_EQ(run_failure(), kUnknownSwitch);
+    }
 }
 
 TEST_F(CommandLine, EnglishTextOutputSwitchesOtherLayoutsOff) {

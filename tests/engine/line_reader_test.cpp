@@ -124,6 +124,138 @@ TEST(LineReader, PiecesAsDefinedOnRandomTexts) {
     }
 }
 
+// The pieces counted over the bytes given in parts of any size are the
+// pieces a reader delivers, and a count that stops at the first line feed
+// at or after an index stops where the reader's pieces reach it.  Long runs
+// without a line feed take the count's 64-byte steps.
+TEST(LineReader, CountedPiecesAreThePiecesDelivered) {
+    std::mt19937 random(2026);
+    const std::string alphabet("ab\r\r\n\n\0\x1a", 8);
+    for (int round = 0; round < 4000; ++round) {
+        // Short texts of every byte that matters, and long ones of long lines.
+        std::string bytes(random() % (round % 3 ? 40 : 400), 'a');
+        for (char& c : bytes)
+            c = round % 3 ? alphabet[random() % 8] : random() % 40 == 0 ? '\n' : random() % 9 == 0 ? '\r' : 'a';
+        const size_t piece = 1 + random() % (round % 3 ? 6 : 90);
+        std::vector<uint64_t> offsets;
+        const std::vector<std::string> delivered = pieces(bytes, piece, &offsets);
+        // The caller cuts the bytes at a Ctrl-Z, as the reader does.
+        const std::string input = bytes.substr(0, bytes.find('\x1a'));
+        const size_t from = input.empty() ? 0 : random() % (input.size() + 1);
+        PieceCount whole, stopped;
+        size_t stop = kNoLineEnd;
+        for (size_t at = 0; at < input.size();) {
+            const size_t n = std::min(input.size() - at, size_t{1} + random() % 100);
+            ASSERT_EQ(count_pieces(whole, input.data() + at, n, kNoLineEnd, piece), kNoLineEnd);
+            if (stop == kNoLineEnd) {
+                const size_t end = count_pieces(stopped, input.data() + at, n, from > at ? from - at : 0, piece);
+                if (end != kNoLineEnd) stop = at + end;
+            }
+            at += n;
+        }
+        count_last_pieces(whole, piece);
+        ASSERT_EQ(whole.pieces, delivered.size()) << round;
+        // Where the reader's pieces first end in a line feed at or after `from`.
+        size_t want_stop = kNoLineEnd, want_count = delivered.size();
+        for (size_t i = 0; i < delivered.size(); ++i) {
+            // A piece's line feed is the byte before the next piece's start.
+            const size_t line_feed = (i + 1 < delivered.size() ? offsets[i + 1] : input.size()) - 1;
+            if (delivered[i].back() == '\n' && line_feed >= from) {
+                want_stop = line_feed + 1;
+                want_count = i + 1;
+                break;
+            }
+        }
+        ASSERT_EQ(stop, want_stop) << round;
+        if (stop != kNoLineEnd) {
+            ASSERT_EQ(stopped.pieces, want_count) << round;
+        }
+    }
+    // Texts of many lines counted with the reader's piece of 4094: lines of
+    // any length up to two pieces, a few of them long.
+    for (int round = 0; round < 300; ++round) {
+        std::string input;
+        const size_t size = 4000 + random() % 40000;
+        while (input.size() < size) {
+            const size_t length = random() % 50 == 0 ? 2000 + random() % 7000 : random() % 300;
+            std::string line(length, 'x');
+            for (char& c : line)
+                if (random() % 500 == 0) c = '\r';
+            input += line + (random() % 3 == 0 ? "\n" : random() % 2 ? "\r\n" : "\r\r\n");
+        }
+        if (round % 2) input.resize(size);
+        const std::vector<std::string> delivered = pieces(input, 4094);
+        PieceCount whole;
+        for (size_t at = 0; at < input.size();) {
+            const size_t n = std::min(input.size() - at, size_t{1} + random() % 30000);
+            count_pieces(whole, input.data() + at, n, kNoLineEnd, 4094);
+            at += n;
+        }
+        count_last_pieces(whole, 4094);
+        ASSERT_EQ(whole.pieces, delivered.size()) << round;
+        // A count that stops: the pieces up to the stop, where a whole-file
+        // count finds them.
+        const size_t from = random() % input.size();
+        PieceCount stopped;
+        const size_t stop = count_pieces(stopped, input.data(), input.size(), from, 4094);
+        const size_t want = input.find('\n', from);
+        ASSERT_EQ(stop, want == std::string::npos ? kNoLineEnd : want + 1) << round;
+        if (stop != kNoLineEnd) {
+            PieceCount upto;
+            count_pieces(upto, input.data(), stop, kNoLineEnd, 4094);
+            ASSERT_EQ(stopped.pieces, upto.pieces + 0) << round;
+            ASSERT_EQ(upto.line, 0u) << round;
+        }
+    }
+    for (size_t length : {4092u, 4093u, 4094u, 4095u, 8187u, 8188u, 8189u}) {
+        for (const char* line_end : {"\n", "\r\n", "\r\r\n", ""}) {
+            const std::string bytes = "a\r\n" + std::string(length, 'x') + line_end;
+            PieceCount c;
+            count_pieces(c, bytes.data(), bytes.size(), kNoLineEnd, 4094);
+            count_last_pieces(c, 4094);
+            EXPECT_EQ(c.pieces, pieces(bytes, 4094).size()) << length << " " << line_end;
+        }
+    }
+}
+
+// A range reader started where a piece starts delivers the pieces that the
+// whole file's reader delivers from there, with their offsets, and none that
+// starts at or past its stop.
+TEST(LineReader, RangeReaderDeliversTheWholeFilesPiecesFromThere) {
+    std::mt19937 random(31);
+    const std::string alphabet("ab\r\r\n\n\x1a", 7);
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes(random() % 60, 'a');
+        for (char& c : bytes) c = alphabet[random() % 7];
+        const size_t piece = 1 + random() % 6;
+        std::vector<uint64_t> offsets;
+        const std::vector<std::string> all = pieces(bytes, piece, &offsets);
+        if (all.empty()) continue;
+        const size_t first = random() % all.size();
+        const size_t stop_index = first + random() % (all.size() - first + 1);
+        const uint64_t stop = stop_index < all.size() ? offsets[stop_index] : UINT64_MAX;
+        FILE* f = std::tmpfile();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fflush(f);
+        LineReader r;
+        reader_open_range(r, fileno(f), offsets[first], stop, "tmp");
+        r.stop_offset = stop;
+        std::vector<std::string> got;
+        std::vector<uint64_t> got_offsets;
+        std::vector<char> buffer(piece + 1);
+        size_t length = 0;
+        while (reader_next(r, buffer.data(), piece, &length) == kReadLine) {
+            got.emplace_back(buffer.data(), length);
+            got_offsets.push_back(r.piece_offset);
+        }
+        EXPECT_EQ(r.stopped, stop != UINT64_MAX) << round;
+        reader_close(r);
+        std::fclose(f);
+        ASSERT_EQ(got, std::vector<std::string>(all.begin() + first, all.begin() + stop_index)) << round;
+        ASSERT_EQ(got_offsets, std::vector<uint64_t>(offsets.begin() + first, offsets.begin() + stop_index)) << round;
+    }
+}
+
 // A file shorter than a block is read through a block of its size; should it
 // grow while it is read (a file another program is writing), the rest is read
 // too, pieces longer than the small block included.

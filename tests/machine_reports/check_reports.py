@@ -3,8 +3,8 @@
 
     check_reports.py BUILD_DIR SOURCE_DIR
 
-Each run of the table below is made twice in a fresh folder: as it stands,
-and with --json and --sarif added.  Then:
+Each run of the table below is made in a fresh folder: as it stands, with
+--json and --sarif added, and with --json alone.  Then:
   - every other output (console, exit status, every file the run leaves) is
     byte for byte the run without the switches; the status file differs
     only by the Args section, which holds the command line;
@@ -17,7 +17,8 @@ and with --json and --sarif added.  Then:
   - the counts are the status file's and, in database mode, the .SUMMARY's;
   - each finding's column and length pick its value out of its line, at its
     byte offset in the data file; the size and SHA-256 are the file's;
-  - the SARIF results are the findings, and its rules the report's.
+  - the SARIF results are the findings, and its rules the report's;
+  - the JSON report written alone is the one written beside the SARIF log.
 Exits 1 when a check fails.
 """
 import glob
@@ -276,6 +277,16 @@ def check_run(json_schema, sarif_schema, name, program, data_name, data, switche
         if not check(reports["report.json"] is not None and reports["report.sarif"] is not None,
                      "%s: no report written" % label):
             return
+        # The JSON report written alone is the one written beside the SARIF
+        # log (whose head makes every rule's texts early), but for the switches.
+        with tempfile.TemporaryDirectory() as json_dir:
+            lay_out(json_dir, data_name, data, missing)
+            json_words = [w for w in report_words if w != extra[1]]
+            alone = run(json_dir, program, json_words)[3].get("report.json")
+        no_switches = re.compile(rb'"switches": \[[^\]]*\]')
+        check(alone is not None and no_switches.sub(b"", alone) == no_switches.sub(b"", reports["report.json"]),
+              "%s: the JSON report written alone differs from the one beside the SARIF log" % label)
+
         report = json.loads(reports["report.json"])
         sarif = json.loads(reports["report.sarif"])
         check(reports["report.json"].count(b"\n") == reports["report.json"].count(b"\r\n"),
