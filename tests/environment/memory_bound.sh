@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Memory on several threads stays bounded whatever the data file's size and
-# its number of errors: the peak resident memory of a run on a file four
-# times longer is that of the shorter one (with -v, which writes about twenty
-# times the file's size), and a reader of the error file that reads slowly
-# holds the threads back rather than letting their memory grow.  The big
-# outputs go to /dev/null (the error file is a link to it) or that reader.
+# its number of errors: the peak resident memory of a run on a file and on
+# one four times longer stays within one thread's, 64 MB and 4 MB a thread
+# (with -v, which writes about twenty times the file's size), and a reader
+# of the error file that reads slowly holds the threads back rather than
+# letting their memory grow.  The big outputs go to /dev/null (the error
+# file is a link to it) or that reader.
 #   bash memory_bound.sh BUILD_DIR
 set -u
 build=$(cd "$1" && pwd)
@@ -39,11 +40,16 @@ peak() {
   tail -n 1 "$scratch/peak"
 }
 
+# The bound: what one thread takes, plus 64 MB, plus 4 MB a thread.  A
+# short run may end before the parts fill their room and take less, so the
+# runs are held to the bound, not to each other.
+one=$(peak /dev/null "$build/71040" short.csv -v -e0 --threads=1)
 short=$(peak /dev/null "$build/71040" short.csv -v -e0 --threads=4)
 long=$(peak /dev/null "$build/71040" long.csv -v -e0 --threads=4)
-echo "-v on 4 threads: $short KB for 12 MB, $long KB for 48 MB"
-if [ "$long" -gt $((short + 8192)) ]; then
-  echo "--- the longer file took more memory"
+bound=$((one + 64 * 1024 + 4 * 4096))
+echo "-v: $one KB on one thread; on 4 threads $short KB for 12 MB, $long KB for 48 MB (bound $bound KB)"
+if [ "$short" -gt "$bound" ] || [ "$long" -gt "$bound" ]; then
+  echo "--- a run on 4 threads took more than the bound"
   fail=1
 fi
 
