@@ -2,10 +2,11 @@
 //
 // Input: words separated by NUL bytes become argv[1...] (argv[0] is the
 // program name).  Words that would end the run (an unknown switch, a bad -a,
-// -g, -i, -t or -u, a second file name, a 65th -j) are left out, so that
-// read_command_line accepts the command line; every 16th input instead reads
-// all its words, which must be accepted exactly when no word would end the
-// run, and otherwise refused with a failure of the command line noted.
+// -g, -i, -t or -u, a second file name, a 65th -j, a refused switch of two
+// dashes) are left out, so that read_command_line accepts the command line;
+// every 16th input instead reads all its words, which must be accepted
+// exactly when no word would end the run, and otherwise refused with a
+// failure of the command line noted.
 //
 // What must hold: the file name is the one file word; every -j number is
 // kept in order; -g marks exactly the countries given; -uc and -uf switch
@@ -35,11 +36,35 @@ struct Expected {
     std::vector<uint32_t> ignored;
     bool country[7] = {};
     bool have_file = false;
+    bool have_json = false;
+    bool have_sarif = false;
 };
+
+// 1 when a switch of two dashes keeps the run going: --json=FILE and
+// --sarif=FILE once each with a name, --threads=N with N from 1 to the most.
+bool long_switch_acceptable(const std::string& word, Expected& e) {
+    const size_t equals = word.find('=');
+    const std::string name = word.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
+    const std::string value = equals == std::string::npos ? std::string() : word.substr(equals + 1);
+    if (name == "json" || name == "sarif") {
+        bool& seen = name == "json" ? e.have_json : e.have_sarif;
+        if (seen || value.empty()) return false;
+        seen = true;
+        return true;
+    }
+    if (name != "threads" || value.empty()) return false;
+    for (char c : value)
+        if (c < '0' || c > '9') return false;
+    const size_t first = value.find_first_not_of('0');
+    if (first == std::string::npos || value.size() - first > 4) return false;
+    const unsigned long n = std::stoul(value.substr(first));
+    return n >= 1 && n <= kMaxThreads;
+}
 
 // 1 when the word keeps the run going (and notes what it sets).
 bool acceptable(const std::string& word, Expected& e) {
     if (word.empty()) return true;
+    if (word.size() > 1 && word[0] == '-' && word[1] == '-') return long_switch_acceptable(word, e);
     if (word[0] != '-') {
         if (e.have_file) return false;
         e.file = word;
@@ -115,7 +140,8 @@ void check_all_words(std::vector<std::string> words) {
     const Failure f = run_failure();
     FUZZ_CHECK(accepted ? f == kNoFailure
                         : (f == kUsage || f == kTooManyInputFiles || f == kUnknownSwitch ||
-                           f == kFieldNumberOutOfRange || f == kTooManyRulesToIgnore));
+                           f == kFieldNumberOutOfRange || f == kTooManyRulesToIgnore || f == kSwitchGivenTwice ||
+                           f == kSwitchWithoutFileName));
     start_failures();
 }
 
