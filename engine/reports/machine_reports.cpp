@@ -357,6 +357,22 @@ void write_null_or_number(LineWriter& w, bool present, uint64_t v) {
     if (present) json::number(w, v);
     else w.text("null");
 }
+void write_null_or_string(LineWriter& w, const char* text) {
+    if (text != nullptr) json::string(w, text);
+    else w.text("null");
+}
+
+// The totals as both reports give them: "lines": n, "errors": n, ...
+void write_counts(LineWriter& w) {
+    w.text("\"lines\": ");
+    json::number(w, run.lines_read);
+    w.text(", \"errors\": ");
+    json::number(w, run.error_count);
+    w.text(", \"warnings\": ");
+    json::number(w, run.warning_count);
+    w.text(", \"dataStructureErrors\": ");
+    json::number(w, run.structure_errors);
+}
 
 void write_json_end(OutStream& out, const RunEnd& e) {
     LineWriter w(out);
@@ -365,16 +381,9 @@ void write_json_end(OutStream& out, const RunEnd& e) {
     w.text(", \"size\": ");
     write_null_or_number(w, reports.digest_whole, reports.digest.length);
     w.text(", \"sha256\": ");
-    if (reports.digest_whole) json::string(w, e.sha256);
-    else w.text("null");
-    w.text("},\r\n  \"totals\": {\"lines\": ");
-    json::number(w, run.lines_read);
-    w.text(", \"errors\": ");
-    json::number(w, run.error_count);
-    w.text(", \"warnings\": ");
-    json::number(w, run.warning_count);
-    w.text(", \"dataStructureErrors\": ");
-    json::number(w, run.structure_errors);
+    write_null_or_string(w, reports.digest_whole ? e.sha256 : nullptr);
+    w.text("},\r\n  \"totals\": {");
+    write_counts(w);
     w.text("},\r\n  \"valid\": ");
     json::boolean(w, e.valid);
     w.text(",\r\n  \"partial\": ");
@@ -382,8 +391,7 @@ void write_json_end(OutStream& out, const RunEnd& e) {
     w.text(",\r\n  \"stoppedAtLine\": ");
     write_null_or_number(w, e.stopped_at_line != 0, e.stopped_at_line);
     w.text(",\r\n  \"stopReason\": ");
-    if (e.stop_reason != nullptr) json::string(w, e.stop_reason);
-    else w.text("null");
+    write_null_or_string(w, e.stop_reason);
     w.text(",\r\n  \"exitStatus\": ");
     json::signed_number(w, e.status);
     w.text(",\r\n  \"failure\": ");
@@ -459,16 +467,9 @@ void write_sarif_end(OutStream& out, const RunEnd& e) {
     w.text(", \"stoppedAtLine\": ");
     write_null_or_number(w, e.stopped_at_line != 0, e.stopped_at_line);
     w.text(", \"stopReason\": ");
-    if (e.stop_reason != nullptr) json::string(w, e.stop_reason);
-    else w.text("null");
-    w.text(", \"lines\": ");
-    json::number(w, run.lines_read);
-    w.text(", \"errors\": ");
-    json::number(w, run.error_count);
-    w.text(", \"warnings\": ");
-    json::number(w, run.warning_count);
-    w.text(", \"dataStructureErrors\": ");
-    json::number(w, run.structure_errors);
+    write_null_or_string(w, e.stop_reason);
+    w.text(", ");
+    write_counts(w);
     w.text("}}\r\n      ]\r\n    }\r\n  ]\r\n}\r\n");
     w.finish();
 }

@@ -57,9 +57,6 @@ void ensure_buffer(OutStream& s) {
     s.capacity = kBufferSize;
 }
 
-}  // namespace
-
-namespace {
 
 // Where the console's bytes go: the process's standard output and error, or
 // the caller's function (a library call's console).
