@@ -190,7 +190,10 @@ int out_empty(OutStream& s) {
     struct stat info;
     const int fd = fileno(s.file);
     if (fstat(fd, &info) != 0) return 0;
-    return !S_ISREG(info.st_mode) || ftruncate(fd, 0) == 0;
+    // An empty file is left as it is: some file systems write a file back
+    // whole when it is closed after it was emptied (a file's contents
+    // replaced in place), which costs a large report its time again.
+    return !S_ISREG(info.st_mode) || info.st_size == 0 || ftruncate(fd, 0) == 0;
 }
 
 namespace {

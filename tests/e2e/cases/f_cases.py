@@ -378,6 +378,14 @@ def cases_command_line():
          "Too many input files: data.csv\\n71040- Internal Error: #2\\n", 255),
         ("f_65th_j", "data.csv " + j64 + " -j30000",
          "Too many rules to ignore.71040- Internal Error: #3\\n", 255),
+        # --threads takes a number from 1 to 256.
+        ("f_threads_0", "data.csv --threads=0", unknown % "--threads=0", 255),
+        ("f_threads_257", "data.csv --threads=257", unknown % "--threads=257", 255),
+        ("f_threads_not_a_number", "data.csv --threads=4x", unknown % "--threads=4x", 255),
+        ("f_threads_without_value", "data.csv --threads", unknown % "--threads", 255),
+        ("f_unknown_long_switch", "data.csv --thread=4", unknown % "--thread=4", 255),
+        ("f_threads_0_after_f", "data.csv -f1 --threads=0",
+         "00000000 #############    ### ######## 3      ####   #\\n", 3),
         # After -f the messages are suppressed; the filler line carries the
         # code and line number 0, and the exit status is the code.
         ("f_unknown_after_f", "data.csv -f1 -k",
@@ -740,6 +748,21 @@ def cases_database():
         return b"0000007%06d" % n + b"".join(v[:w].ljust(w) for v, w in zip(vals, FIELD_WIDTHS)) + b"\n"
 
     write_case("f_db_clean", cmd, inputs=std_inputs(data, DB_FILES), status=1,
+               files={"00000007.INF": status.text(),
+                      "out.txt": crlf(out_line(1, seen[0]) + out_line(2, seen[1])),
+                      "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
+                      "00000007.WARNINGS": crlf(DB_HEADER + b"No Warnings in data"),
+                      "00000007.SUMMARY": b"No errors in data "},
+               absent=("71040.INF", "71040.err"))
+
+    # The same run in a folder that holds the longer outputs of an earlier
+    # run: each file is emptied before it is written (an empty one is left
+    # as it is), so nothing of the earlier run's bytes stays at its end.
+    earlier = b"an output of an earlier run, longer than this run's\r\n" * 40
+    write_case("f_db_outputs_of_an_earlier_run", cmd,
+               inputs=std_inputs(data, {**DB_FILES, "out.txt": earlier, "00000007.ERRORS": earlier,
+                                        "00000007.WARNINGS": earlier, "00000007.SUMMARY": b""}),
+               status=1,
                files={"00000007.INF": status.text(),
                       "out.txt": crlf(out_line(1, seen[0]) + out_line(2, seen[1])),
                       "00000007.ERRORS": crlf(DB_HEADER + b"No errors in data"),
