@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times the two validators on large generated inputs, on one thread and on
 # every core, next to the I/O floor of the same file in the same run
-# (`cat FILE > /dev/null` and `wc -l FILE`).
+# (`cat FILE > /dev/null` and `wc -l FILE`), and next to the floor of its
+# writing: the sizes of the files the run left, written from memory by
+# bench_write_floor, one thread a file.
 #
 #   bash bench/run_bench.sh BUILD_DIR
 #
@@ -35,7 +37,7 @@ inputs=$generated
 work=$root/out/bench/work
 results=$root/out/bench/results.txt
 
-for prog in 71040 71030; do
+for prog in 71040 71030 bench/bench_write_floor; do
     [ -x "$build/$prog" ] || { echo "missing $build/$prog: build first" >&2; exit 2; }
 done
 
@@ -83,9 +85,12 @@ gnu_time=0
 if /usr/bin/time -f "%M" -o /dev/null true 2>/dev/null; then gnu_time=1; fi
 
 # time_once CMD...: runs CMD in the working folder with its output thrown
-# away; sets $wall (seconds) and $peak (peak resident KB, or "-").
+# away, after a sync; sets $wall (seconds) and $peak (peak resident KB, or "-").
 time_once() {
     local t0 t1
+    # Every run starts with the system's dirty pages written back: what the
+    # run before wrote would otherwise hold this run's writes to the disk.
+    sync
     t0=$EPOCHREALTIME
     if [ $gnu_time = 1 ]; then
         (cd "$work" && /usr/bin/time -f "%M" -o "$work/.peak" "$@" > /dev/null 2> "$work/.stderr" < /dev/null)
@@ -107,8 +112,17 @@ least() {
     sort -n | awk 'NR == 1 { print $1 } END { if (NR == 0) print "-" }'
 }
 
-# measure LABEL CMD...: runs CMD $runs times; sets $med_wall, $best_wall and
-# $med_peak.
+# The outputs a run leaves in the working folder (standard output goes to
+# /dev/null): "NAME SIZE" a line.
+outputs_left() {
+    local f
+    for f in "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr"; do
+        [ -f "$f" ] && printf '%s %s\n' "$(basename "$f")" "$(stat -c %s "$f")"
+    done
+}
+
+# measure LABEL CMD...: runs CMD $runs times; sets $med_wall, $best_wall,
+# $med_peak and $outputs (the outputs the last run left).
 measure() {
     local label=$1 walls="" peaks="" i
     shift
@@ -116,8 +130,9 @@ measure() {
         time_once "$@"
         walls+="$wall"$'\n'
         peaks+="$peak"$'\n'
+        outputs=$(outputs_left)
         # The error files of the error-heavy cases are large; drop them between runs.
-        rm -f "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr"
+        rm -f "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr" "$work"/floor.*
     done
     med_wall=$(printf '%s' "$walls" | median)
     best_wall=$(printf '%s' "$walls" | least)
@@ -134,7 +149,8 @@ cores=$(nproc)
 # DATA_FILE, on one thread (--threads=1) and as it runs without the switch
 # (a file of 8 MB or more on every core); figures per line and per MB are of
 # FLOOR_FILE, which the floor commands read.  One row each: the program
-# before (BENCH_BEFORE), on one thread, on every core; cat; wc -l.
+# before (BENCH_BEFORE), on one thread, on every core; the writing of its
+# outputs (when they come to a megabyte or more); cat; wc -l.
 bench_case() {
     local name=$1 data=$2 floor=$3 prog=$4
     shift 4
@@ -157,6 +173,17 @@ bench_case() {
     errors=$(sed -n 's/^NumberOfErrors=//p' "$(ls -t "$work"/*.INF 2>/dev/null | head -n 1)" 2>/dev/null | tr -d '\r')
     rm -f "$work"/*.INF
     printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "$name" "cores" "$bytes" "$lines" "$med_wall" "$med_peak" "$best_wall" "$one" >> "$rows"
+    local written=0 files=0 sizes=() out size
+    while read -r out size; do
+        [ -n "$out" ] && [ "$size" -gt 0 ] || continue
+        sizes+=("floor.$out" "$size")
+        written=$((written + size))
+        files=$((files + 1))
+    done <<< "$outputs"
+    if [ "$written" -ge 1000000 ]; then
+        measure write "$build/bench/bench_write_floor" "${sizes[@]}"
+        printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "  outputs ($((written / 1000000)) MB, $files files)" "write" "$written" "$lines" "$med_wall" "$med_peak" - - >> "$rows"
+    fi
     measure cat cat "$floor"
     printf '%s|%s|%s|%s|%s|%s|%s|%s\n' "  $(basename "$floor") ($((bytes / 1000000)) MB, $lines lines)" "cat" "$bytes" "$lines" "$med_wall" "$med_peak" - - >> "$rows"
     measure "wc -l" wc -l "$floor"
@@ -182,11 +209,12 @@ load_end=$(cut -d' ' -f1-3 /proc/loadavg)
     echo "Benchmark $(date '+%Y-%m-%d %H:%M'), median of $runs runs, $cores processors; load average $load_start at start, $load_end at end"
     echo "\"1 thread\": --threads=1; \"cores\": without the switch (a file of 8 MB or more on every core); \"x 1 thread\": the one thread's median over this one."
     echo "Start-up row: lines and MB are those of postcode.csv, which the program loads before its one data line."
+    echo "\"write\": the files the run on every core left, of the same sizes, written from memory (bench_write_floor); its MB/s are of those bytes; \"x write\": every core's run over it."
     awk -F'|' '
     function rate(n, t) { return t > 0 ? n / t : 0 }
     function mb(kb) { return kb == "-" ? "-" : sprintf("%.1f", kb / 1024) }
     BEGIN {
-        printf "\n%-46s %-8s %9s %9s %7s %8s %10s %7s %7s %9s %8s %9s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x 1 thread", "x cat", "x wc", "errors", "best s", "best Ml/s"
+        printf "\n%-46s %-8s %9s %9s %7s %8s %10s %7s %7s %9s %8s %9s %7s\n", "case", "tool", "median s", "Mlines/s", "MB/s", "peak MB", "x 1 thread", "x cat", "x wc", "errors", "best s", "best Ml/s", "x write"
     }
     # A case: its program rows, then cat and wc -l, which the x columns of
     # the program rows are worked out from.
@@ -197,17 +225,24 @@ load_end=$(cut -d' ' -f1-3 /proc/loadavg)
             split(row[i], f, "|")
             if (f[2] == "cat") cat = f[5]
             if (f[2] == "wc -l") { wc = f[5]; errors = f[8] }
+            if (f[2] == "write") written = f[5]
         }
         for (i = 1; i <= n; ++i) {
             split(row[i], f, "|")
             name = f[1]; tool = f[2]; bytes = f[3]; lines = f[4]; t = f[5]
+            if (tool == "write") {
+                printf "%-46s %-8s %9.3f %9s %7.0f %8s\n", name, tool, t, "-", rate(bytes, t) / 1e6, mb(f[6])
+                continue
+            }
             if (tool == "cat" || tool == "wc -l") {
                 printf "%-46s %-8s %9.3f %9.2f %7.0f %8s\n", name, tool, t, rate(lines, t) / 1e6, rate(bytes, t) / 1e6, mb(f[6])
                 continue
             }
             speedup = f[8] == "-" ? "" : sprintf("%.1f", f[8] / (t > 0 ? t : 1e-9))
-            printf "%-46s %-8s %9.3f %9.2f %7.0f %8s %10s %7.1f %7.1f %9s %8.3f %9.2f\n", name, tool, t, rate(lines, t) / 1e6, rate(bytes, t) / 1e6, mb(f[6]), speedup, t / (cat > 0 ? cat : 1e-9), t / (wc > 0 ? wc : 1e-9), tool == "cores" ? errors : "", f[7], rate(lines, f[7]) / 1e6
+            over_write = tool == "cores" && written != "" ? sprintf("%.1f", t / (written > 0 ? written : 1e-9)) : ""
+            printf "%-46s %-8s %9.3f %9.2f %7.0f %8s %10s %7.1f %7.1f %9s %8.3f %9.2f %7s\n", name, tool, t, rate(lines, t) / 1e6, rate(bytes, t) / 1e6, mb(f[6]), speedup, t / (cat > 0 ? cat : 1e-9), t / (wc > 0 ? wc : 1e-9), tool == "cores" ? errors : "", f[7], rate(lines, f[7]) / 1e6, over_write
         }
         n = 0
+        written = ""
     }' "$rows"
 } | tee "$results"
