@@ -113,18 +113,23 @@ least() {
 }
 
 # The outputs a run leaves in the working folder (standard output goes to
-# /dev/null): "NAME SIZE" a line.
+# /dev/null): the files they may be.
+output_files() {
+    printf '%s\n' "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr"
+}
+
+# The outputs the run left: "NAME SIZE" a line.
 outputs_left() {
     local f
-    for f in "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr"; do
+    while read -r f; do
         [ -f "$f" ] && printf '%s %s\n' "$(basename "$f")" "$(stat -c %s "$f")"
-    done
+    done < <(output_files)
 }
 
 # measure LABEL CMD...: runs CMD $runs times; sets $med_wall, $best_wall,
 # $med_peak and $outputs (the outputs the last run left).
 measure() {
-    local label=$1 walls="" peaks="" i
+    local label=$1 walls="" peaks="" i f
     shift
     for ((i = 1; i <= runs; i++)); do
         time_once "$@"
@@ -132,7 +137,8 @@ measure() {
         peaks+="$peak"$'\n'
         outputs=$(outputs_left)
         # The error files of the error-heavy cases are large; drop them between runs.
-        rm -f "$work"/*.err "$work"/db.out "$work"/*.ERRORS "$work"/*.WARNINGS "$work"/*.SUMMARY "$work/.stderr" "$work"/floor.*
+        output_files | while read -r f; do rm -f "$f"; done
+        rm -f "$work"/floor.*
     done
     med_wall=$(printf '%s' "$walls" | median)
     best_wall=$(printf '%s' "$walls" | least)
